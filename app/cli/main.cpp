@@ -1,0 +1,39 @@
+// velkor-cli: the command-line companion of the desktop program. It works in the current directory as
+// the program's start-up does and runs the program's own code; it only parses arguments and prints.
+#include "app/cli/Commands.h"
+
+#include <cstdio>
+#include <exception>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace velkor::cli {
+
+int usage() {
+    std::fputs("usage: velkor-cli COMMAND [ARGS]\n"
+               "\n"
+               "  init                      create the missing reference books in the current directory\n",
+               stderr);
+    return kExitUsage;
+}
+
+} // namespace velkor::cli
+
+int main(int argc, char** argv) {
+    using namespace velkor::cli;
+    const std::map<std::string, Command> commands = {
+        {"init", commandInit},
+    };
+    if (argc < 2)
+        return usage();
+    const auto it = commands.find(argv[1]);
+    if (it == commands.end())
+        return usage();
+    try {
+        return it->second(std::vector<std::string>(argv + 2, argv + argc));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "velkor-cli: %s\n", e.what());
+        return kExitBadInput;
+    }
+}

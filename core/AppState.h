@@ -1,0 +1,33 @@
+#pragma once
+
+#include "objects/ObjectRecords.h"
+#include "refdata/Records.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace velkor {
+
+// Login level of the run.
+enum AccessLevel : int { kAccessNone = 0, kAccessUser = 1, kAccessAdmin = 2 };
+
+// The state the whole program shares for one run. The program creates one and passes it to whatever
+// needs it; the lists own their records and release them when the state goes away.
+struct AppState {
+    std::filesystem::path workDir;              // current directory at start-up: reference books, DOC
+    std::string objectFilePath = "objects.vlk"; // object file of the object list
+    int accessLevel = kAccessNone;              // set only by the login
+
+    std::vector<GotvRecord> gotvList;
+    std::vector<BalonRecord> balonList1;  // modules of gas type 1
+    std::vector<BalonRecord> balonList2;  // all other modules
+    std::vector<RukavRecord> rukavList;
+    std::vector<FitingRecord> fitingList;
+    std::vector<DiametrRecord> diametrList;
+
+    std::unique_ptr<ObjectEntry> objectClipboard;  // the object copied in the object list, or none
+};
+
+} // namespace velkor

@@ -1,0 +1,71 @@
+#include "core/SafeFile.h"
+
+#include "TestSupport.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace velkor {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(SafeFile, WritesAndReplacesWholeFiles) {
+    test::TempDir dir;
+    const fs::path file = dir / "book.gaz";
+    ASSERT_TRUE(writeFileAtomically(file, std::string("one\0two", 7)));
+    EXPECT_EQ(readWholeFile(file), std::string("one\0two", 7));
+    ASSERT_TRUE(writeFileAtomically(file, "x"));
+    EXPECT_EQ(readWholeFile(file), "x");
+    // No temporary file is left beside the target.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+TEST(SafeFile, MissingFileReadsAsNothing) {
+    test::TempDir dir;
+    EXPECT_FALSE(readWholeFile(dir / "absent").has_value());
+}
+
+TEST(SafeFile, UnwritableFolderFailsAndKeepsTheOldFile) {
+    if (test::runningAsRoot())
+        GTEST_SKIP() << "root writes into read-only folders";
+    test::TempDir dir;
+    const fs::path file = dir / "objects.vlk";
+    ASSERT_TRUE(writeFileAtomically(file, "old"));
+    fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_FALSE(writeFileAtomically(file, "new"));
+    fs::permissions(dir.path(), fs::perms::owner_all);
+    EXPECT_EQ(readWholeFile(file), "old");
+}
+
+TEST(SafeFile, ReadOnlyTargetIsRefusedAndKeepsItsPermissions) {
+    if (test::runningAsRoot())
+        GTEST_SKIP() << "root opens read-only files for writing";
+    test::TempDir dir;
+    const fs::path file = dir / "GOTV.gaz";
+    ASSERT_TRUE(writeFileAtomically(file, "old"));
+    fs::permissions(file, fs::perms::owner_read);
+    EXPECT_FALSE(writeFileAtomically(file, "new"));
+    EXPECT_EQ(readWholeFile(file), "old");
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read);
+}
+
+TEST(SafeFile, TargetThatIsAFolderFails) {
+    test::TempDir dir;
+    fs::create_directory(dir / "sub");
+    EXPECT_FALSE(writeFileAtomically(dir / "sub", "x"));
+    EXPECT_TRUE(fs::is_directory(dir / "sub"));
+}
+
+TEST(SafeFile, KeepsTheModeOfTheReplacedFile) {
+    test::TempDir dir;
+    const fs::path file = dir / "objects.vlk";
+    ASSERT_TRUE(writeFileAtomically(file, "old"));
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    ASSERT_TRUE(writeFileAtomically(file, "new"));
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+} // namespace
+} // namespace velkor
