@@ -185,14 +185,17 @@ CountedBook parseCountedBook(std::string_view file, std::size_t recordSize) {
     const std::uint64_t wanted = static_cast<std::uint64_t>(book.count) * recordSize;
     const std::size_t need = static_cast<std::size_t>(std::min<std::uint64_t>(wanted, raw.size()));
     book.recordBytes.reserve(need);
+    // Copy the runs between the pairs 0x0D 0x0A, each pair giving one 0x0A.
     std::size_t i = 0;
     while (i < raw.size() && book.recordBytes.size() < need) {
-        if (raw[i] == kCR && i + 1 < raw.size() && raw[i + 1] == kLF) {
+        const std::size_t room = need - book.recordBytes.size();
+        const std::size_t pair = raw.find("\r\n", i);
+        const std::size_t run = std::min({pair == std::string_view::npos ? raw.size() - i : pair - i, room});
+        book.recordBytes.append(raw.data() + i, run);
+        i += run;
+        if (i == pair && run < room) {
             book.recordBytes.push_back(kLF);
             i += 2;
-        } else {
-            book.recordBytes.push_back(raw[i]);
-            ++i;
         }
     }
     book.recordBytes.resize(book.recordBytes.size() / recordSize * recordSize);
@@ -205,10 +208,16 @@ std::string encodeCountedBook(std::int32_t count, std::string_view recordBytes) 
     std::string out(digits, res.ptr);
     out += "\r\n";
     out.reserve(out.size() + recordBytes.size() + recordBytes.size() / 8);
-    for (char c : recordBytes) {
-        if (c == kLF)
-            out += kCR;
-        out += c;
+    std::size_t i = 0;
+    while (i < recordBytes.size()) {
+        const std::size_t lf = recordBytes.find(kLF, i);
+        if (lf == std::string_view::npos) {
+            out.append(recordBytes.substr(i));
+            break;
+        }
+        out.append(recordBytes.substr(i, lf - i));
+        out += "\r\n";
+        i = lf + 1;
     }
     return out;
 }
