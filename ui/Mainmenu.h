@@ -21,6 +21,7 @@ public:
 
 private:
     void FormCreate();
+    void FormDestroy();
 
     velkor::UserInterface& m_ui;
     velkor::AppState m_state;

@@ -12,6 +12,8 @@
 namespace {
 
 TEST(TForm1, ShowsMaximisedWithItsCaption) {
+    velkor::test::TempDir dir; // the start-up writes the reference books here
+    velkor::test::CurrentDir cwd(dir.path());
     velkor::RecordingUi ui;
     TForm1 form(ui);
     form.show();
