@@ -72,7 +72,7 @@ void checkDiametr(std::string_view file) {
         if (!isDigestSlot(slot)) {
             const int n = static_cast<int>(&slot - block.slots) + 1;
             const bool empty = checkPassword(block, n, "");
-            require(!empty || slot.complete);  // a cut-off slot never lets the empty password in
+            require(!empty || slot.complete); // a cut-off slot never lets the empty password in
             checkPassword(block, n, "gazuser");
             checkPassword(block, n, "\xd0\x9f\xd0\xb0\xd1\x80\xd0\xbe\xd0\xbb\xd1\x8c");
         }

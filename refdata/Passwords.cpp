@@ -22,7 +22,9 @@ namespace {
 // Where the slots lie in Diametr.gaz.
 constexpr std::size_t kSlotSize = 40;
 constexpr std::size_t kSlotWords = 10;
-std::size_t slotOffset(int slot) { return slot == 1 ? 4 : 44; }
+std::size_t slotOffset(int slot) {
+    return slot == 1 ? 4 : 44;
+}
 
 // Scrambled form (files written by earlier versions of the program; never written any more): ten int32
 // words, word i = ch * (i + 1) + i + K for the i-th character (its Windows-1251 code as a signed byte),
@@ -103,7 +105,7 @@ bool decodableScrambled(const PasswordSlot& slot) {
         return false;
     const std::int64_t w0 = word(slot, 0);
     if (w0 == 0)
-        return decodesWith(slot, kMinScrambleOffset);  // the empty password: ten zero words
+        return decodesWith(slot, kMinScrambleOffset); // the empty password: ten zero words
     for (std::int64_t ch = -128; ch <= 127; ++ch)
         if (w0 - ch >= kMinScrambleOffset && decodesWith(slot, w0 - ch))
             return true;
@@ -128,8 +130,9 @@ bool checkScrambled(const PasswordSlot& slot, const PasswordSlot& other, std::st
         return false;
     bool equal = true;
     for (std::size_t i = 0; i < kSlotWords; ++i) {
-        const std::int64_t expected =
-            i < password.size() ? code(i) * static_cast<std::int64_t>(i + 1) + static_cast<std::int64_t>(i) + k : 0;
+        const std::int64_t expected = i < password.size() ? code(i) * static_cast<std::int64_t>(i + 1) +
+                                                                static_cast<std::int64_t>(i) + k
+                                                          : 0;
         equal &= word(slot, i) == expected;
     }
     if (equal && decodableScrambled(other))
@@ -158,7 +161,8 @@ PasswordBlock parsePasswordBlock(std::string_view diametrFile) {
     for (int slot = 1; slot <= 2; ++slot) {
         PasswordSlot& s = block.slots[slot - 1];
         const std::size_t offset = slotOffset(slot);
-        const std::size_t have = diametrFile.size() > offset ? std::min(kSlotSize, diametrFile.size() - offset) : 0;
+        const std::size_t have =
+            diametrFile.size() > offset ? std::min(kSlotSize, diametrFile.size() - offset) : 0;
         if (have > 0)
             std::memcpy(s.bytes.data(), diametrFile.data() + offset, have);
         s.complete = have == kSlotSize;
@@ -173,7 +177,9 @@ std::optional<PasswordBlock> readPasswordBlock(const AppState& state) {
     return parsePasswordBlock(*bytes);
 }
 
-bool isDigestSlot(const PasswordSlot& slot) { return word(slot, 0) < 0; }
+bool isDigestSlot(const PasswordSlot& slot) {
+    return word(slot, 0) < 0;
+}
 
 bool checkPassword(const PasswordBlock& block, int slot, std::string_view typedText) {
     if (slot != 1 && slot != 2)
@@ -186,11 +192,12 @@ bool checkPassword(const PasswordBlock& block, int slot, std::string_view typedT
     try {
         typed = toCp1251(typedText);
     } catch (const VelkorError&) {
-        return false;  // a character no stored password can hold
+        return false; // a character no stored password can hold
     }
     // A stored password has at most ten characters; a longer text is not it.
     const bool fits = typed.size() <= kPasswordMaxLength;
-    const bool ok = fits && (isDigestSlot(s) ? checkDigest(s, typed) : checkScrambled(s, block.slots[2 - slot], typed));
+    const bool ok =
+        fits && (isDigestSlot(s) ? checkDigest(s, typed) : checkScrambled(s, block.slots[2 - slot], typed));
     OPENSSL_cleanse(typed.data(), typed.size());
     return ok;
 }

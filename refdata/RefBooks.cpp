@@ -84,7 +84,9 @@ template <class Record> std::string encodeCounted(const std::vector<Record>& lis
     return encodeCountedBook(static_cast<std::int32_t>(list.size()), recordBytes(list));
 }
 
-fs::path bookPath(const AppState& state, const char* name) { return state.workDir / name; }
+fs::path bookPath(const AppState& state, const char* name) {
+    return state.workDir / name;
+}
 
 // True when something stands at the path, even what cannot be read (a folder, a broken link).
 bool somethingAt(const fs::path& path) {
@@ -222,10 +224,18 @@ std::string encodeCountedBook(std::int32_t count, std::string_view recordBytes) 
     return out;
 }
 
-BookRecords<GotvRecord> parseGotvBook(std::string_view file) { return parseCounted<GotvRecord>(file); }
-BookRecords<BalonRecord> parseBalonBook(std::string_view file) { return parseCounted<BalonRecord>(file); }
-BookRecords<RukavRecord> parseRukavBook(std::string_view file) { return parseCounted<RukavRecord>(file); }
-BookRecords<FitingRecord> parseFitingBook(std::string_view file) { return parseCounted<FitingRecord>(file); }
+BookRecords<GotvRecord> parseGotvBook(std::string_view file) {
+    return parseCounted<GotvRecord>(file);
+}
+BookRecords<BalonRecord> parseBalonBook(std::string_view file) {
+    return parseCounted<BalonRecord>(file);
+}
+BookRecords<RukavRecord> parseRukavBook(std::string_view file) {
+    return parseCounted<RukavRecord>(file);
+}
+BookRecords<FitingRecord> parseFitingBook(std::string_view file) {
+    return parseCounted<FitingRecord>(file);
+}
 
 BookRecords<DiametrRecord> parseDiametrBook(std::string_view file) {
     BookRecords<DiametrRecord> book;
@@ -236,11 +246,14 @@ BookRecords<DiametrRecord> parseDiametrBook(std::string_view file) {
         return book;
     const std::size_t available = (file.size() - kDiametrRecordsOffset) / sizeof(DiametrRecord);
     const std::size_t n = std::min<std::size_t>(available, static_cast<std::size_t>(book.count));
-    book.records = recordsFromBytes<DiametrRecord>(file.substr(kDiametrRecordsOffset, n * sizeof(DiametrRecord)));
+    book.records =
+        recordsFromBytes<DiametrRecord>(file.substr(kDiametrRecordsOffset, n * sizeof(DiametrRecord)));
     return book;
 }
 
-std::string encodeGotvBook(const std::vector<GotvRecord>& list) { return encodeCounted(list); }
+std::string encodeGotvBook(const std::vector<GotvRecord>& list) {
+    return encodeCounted(list);
+}
 
 std::string encodeBalonBook(const std::vector<BalonRecord>& list1, const std::vector<BalonRecord>& list2) {
     std::string bytes(recordBytes(list1));
@@ -248,8 +261,12 @@ std::string encodeBalonBook(const std::vector<BalonRecord>& list1, const std::ve
     return encodeCountedBook(static_cast<std::int32_t>(list1.size() + list2.size()), bytes);
 }
 
-std::string encodeRukavBook(const std::vector<RukavRecord>& list) { return encodeCounted(list); }
-std::string encodeFitingBook(const std::vector<FitingRecord>& list) { return encodeCounted(list); }
+std::string encodeRukavBook(const std::vector<RukavRecord>& list) {
+    return encodeCounted(list);
+}
+std::string encodeFitingBook(const std::vector<FitingRecord>& list) {
+    return encodeCounted(list);
+}
 
 std::string encodeDiametrBook(const std::vector<DiametrRecord>& list, std::string_view passwordBlock) {
     const auto count = static_cast<std::int32_t>(list.size());
@@ -277,7 +294,9 @@ bool saveGotv(const AppState& state) {
     return writeFileAtomically(bookPath(state, kGotvFile), encodeGotvBook(state.gotvList));
 }
 
-bool reloadGotv(AppState& state) { return reloadCounted(bookPath(state, kGotvFile), state.gotvList); }
+bool reloadGotv(AppState& state) {
+    return reloadCounted(bookPath(state, kGotvFile), state.gotvList);
+}
 
 // --- Modules: one file, two lists ---
 
@@ -291,7 +310,8 @@ bool loadBalon(AppState& state) {
 }
 
 bool saveBalon(const AppState& state) {
-    return writeFileAtomically(bookPath(state, kBalonFile), encodeBalonBook(state.balonList1, state.balonList2));
+    return writeFileAtomically(bookPath(state, kBalonFile),
+                               encodeBalonBook(state.balonList1, state.balonList2));
 }
 
 bool reloadBalon(AppState& state) {
@@ -314,7 +334,9 @@ bool saveRukav(const AppState& state) {
     return writeFileAtomically(bookPath(state, kRukavFile), encodeRukavBook(state.rukavList));
 }
 
-bool reloadRukav(AppState& state) { return reloadCounted(bookPath(state, kRukavFile), state.rukavList); }
+bool reloadRukav(AppState& state) {
+    return reloadCounted(bookPath(state, kRukavFile), state.rukavList);
+}
 
 // --- Fittings ---
 
@@ -326,7 +348,9 @@ bool saveFiting(const AppState& state) {
     return writeFileAtomically(bookPath(state, kFitingFile), encodeFitingBook(state.fitingList));
 }
 
-bool reloadFiting(AppState& state) { return reloadCounted(bookPath(state, kFitingFile), state.fitingList); }
+bool reloadFiting(AppState& state) {
+    return reloadCounted(bookPath(state, kFitingFile), state.fitingList);
+}
 
 // --- Pipe sizes and the password block ---
 

@@ -35,8 +35,11 @@ TEST(CliInit, CreatesTheFactoryBooksInTheCurrentDirectoryAndPrintsNothing) {
     ASSERT_EQ(runCli(dir.path(), "init", out, err), 0);
     EXPECT_EQ(out, "");
     EXPECT_EQ(err, "");
-    const std::pair<const char*, std::uintmax_t> sizes[] = {
-        {"GOTV.gaz", 486}, {"Balon.gaz", 2046}, {"Rukav.gaz", 387}, {"Fiting.gaz", 363}, {"Diametr.gaz", 196}};
+    const std::pair<const char*, std::uintmax_t> sizes[] = {{"GOTV.gaz", 486},
+                                                            {"Balon.gaz", 2046},
+                                                            {"Rukav.gaz", 387},
+                                                            {"Fiting.gaz", 363},
+                                                            {"Diametr.gaz", 196}};
     for (const auto& [name, size] : sizes) {
         ASSERT_TRUE(fs::exists(dir / name)) << name;
         EXPECT_EQ(fs::file_size(dir / name), size) << name;

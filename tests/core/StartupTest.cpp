@@ -28,8 +28,11 @@ TEST(Startup, EmptyFolderGetsTheFactoryBooksAndNoMessage) {
     EXPECT_EQ(s.rukavList.size(), 6u);
     EXPECT_EQ(s.fitingList.size(), 5u);
     EXPECT_EQ(s.diametrList.size(), 14u);
-    const std::pair<const char*, std::uintmax_t> sizes[] = {
-        {"GOTV.gaz", 486}, {"Balon.gaz", 2046}, {"Rukav.gaz", 387}, {"Fiting.gaz", 363}, {"Diametr.gaz", 196}};
+    const std::pair<const char*, std::uintmax_t> sizes[] = {{"GOTV.gaz", 486},
+                                                            {"Balon.gaz", 2046},
+                                                            {"Rukav.gaz", 387},
+                                                            {"Fiting.gaz", 363},
+                                                            {"Diametr.gaz", 196}};
     for (const auto& [name, size] : sizes)
         EXPECT_EQ(fs::file_size(dir / name), size) << name;
 }

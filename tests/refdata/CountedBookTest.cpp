@@ -30,11 +30,22 @@ TEST(CountedBook, CountLineReadings) {
         std::int32_t count;
     };
     const Case cases[] = {
-        {"3\r\n", 3},         {"  -2\r\n", -2},  {"\t7\n", 7},         {"0\r\n", 0},
-        {"", 0},              {"\r\n", 0},       {"abc\r\n", 0},       {"+3\r\n", 0},
-        {"3 \r\n", 0},        {"3x\r\n", 0},     {"-\r\n", 0},         {"12", 12},
-        {"00000000000000000000005\r\n", 5},      {"99999999999999999999\r\n", INT_MAX},
-        {"-99999999999999999999\r\n", INT_MIN},  {"3\r\r\n", 0},
+        {"3\r\n", 3},
+        {"  -2\r\n", -2},
+        {"\t7\n", 7},
+        {"0\r\n", 0},
+        {"", 0},
+        {"\r\n", 0},
+        {"abc\r\n", 0},
+        {"+3\r\n", 0},
+        {"3 \r\n", 0},
+        {"3x\r\n", 0},
+        {"-\r\n", 0},
+        {"12", 12},
+        {"00000000000000000000005\r\n", 5},
+        {"99999999999999999999\r\n", INT_MAX},
+        {"-99999999999999999999\r\n", INT_MIN},
+        {"3\r\r\n", 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(parseCountedBook(c.file, 8).count, c.count) << "count line: " << c.file;
@@ -42,13 +53,13 @@ TEST(CountedBook, CountLineReadings) {
 
 TEST(CountedBook, EveryLineFeedIsStoredAsCarriageReturnLineFeed) {
     struct Case {
-        std::string record;   // 4-byte record image
-        std::string encoded;  // as stored after the count line
+        std::string record;  // 4-byte record image
+        std::string encoded; // as stored after the count line
     };
     const Case cases[] = {
         {std::string("ab\nc", 4), "ab\r\nc"},
-        {std::string("\r\n\r\n", 4), "\r\r\n\r\r\n"},  // 0x0D 0x0A is stored as 0x0D 0x0D 0x0A
-        {std::string("\r\x1a\r\x1a", 4), "\r\x1a\r\x1a"},  // lone 0x0D and 0x1A stay as they are
+        {std::string("\r\n\r\n", 4), "\r\r\n\r\r\n"},     // 0x0D 0x0A is stored as 0x0D 0x0D 0x0A
+        {std::string("\r\x1a\r\x1a", 4), "\r\x1a\r\x1a"}, // lone 0x0D and 0x1A stay as they are
         {std::string("\n\n\n\n", 4), "\r\n\r\n\r\n\r\n"},
         {std::string("xyz\r", 4), "xyz\r"},
     };
@@ -82,7 +93,7 @@ TEST(CountedBook, ShortFileLoadsOnlyTheWholeRecordsItHolds) {
     std::vector<RukavRecord> list(3);
     for (int i = 0; i < 3; ++i) {
         std::snprintf(list[i].name, sizeof list[i].name, "hose %d", i);
-        list[i].length = 10 + i;  // 0x0A in the first record
+        list[i].length = 10 + i; // 0x0A in the first record
     }
     const std::string file = encodeRukavBook(list);
     for (std::size_t cut = 0; cut <= file.size(); ++cut) {
@@ -101,7 +112,7 @@ TEST(CountedBook, AbsurdCountNeverAllocatesBeyondTheFile) {
     const CountedBook book = parseCountedBook(file, 160);
     EXPECT_EQ(book.count, INT_MAX);
     EXPECT_EQ(book.recordBytes.size(), 320u);
-    EXPECT_LE(book.recordBytes.capacity(), file.size() + 32);  // the string's own slack at most
+    EXPECT_LE(book.recordBytes.capacity(), file.size() + 32); // the string's own slack at most
     EXPECT_EQ(parseGotvBook(file).records.size(), 2u);
 }
 
@@ -135,14 +146,14 @@ TEST(DiametrBook, CountBlockAndRecords) {
     const std::string three = diametrFile(3, {15, 20, 25});
     const Case cases[] = {
         {three, 3, {15, 20, 25}},
-        {diametrFile(2, {15, 20, 25}), 2, {15, 20}},             // records past the count are ignored
-        {diametrFile(INT_MAX, {15, 20}), INT_MAX, {15, 20}},     // absurd count
-        {diametrFile(-5, {15, 20}), -5, {}},                     // negative count
-        {diametrFile(0, {15}), 0, {}},                           // 0: the load supplies the factory sizes
-        {three.substr(0, three.size() - 1), 3, {15, 20}},        // last record cut off
-        {three.substr(0, 84), 3, {}},                            // block only
-        {three.substr(0, 50), 3, {}},                            // cut inside the block
-        {three.substr(0, 3), 0, {}},                             // count unreadable
+        {diametrFile(2, {15, 20, 25}), 2, {15, 20}},         // records past the count are ignored
+        {diametrFile(INT_MAX, {15, 20}), INT_MAX, {15, 20}}, // absurd count
+        {diametrFile(-5, {15, 20}), -5, {}},                 // negative count
+        {diametrFile(0, {15}), 0, {}},                       // 0: the load supplies the factory sizes
+        {three.substr(0, three.size() - 1), 3, {15, 20}},    // last record cut off
+        {three.substr(0, 84), 3, {}},                        // block only
+        {three.substr(0, 50), 3, {}},                        // cut inside the block
+        {three.substr(0, 3), 0, {}},                         // count unreadable
         {"", 0, {}},
     };
     for (const auto& c : cases) {
@@ -150,14 +161,14 @@ TEST(DiametrBook, CountBlockAndRecords) {
         EXPECT_EQ(book.count, c.count) << c.file.size();
         ASSERT_EQ(book.records.size(), c.sizes.size()) << c.file.size();
         for (std::size_t i = 0; i < c.sizes.size(); ++i)
-            EXPECT_EQ(book.records[i].diameter, c.sizes[i]);  // exact: bytes copied
+            EXPECT_EQ(book.records[i].diameter, c.sizes[i]); // exact: bytes copied
     }
 }
 
 TEST(DiametrBook, EncodeKeepsTheBlockExactly) {
     std::string block(80, '\0');
     for (int i = 0; i < 80; ++i)
-        block[i] = static_cast<char>(i * 7 + 10);  // 0x0A included: this file translates nothing
+        block[i] = static_cast<char>(i * 7 + 10); // 0x0A included: this file translates nothing
     const std::vector<DiametrRecord> list = {{10}, {32.5}};
     const std::string file = encodeDiametrBook(list, block);
     ASSERT_EQ(file.size(), 4u + 80u + 16u);

@@ -2,12 +2,12 @@
 // writing a password in place, and the pipe-size saves that must keep both passwords.
 #include "refdata/Passwords.h"
 
+#include "RefdataTestSupport.h"
+#include "TestSupport.h"
 #include "core/Cp1251.h"
 #include "core/Errors.h"
 #include "core/InstallSettings.h"
 #include "refdata/RefBooks.h"
-#include "RefdataTestSupport.h"
-#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +55,9 @@ std::string diametrWith(const std::string& slot1, const std::string& slot2) {
     return out;
 }
 
-PasswordBlock blockOf(const std::string& file) { return parsePasswordBlock(file); }
+PasswordBlock blockOf(const std::string& file) {
+    return parsePasswordBlock(file);
+}
 
 TEST(Passwords, FactoryPasswordsOpenANewDiametr) {
     test::TempDir dir;
@@ -68,7 +70,8 @@ TEST(Passwords, FactoryPasswordsOpenANewDiametr) {
     EXPECT_TRUE(checkPassword(block, 2, kAdmin));
     EXPECT_FALSE(checkPassword(block, 2, kUser));
     EXPECT_FALSE(checkPassword(block, 1, kAdmin));
-    for (const std::string& wrong : {std::string(), kUser + " ", " " + kAdmin, kAdmin.substr(1), std::string("Gazadm")})
+    for (const std::string& wrong :
+         {std::string(), kUser + " ", " " + kAdmin, kAdmin.substr(1), std::string("Gazadm")})
         for (int slot = 1; slot <= 2; ++slot)
             EXPECT_FALSE(checkPassword(block, slot, wrong)) << slot;
     EXPECT_FALSE(checkPassword(block, 0, kUser));
@@ -89,7 +92,8 @@ TEST(Passwords, EveryNewFileGetsItsOwnSalt) {
 
 TEST(Passwords, ScrambledSlotsOfAnyOffsetAbove1271) {
     // Windows-1251 passwords: Latin, Cyrillic (codes above 127, negative as signed bytes), ten characters.
-    const std::string passwords[] = {"gazuser", "\xcf\xe0\xf0\xee\xeb\xfc", "a", "0123456789", "\xff\x80 x\xe9"};
+    const std::string passwords[] = {"gazuser", "\xcf\xe0\xf0\xee\xeb\xfc", "a", "0123456789",
+                                     "\xff\x80 x\xe9"};
     const std::string admin = "Adm1n-\xc0\xe4\xec!";
     const std::int64_t offsets[] = {1272, 1273, 4096, 77777, 1000000, 2147480000};
     for (const std::int64_t k : offsets)
@@ -137,7 +141,7 @@ TEST(Passwords, ScrambledSlotMustAgreeOnOneOffset) {
     const std::string p = "secret";
     std::string slot = scrambled(p, 5000);
     const std::string other = scrambled(p, 5001);
-    slot.replace(12, 4, other.substr(12, 4));  // the fourth word with another offset
+    slot.replace(12, 4, other.substr(12, 4)); // the fourth word with another offset
     EXPECT_FALSE(checkPassword(blockOf(diametrWith(slot, slot)), 1, p));
     // Offsets at or below 1271 are not the program's.
     for (const std::int64_t k : {1271, 1000, 200})
@@ -156,7 +160,7 @@ TEST(Passwords, OnlyTenCharactersAreStoredAndALongerTextIsNotThePassword) {
 
 TEST(Passwords, CharactersThatNoPasswordCanHoldMatchNothing) {
     const PasswordBlock block = blockOf(diametrWith(std::string(40, '\0'), std::string(40, '\0')));
-    EXPECT_FALSE(checkPassword(block, 1, "\xe2\x82\xac\xe2\x98\x83"));  // the snowman is not in Windows-1251
+    EXPECT_FALSE(checkPassword(block, 1, "\xe2\x82\xac\xe2\x98\x83")); // the snowman is not in Windows-1251
 }
 
 TEST(Passwords, SlotsCutOffByTheFileEndLetNoPasswordIn) {
@@ -164,10 +168,10 @@ TEST(Passwords, SlotsCutOffByTheFileEndLetNoPasswordIn) {
     const std::string full = diametrWith(std::string(40, '\0'), std::string(40, '\0'));
     struct Case {
         std::size_t length;
-        bool slot1, slot2;  // whether the empty password opens the slot
+        bool slot1, slot2; // whether the empty password opens the slot
     };
-    const Case cases[] = {{0, false, false},  {3, false, false},  {4, false, false},  {20, false, false},
-                          {43, false, false}, {44, true, false},  {45, true, false},  {83, true, false},
+    const Case cases[] = {{0, false, false},  {3, false, false},        {4, false, false}, {20, false, false},
+                          {43, false, false}, {44, true, false},        {45, true, false}, {83, true, false},
                           {84, true, true},   {full.size(), true, true}};
     for (const auto& c : cases) {
         const PasswordBlock block = parsePasswordBlock(std::string_view(full).substr(0, c.length));
@@ -197,14 +201,14 @@ TEST(Passwords, DamagedDigestSlotsMatchNothing) {
         std::memcpy(f.data() + 4, &w, 4);
         return blockOf(f);
     };
-    EXPECT_FALSE(checkPassword(withWord0(-1), 1, kUser));         // too few iterations
+    EXPECT_FALSE(checkPassword(withWord0(-1), 1, kUser)); // too few iterations
     EXPECT_FALSE(checkPassword(withWord0(-99999), 1, kUser));
-    EXPECT_FALSE(checkPassword(withWord0(INT32_MIN), 1, kUser));  // far too many
+    EXPECT_FALSE(checkPassword(withWord0(INT32_MIN), 1, kUser)); // far too many
     std::string flipped = file;
-    flipped[4 + 39] ^= 1;  // last digest byte
+    flipped[4 + 39] ^= 1; // last digest byte
     EXPECT_FALSE(checkPassword(blockOf(flipped), 1, kUser));
     flipped = file;
-    flipped[4 + 5] ^= 1;  // a salt byte
+    flipped[4 + 5] ^= 1; // a salt byte
     EXPECT_FALSE(checkPassword(blockOf(flipped), 1, kUser));
     EXPECT_TRUE(checkPassword(blockOf(file), 1, kUser));
 }
@@ -214,7 +218,7 @@ TEST(Passwords, WritePasswordChangesOnlyItsSlot) {
     AppState s = stateIn(dir);
     ASSERT_TRUE(loadDiametr(s));
     const std::string before = fileBytes(dir / "Diametr.gaz");
-    const std::string newAdmin = "Новый 1";  // Cyrillic, a blank, a digit
+    const std::string newAdmin = "Новый 1"; // Cyrillic, a blank, a digit
     ASSERT_TRUE(writePassword(s, 2, newAdmin));
     const std::string after = fileBytes(dir / "Diametr.gaz");
     ASSERT_EQ(after.size(), before.size());
@@ -225,7 +229,7 @@ TEST(Passwords, WritePasswordChangesOnlyItsSlot) {
     EXPECT_TRUE(isDigestSlot(block.slots[1]));
     EXPECT_TRUE(checkPassword(block, 2, newAdmin));
     EXPECT_FALSE(checkPassword(block, 2, kAdmin));
-    EXPECT_FALSE(checkPassword(block, 2, "новый 1"));  // case-sensitive
+    EXPECT_FALSE(checkPassword(block, 2, "новый 1")); // case-sensitive
     EXPECT_TRUE(checkPassword(block, 1, kUser));
 
     // Over a scrambled slot of an older file: the new password is written as a digest.
@@ -243,7 +247,7 @@ TEST(Passwords, WritePasswordChangesOnlyItsSlot) {
 TEST(Passwords, WritePasswordFailures) {
     test::TempDir dir;
     AppState s = stateIn(dir);
-    EXPECT_FALSE(writePassword(s, 1, "abcdef"));  // no Diametr.gaz: nothing is created
+    EXPECT_FALSE(writePassword(s, 1, "abcdef")); // no Diametr.gaz: nothing is created
     EXPECT_FALSE(fs::exists(dir / "Diametr.gaz"));
     ASSERT_TRUE(loadDiametr(s));
     const std::string before = fileBytes(dir / "Diametr.gaz");

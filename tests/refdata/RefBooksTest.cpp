@@ -1,10 +1,10 @@
 // The five books on disk: creation with the factory contents, load, save, reload, damaged files.
 #include "refdata/RefBooks.h"
 
-#include "core/Cp1251.h"
-#include "refdata/Factory.h"
 #include "RefdataTestSupport.h"
 #include "TestSupport.h"
+#include "core/Cp1251.h"
+#include "refdata/Factory.h"
 
 #include <gtest/gtest.h>
 
@@ -71,7 +71,7 @@ TEST(RefBooks, TheNextLoadReadsTheFilesBackEqualToTheFactoryRecords) {
     AppState second = stateIn(dir);
     loadAll(second);
     expectFactoryLists(second);
-    EXPECT_EQ(fileBytes(dir / "Diametr.gaz"), diametr);  // the passwords are not rewritten
+    EXPECT_EQ(fileBytes(dir / "Diametr.gaz"), diametr); // the passwords are not rewritten
 }
 
 TEST(RefBooks, FactoryRecordsHoldTheDeliveredValues) {
@@ -82,7 +82,7 @@ TEST(RefBooks, FactoryRecordsHoldTheDeliveredValues) {
     EXPECT_EQ(gotv[0].gasType, Liquefied);
     EXPECT_EQ(gotv[1].gasType, Liquefied);
     EXPECT_EQ(fieldText(gotv[1].name), "Хладон 227ea");
-    EXPECT_EQ(gotv[0].coefC1, -1.16e-6);  // exact: the double nearest to the decimal
+    EXPECT_EQ(gotv[0].coefC1, -1.16e-6); // exact: the double nearest to the decimal
     const auto balon = factoryBalon();
     ASSERT_EQ(balon.size(), 23u);
     EXPECT_EQ(balon[17].equivLength, 13.0);
@@ -144,7 +144,7 @@ TEST(RefBooks, TruncatedFilesLoadTheirWholeRecords) {
     for (const auto& c : kCounted) {
         test::TempDir dir;
         AppState s = stateIn(dir);
-        ASSERT_TRUE(c.load(s));  // factory file
+        ASSERT_TRUE(c.load(s)); // factory file
         const std::string full = fileBytes(dir / c.file);
         putFile(dir / c.file, full.substr(0, full.size() - 1));
         ASSERT_TRUE(c.load(s));
@@ -243,7 +243,7 @@ TEST(RefBooks, ReloadOfADiametrWithCountZeroLeavesTheListEmpty) {
     bytes.replace(0, 4, std::string(4, '\0'));
     putFile(dir / "Diametr.gaz", bytes);
     ASSERT_TRUE(loadDiametr(s));
-    EXPECT_EQ(s.diametrList.size(), 14u);  // factory sizes in memory
+    EXPECT_EQ(s.diametrList.size(), 14u); // factory sizes in memory
     EXPECT_EQ(fileBytes(dir / "Diametr.gaz"), bytes);
     ASSERT_TRUE(reloadDiametr(s));
     EXPECT_TRUE(s.diametrList.empty());
@@ -292,7 +292,7 @@ TEST(RefBooks, ReadOnlyBookFailsToSaveAndKeepsItsFile) {
             return 2;
         if (fileBytes(dir / "GOTV.gaz") != gotv || fileBytes(dir / "Diametr.gaz") != diametr)
             return 3;
-        if (s.gotvList.size() != 2 || s.diametrList.size() != 13)  // the edits stay in memory
+        if (s.gotvList.size() != 2 || s.diametrList.size() != 13) // the edits stay in memory
             return 4;
         return 0;
     });

@@ -15,10 +15,13 @@
 
 namespace velkor::test {
 
-inline std::string fileBytes(const std::filesystem::path& path) { return readWholeFile(path).value_or(""); }
+inline std::string fileBytes(const std::filesystem::path& path) {
+    return readWholeFile(path).value_or("");
+}
 
 inline void putFile(const std::filesystem::path& path, std::string_view bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(bytes.data(), std::streamsize(bytes.size()));
 }
 
 template <class Record> std::string imageOf(const Record& r) {
