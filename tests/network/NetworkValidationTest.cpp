@@ -1,5 +1,6 @@
 #include "NetworkFixtures.h"
 #include "core/UserInterface.h"
+#include "network/NetworkFile.h"
 #include "network/NetworkValidation.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,8 @@ struct SectionCase {
     std::function<std::optional<SectionList>()> build;
     const char* message;  // nullptr = passes
 };
+
+void PrintTo(const SectionCase& c, std::ostream* os) { *os << c.what; }
 
 class CheckSectionsTable : public ::testing::TestWithParam<SectionCase> {};
 
