@@ -67,43 +67,44 @@ DialogCheck failDialog(UserInterface& ui, const std::string& text, DialogBox foc
 // The rules of one section; on pass the check goes on below it.
 bool checkSection(const SectionRecord& section, UserInterface& ui) {
     const SectionCounts counts = countsOf(section);
-    const std::string label = sectionLabel(section, counts);
+    // The label is made only for a message: the check runs over every section of every calculation.
+    auto failWith = [&](const char* rule) { return fail(ui, sectionLabel(section, counts) + rule); };
     if (section.length == 0)
-        return fail(ui, label + " должна быть указана длина участка");
+        return failWith(" должна быть указана длина участка");
     if (section.diameter == 0)
-        return fail(ui, label + " должен быть указан диаметр трубопровода");
+        return failWith(" должен быть указан диаметр трубопровода");
 
     if (section.number < 0) {
         if (counts.nozzles != 0)
-            return fail(ui, label + " не может иметь насадок");
+            return failWith(" не может иметь насадок");
         if (counts.continuations == 0)
-            return fail(ui, label + " должен иметь участки");
+            return failWith(" должен иметь участки");
         if (counts.continuations > 2)
-            return fail(ui, label + " может иметь только 2 участка");
+            return failWith(" может иметь только 2 участка");
         if (counts.continuations == 2 && counts.tees == 0)
-            return fail(ui, label + " должен иметь тройник");
+            return failWith(" должен иметь тройник");
         return checkSections(section.children, ui);
     }
     if (counts.continuations == 0) {
         if (counts.nozzles == 0)
-            return fail(ui, label + " должен иметь насадок");
+            return failWith(" должен иметь насадок");
         if (counts.nozzles > 1)
-            return fail(ui, label + " может иметь только 1 насадок");
+            return failWith(" может иметь только 1 насадок");
         if (counts.tees != 0)
-            return fail(ui, label + " не может иметь тройников");
+            return failWith(" не может иметь тройников");
         return true;
     }
     if (counts.continuations == 1) {
         if (counts.tees > 1)
-            return fail(ui, label + " может иметь только 1 тройник");
+            return failWith(" может иметь только 1 тройник");
         if (counts.nozzles != 0)
-            return fail(ui, label + " не может иметь насадок");
+            return failWith(" не может иметь насадок");
         return checkSections(section.children, ui);
     }
     // A node of a network read from a file may lack its tee or carry a nozzle; the editor never builds
     // one, and only the number of its continuations is checked here.
     if (counts.continuations > 2)
-        return fail(ui, label + " может иметь только 2 участка");
+        return failWith(" может иметь только 2 участка");
     return checkSections(section.children, ui);
 }
 
@@ -204,13 +205,15 @@ int checkZoneGroups(const std::optional<SectionList>& sections, const std::vecto
 }
 
 bool checkServedZones(const SectionRecord& section, const std::vector<ZoneRecord>& zones, UserInterface& ui) {
-    const std::string name = "Участок №" + std::to_string(section.number);
+    auto failWith = [&](const char* rule) {
+        return fail(ui, "Участок №" + std::to_string(section.number) + rule);
+    };
     if (!section.servedZones || section.servedZones->empty())
-        return fail(ui, name + ": отсутствует список зон, которые обслуживает данный участок");
+        return failWith(": отсутствует список зон, которые обслуживает данный участок");
     const std::vector<std::int32_t>& served = *section.servedZones;
     for (std::size_t i = 1; i < served.size(); ++i) {
         if (groupOf(zones, served[i]) != groupOf(zones, served[i - 1]))
-            return fail(ui, name + " обслуживает зоны не объединенные в группы");
+            return failWith(" обслуживает зоны не объединенные в группы");
     }
     return true;
 }
