@@ -116,7 +116,7 @@ int countNozzlesIn(std::optional<SectionList>& sections, std::vector<ZoneRecord>
                 // Cross-section of the pipe carrying the nozzle, m2; one term per nozzle entry.
                 const double d = section->diameter;
                 const double area = kPi * d * kMillimetre * d * kMillimetre * 0.25;
-                ZoneRecord& zone = listItem(zones, use.zoneIndex);
+                ZoneRecord& zone = itemAt(zones, use.zoneIndex, kZoneListName);
                 zone.pipeArea = requireFinite(zone.pipeArea + area, "площадь трубопроводов");
             }
         }
@@ -174,7 +174,7 @@ public:
             if (use.fitingIndex != kNozzleFiting || use.zoneIndex != m_z)
                 continue;
             use.characteristic = m;
-            ZoneRecord& zone = listItem(m_zones, m_z);
+            ZoneRecord& zone = itemAt(m_zones, m_z, kZoneListName);
             if (zone.nozzleCount <= 0)
                 throw VelkorError("Кол-во насадок зоны должно быть больше 0!");
             zone.networkCharacteristic =
@@ -297,8 +297,8 @@ bool checkPipeVolume(ObjectEntry& object, const std::vector<GotvRecord>& gotvLis
     const double volume =
         requireFinite(object.network ? calcNetworkVolume(object.network->sections) : 0, "объем трубопроводов");
     object.header.networkVolume = requireFinite(roundUp(volume, 6), "объем трубопроводов");
-    const double zoneMass = listItem(object.zones, 0).mass;
-    const GotvRecord& agent = listItem(gotvList, object.header.agentIndex);
+    const double zoneMass = itemAt(object.zones, 0, kZoneListName).mass;
+    const GotvRecord& agent = itemAt(gotvList, object.header.agentIndex, kAgentListName);
     // The agent that fills the pipes in its liquid phase, kg, must stay below 80 % of the zone's mass.
     return kPipeVolumeLimit * zoneMass > agent.liquidDensity * volume;
 }
@@ -307,7 +307,7 @@ double calcEquivLength(const SectionRecord& section, double x, const std::vector
     double length = section.length;
     if (section.fittings) {
         for (const FitingUse& use : *section.fittings) {
-            const double resistance = listItem(fitings, use.fitingIndex).resistance;
+            const double resistance = itemAt(fitings, use.fitingIndex, kFitingListName).resistance;
             // Pipe length, m, with the same loss as the fitting's local resistance.
             length += diameterPower(section.diameter * x * kMillimetre, kEquivLengthExponent, section) *
                       kLocalResistanceLength * resistance * use.count;
@@ -317,7 +317,7 @@ double calcEquivLength(const SectionRecord& section, double x, const std::vector
 }
 
 double zoneShare(const std::vector<ZoneRecord>& zones, int z, bool groupZones) {
-    const ZoneRecord& zone = listItem(zones, z);
+    const ZoneRecord& zone = itemAt(zones, z, kZoneListName);
     // The zones of the calculation: the first zone only.
     const double allMass = zones.front().mass;
     double zoneMass = zone.mass;
@@ -333,12 +333,12 @@ double zoneShare(const std::vector<ZoneRecord>& zones, int z, bool groupZones) {
 
 double sectionShare(const SectionRecord& section, const std::vector<ZoneRecord>& zones, int z,
                     bool groupZones) {
-    const ZoneRecord& zone = listItem(zones, z);
+    const ZoneRecord& zone = itemAt(zones, z, kZoneListName);
     double allMass = 0;
     double zoneMass = zone.mass;
     if (section.servedZones) {
         for (std::int32_t served : *section.servedZones) {
-            const ZoneRecord& other = listItem(zones, served);
+            const ZoneRecord& other = itemAt(zones, served, kZoneListName);
             allMass += other.mass;
             if (groupZones && zone.group > 0 && served != z && other.group == zone.group)
                 zoneMass += other.mass;
@@ -357,7 +357,7 @@ int countZoneNozzles(const SectionRecord& section, int z) { return narrowCount(z
 void distributeCharacteristics(ObjectEntry& object, const AppState& refs, int moduleTypePosition,
                                bool groupZones) {
     constexpr int z = 0;
-    ZoneRecord& zone = listItem(object.zones, z);
+    ZoneRecord& zone = itemAt(object.zones, z, kZoneListName);
     zone.networkCharacteristic = 0;
     if (!object.network || !object.network->sections)
         return;
@@ -375,12 +375,12 @@ void distributeCharacteristics(ObjectEntry& object, const AppState& refs, int mo
 
         if (object.network->rukavIndex < 0)
             throw VelkorError(kNoHoseMessage);
-        const RukavRecord& hose = listItem(refs.rukavList, object.network->rukavIndex);
+        const RukavRecord& hose = itemAt(refs.rukavList, object.network->rukavIndex, kHoseListName);
         if (moduleTypePosition < 0)
             throw VelkorError("Не выбран тип модуля");
-        const GotvRecord& agent = listItem(refs.gotvList, header.agentIndex);
+        const GotvRecord& agent = itemAt(refs.gotvList, header.agentIndex, kAgentListName);
         const std::vector<BalonRecord>& modules = agent.gasType == 1 ? refs.balonList1 : refs.balonList2;
-        const BalonRecord& module = listItem(modules, moduleTypePosition);
+        const BalonRecord& module = itemAt(modules, moduleTypePosition, kModuleListName);
         const int n = header.moduleCount;
         if (n <= 0)
             throw VelkorError("Количество модулей должно быть больше 0!");
@@ -405,7 +405,7 @@ void distributeCharacteristics(ObjectEntry& object, const AppState& refs, int mo
             const double scale = diameterPower(f / t.diameter, kCharacteristicExponent, t);
             if (n > 1) {
                 // The n module connections on the collector, each a through-tee, at diameter f.
-                const double teeResistance = listItem(refs.fitingList, kThroughTeeFiting).resistance;
+                const double teeResistance = itemAt(refs.fitingList, kThroughTeeFiting, kFitingListName).resistance;
                 g += scale * diameterPower(t.diameter * kMillimetre, kEquivLengthExponent, t) *
                      kLocalResistanceLength * teeResistance * n;
             }
@@ -461,7 +461,7 @@ HydraulicsResult fitNozzleArea(ZoneRecord& zone, const ObjectRecord& header,
     double time = 0;                // t, discharge time, s
     int repeats = 0;
     const double minReducedFlow =
-        kMinReducedFlowShare * listItem(gotvList, header.agentIndex).reducedFlow;
+        kMinReducedFlowShare * itemAt(gotvList, header.agentIndex, kAgentListName).reducedFlow;
 
     for (;;) {
         // Scale the area by t / t_n of the previous pass (unchanged on the first pass).
@@ -496,7 +496,7 @@ HydraulicsResult fitNozzleArea(ZoneRecord& zone, const ObjectRecord& header,
 double calcReducedFlow(const std::vector<GotvRecord>& gotvList, std::int32_t agentIndex, double S, double f,
                        UserInterface& ui) {
     try {
-        const GotvRecord& agent = listItem(gotvList, agentIndex);
+        const GotvRecord& agent = itemAt(gotvList, agentIndex, kAgentListName);
         if (!(S > 0))
             throw VelkorError("Ошибка расчета приведенного расхода: характеристика сети должна быть больше 0");
         if (f == 0)
@@ -514,7 +514,7 @@ double calcReducedFlow(const std::vector<GotvRecord>& gotvList, std::int32_t age
 double calcNozzlePressure(const std::vector<GotvRecord>& gotvList, std::int32_t agentIndex, double q, double S,
                           double f, UserInterface& ui) {
     try {
-        const GotvRecord& agent = listItem(gotvList, agentIndex);
+        const GotvRecord& agent = itemAt(gotvList, agentIndex, kAgentListName);
         // y = (mu * f * q)^2 * S; pressure in front of the nozzle by the agent's quadratic law, MPa.
         const double flow = kDischargeCoefficient * f * q;
         const double y = flow * flow * S;

@@ -1,7 +1,6 @@
 #include "network/NetworkValidation.h"
 
 #include "core/File1.h"
-#include "network/NetworkFile.h"
 #include "refdata/Records.h"
 
 #include <cmath>

@@ -247,7 +247,7 @@ TEST_P(RunStops, ShowTheirMessageAndChangeNoResultBeyondTheirStep) {
 }
 
 using Kind = UiEvent::Kind;
-const std::string kIndexError5 = listIndexError(5).what();
+std::string indexError(const char* list, int index) { return listIndexMessage(list, index); }
 
 const StopCase kStops[] = {
     {"no network", [](ObjectEntry& o, AppState&, HydraulicsInputs&) { o.network.reset(); },
@@ -322,20 +322,20 @@ const StopCase kStops[] = {
      {"Не выбран тип модуля"}, {Kind::Message}, std::nullopt},
     // Positions read from a file, outside their lists.
     {"agent outside the list", [](ObjectEntry& o, AppState&, HydraulicsInputs&) { o.header.agentIndex = 5; },
-     {kIndexError5}, {Kind::Message}, std::nullopt},
+     {indexError(kAgentListName, 5)}, {Kind::Message}, std::nullopt},
     {"module outside the list", [](ObjectEntry&, AppState&, HydraulicsInputs& in) { in.moduleTypePosition = 5; },
-     {kIndexError5}, {Kind::Message}, std::nullopt},
+     {indexError(kModuleListName, 5)}, {Kind::Message}, std::nullopt},
     {"hose outside the list", [](ObjectEntry& o, AppState&, HydraulicsInputs&) { o.network->rukavIndex = 5; },
-     {kIndexError5}, {Kind::Message}, std::nullopt},
+     {indexError(kHoseListName, 5)}, {Kind::Message}, std::nullopt},
     {"fitting outside the list",
      [](ObjectEntry& o, AppState&, HydraulicsInputs&) { o.network->sections->front()->fittings->front() = fiting(5); },
-     {kIndexError5}, {Kind::Message}, std::nullopt},
+     {indexError(kFitingListName, 5)}, {Kind::Message}, std::nullopt},
     {"nozzle zone outside the list",
      [](ObjectEntry& o, AppState&, HydraulicsInputs&) { o.network->sections->front()->fittings->back() = nozzle(5); },
-     {kIndexError5}, {Kind::Message}, std::nullopt},
+     {indexError(kZoneListName, 5)}, {Kind::Message}, std::nullopt},
     {"negative nozzle zone",
      [](ObjectEntry& o, AppState&, HydraulicsInputs&) { o.network->sections->front()->fittings->back() = nozzle(-1); },
-     {listIndexError(-1).what()}, {Kind::Message}, std::nullopt},
+     {indexError(kZoneListName, -1)}, {Kind::Message}, std::nullopt},
 };
 
 INSTANTIATE_TEST_SUITE_P(Hydraulics, RunStops, ::testing::ValuesIn(kStops));
@@ -414,9 +414,9 @@ TEST(Hydraulics, AgentFunctionsReportTheirFailuresAndGiveZero) {
          "Ошибка расчета приведенного расхода: деление на ноль, площадь насадка равна 0"},
         {[&](UserInterface& ui) { return calcReducedFlow(agents, 2, 50, 1e-300, ui); },
          "Ошибка вычисления: недопустимое значение (приведенный расход)"},
-        {[&](UserInterface& ui) { return calcReducedFlow(agents, 3, 50, 1e-4, ui); }, listIndexError(3).what()},
+        {[&](UserInterface& ui) { return calcReducedFlow(agents, 3, 50, 1e-4, ui); }, listIndexMessage(kAgentListName, 3)},
         {[&](UserInterface& ui) { return calcNozzlePressure(agents, -1, 1e4, 50, 1e-4, ui); },
-         listIndexError(-1).what()},
+         listIndexMessage(kAgentListName, -1)},
         {[&](UserInterface& ui) { return calcNozzlePressure(agents, 2, 1e200, 50, 1e-4, ui); },
          "Ошибка вычисления: недопустимое значение (давление перед насадком)"},
     };
@@ -444,7 +444,7 @@ TEST(Hydraulics, DistributionWithoutTheNetworkCheckFailsCleanly) {
     const std::vector<Case> cases = {
         {"no hose", [](ObjectEntry& o) { o.network->rukavIndex = -1; },
          "Для батареи должен быть указан рукав высокого давления."},
-        {"hose outside", [](ObjectEntry& o) { o.network->rukavIndex = 9; }, listIndexError(9).what()},
+        {"hose outside", [](ObjectEntry& o) { o.network->rukavIndex = 9; }, listIndexMessage(kHoseListName, 9)},
         {"zero diameter", [](ObjectEntry& o) { o.network->sections->front()->diameter = 0; },
          "Участок №1: деление на ноль, диаметр трубопровода равен 0"},
         {"zero continuation diameter",
@@ -455,7 +455,7 @@ TEST(Hydraulics, DistributionWithoutTheNetworkCheckFailsCleanly) {
              o.network->sections = listOf(std::move(collector));
          },
          "Участок №1: деление на ноль, диаметр трубопровода равен 0"},
-        {"no zone", [](ObjectEntry& o) { o.zones.clear(); }, listIndexError(0).what()},
+        {"no zone", [](ObjectEntry& o) { o.zones.clear(); }, listIndexMessage(kZoneListName, 0)},
         {"zone outside in servedZones",
          [](ObjectEntry& o) {
              SectionRecord& top = *o.network->sections->front();
@@ -464,7 +464,7 @@ TEST(Hydraulics, DistributionWithoutTheNetworkCheckFailsCleanly) {
              addChild(top, section(3, 1, 20, {nozzle(0)}));
              child.servedZones = std::vector<std::int32_t>{7};
          },
-         listIndexError(7).what()},
+         listIndexMessage(kZoneListName, 7)},
     };
     const AppState refs = test::factoryRefs();
     for (const Case& c : cases) {
@@ -504,7 +504,7 @@ TEST(Hydraulics, SolveZonesShowsAFailureInsideTheFitAndComputesNothing) {
     const ZoneRecord before = object.zones[0];
     RecordingUi ui;
     EXPECT_EQ(solveZones(object, refs.gotvList, inputsFor(), ui), HydraulicsResult::NothingComputed);
-    EXPECT_EQ(ui.texts(), std::vector<std::string>{listIndexError(4).what()});
+    EXPECT_EQ(ui.texts(), std::vector<std::string>{listIndexMessage(kAgentListName, 4)});
     EXPECT_EQ(object.zones[0].nozzleArea, before.nozzleArea);
     object.zones.clear();
     EXPECT_EQ(solveZones(object, refs.gotvList, inputsFor(), ui), HydraulicsResult::NothingComputed);

@@ -1,6 +1,5 @@
 #include "NetworkFixtures.h"
 #include "core/UserInterface.h"
-#include "network/NetworkFile.h"
 #include "network/NetworkValidation.h"
 
 #include <gtest/gtest.h>
