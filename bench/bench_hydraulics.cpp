@@ -49,7 +49,8 @@ private:
         if (m_chains > 0 && m_nodes++ % m_chainEvery == 0) {
             --m_chains;
             ++m_count;
-            leftParent = &test::addChild(*node, test::section(m_next++, 6, diameterFor(left), {test::elbow(2)}));
+            leftParent =
+                &test::addChild(*node, test::section(m_next++, 6, diameterFor(left), {test::elbow(2)}));
         }
         test::addChild(*leftParent, subtree(left));
         test::addChild(*node, subtree(nozzles - left));

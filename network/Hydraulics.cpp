@@ -16,24 +16,23 @@ namespace velkor {
 namespace {
 
 // Constants of the method.
-constexpr double kPi = 3.14159;                       // pi as the method takes it, in every area and volume
-constexpr double kDischargeCoefficient = 0.65;        // discharge coefficient of a nozzle
-constexpr double kLocalResistanceLength = 76.4;       // equivalent pipe length of a local resistance
-constexpr double kEquivLengthExponent = 1.25;         // diameter exponent in equivalent lengths
-constexpr double kCharacteristicExponent = 5.25;      // diameter exponent in characteristics
-constexpr double kFirstChainCoefficient = 1.1e-8;     // characteristic from the battery to the first node
-constexpr double kBranchCoefficient = 1.21e-8;        // characteristic of every further section
-constexpr double kPipeVolumeLimit = 0.8;              // liquid agent in the pipes / zone mass must stay below
-constexpr double kNozzleAreaLimit = 0.8;              // nozzle area / pipe area of the nozzle sections
-constexpr double kDischargedShare = 0.95;             // share of the zone mass counted in the discharge time
-constexpr double kMinReducedFlowShare = 0.95;         // lower limit of the reduced flow / agent's reduced flow
-constexpr double kMinNozzleArea = 1e-9;               // smallest admissible total nozzle area, m2
-constexpr double kTimeTolerance = 0.1;                // admissible discharge time error in automatic mode, s
-constexpr int kRepeatedPasses = 1000;                 // passes of the fit after the first one
-constexpr double kMillimetre = 0.001;                 // m per mm
-constexpr double kSquareMillimetre = 1e-6;            // m2 per mm2
-constexpr double kHoseLengthUnit = 0.001;             // m per mm of hose length
-
+constexpr double kPi = 3.14159;                   // pi as the method takes it, in every area and volume
+constexpr double kDischargeCoefficient = 0.65;    // discharge coefficient of a nozzle
+constexpr double kLocalResistanceLength = 76.4;   // equivalent pipe length of a local resistance
+constexpr double kEquivLengthExponent = 1.25;     // diameter exponent in equivalent lengths
+constexpr double kCharacteristicExponent = 5.25;  // diameter exponent in characteristics
+constexpr double kFirstChainCoefficient = 1.1e-8; // characteristic from the battery to the first node
+constexpr double kBranchCoefficient = 1.21e-8;    // characteristic of every further section
+constexpr double kPipeVolumeLimit = 0.8;          // liquid agent in the pipes / zone mass must stay below
+constexpr double kNozzleAreaLimit = 0.8;          // nozzle area / pipe area of the nozzle sections
+constexpr double kDischargedShare = 0.95;         // share of the zone mass counted in the discharge time
+constexpr double kMinReducedFlowShare = 0.95;     // lower limit of the reduced flow / agent's reduced flow
+constexpr double kMinNozzleArea = 1e-9;           // smallest admissible total nozzle area, m2
+constexpr double kTimeTolerance = 0.1;            // admissible discharge time error in automatic mode, s
+constexpr int kRepeatedPasses = 1000;             // passes of the fit after the first one
+constexpr double kMillimetre = 0.001;             // m per mm
+constexpr double kSquareMillimetre = 1e-6;        // m2 per mm2
+constexpr double kHoseLengthUnit = 0.001;         // m per mm of hose length
 
 constexpr const char* kNoHoseMessage = "Для батареи должен быть указан рукав высокого давления.";
 constexpr const char* kNoZoneMessage = "В объекте не задана ни одна зона";
@@ -131,7 +130,8 @@ int countNozzlesIn(std::optional<SectionList>& sections, std::vector<ZoneRecord>
 // gathered once, in pre-order, so that the walk stays linear in the number of sections.
 class Distributor final {
 public:
-    Distributor(std::vector<ZoneRecord>& zones, const std::vector<FitingRecord>& fitings, int z, bool groupZones)
+    Distributor(std::vector<ZoneRecord>& zones, const std::vector<FitingRecord>& fitings, int z,
+                bool groupZones)
         : m_zones(zones), m_fitings(fitings), m_z(z), m_groupZones(groupZones) {}
 
     void gatherCounts(const std::optional<SectionList>& sections) {
@@ -294,8 +294,8 @@ double calcNetworkVolume(const std::optional<SectionList>& sections) {
 }
 
 bool checkPipeVolume(ObjectEntry& object, const std::vector<GotvRecord>& gotvList) {
-    const double volume =
-        requireFinite(object.network ? calcNetworkVolume(object.network->sections) : 0, "объем трубопроводов");
+    const double volume = requireFinite(object.network ? calcNetworkVolume(object.network->sections) : 0,
+                                        "объем трубопроводов");
     object.header.networkVolume = requireFinite(roundUp(volume, 6), "объем трубопроводов");
     const double zoneMass = itemAt(object.zones, 0, kZoneListName).mass;
     const GotvRecord& agent = itemAt(gotvList, object.header.agentIndex, kAgentListName);
@@ -352,7 +352,9 @@ double sectionShare(const SectionRecord& section, const std::vector<ZoneRecord>&
     return requireFinite(std::sqrt(ratio), "доля расхода участка");
 }
 
-int countZoneNozzles(const SectionRecord& section, int z) { return narrowCount(zoneNozzlesBelow(section, z)); }
+int countZoneNozzles(const SectionRecord& section, int z) {
+    return narrowCount(zoneNozzlesBelow(section, z));
+}
 
 void distributeCharacteristics(ObjectEntry& object, const AppState& refs, int moduleTypePosition,
                                bool groupZones) {
@@ -398,14 +400,15 @@ void distributeCharacteristics(ObjectEntry& object, const AppState& refs, int mo
         // The zone's share of the flow and the diameter that governs the first chain, mm.
         const double e = zoneShare(object.zones, z, groupZones);
         double f = t.diameter * e;
-        double h = 0;  // equivalent length of the first chain at diameter f, m
+        double h = 0; // equivalent length of the first chain at diameter f, m
         if (t.number == kCollectorNumber) {
             if (t.children && t.children->size() == 1 && t.children->front())
                 f = e * t.children->front()->diameter;
             const double scale = diameterPower(f / t.diameter, kCharacteristicExponent, t);
             if (n > 1) {
                 // The n module connections on the collector, each a through-tee, at diameter f.
-                const double teeResistance = itemAt(refs.fitingList, kThroughTeeFiting, kFitingListName).resistance;
+                const double teeResistance =
+                    itemAt(refs.fitingList, kThroughTeeFiting, kFitingListName).resistance;
                 g += scale * diameterPower(t.diameter * kMillimetre, kEquivLengthExponent, t) *
                      kLocalResistanceLength * teeResistance * n;
             }
@@ -449,16 +452,16 @@ HydraulicsResult solveZones(ObjectEntry& object, const std::vector<GotvRecord>& 
 HydraulicsResult fitNozzleArea(ZoneRecord& zone, const ObjectRecord& header,
                                const std::vector<GotvRecord>& gotvList, const HydraulicsInputs& inputs,
                                UserInterface& ui) {
-    const double normTime = readDecimal(inputs.dischargeTimeText);  // t_n, s
+    const double normTime = readDecimal(inputs.dischargeTimeText); // t_n, s
     if (normTime == 0)
         return HydraulicsResult::NoDischargeTime;
     requireFinite(normTime, "нормативное время выпуска ГОТВ");
     if (zone.nozzleCount <= 0)
         throw VelkorError("Кол-во насадок зоны должно быть больше 0!");
 
-    double area = zone.nozzleArea;  // F, total nozzle area, m2
-    double delta = 0;               // t - t_n of the last pass, s
-    double time = 0;                // t, discharge time, s
+    double area = zone.nozzleArea; // F, total nozzle area, m2
+    double delta = 0;              // t - t_n of the last pass, s
+    double time = 0;               // t, discharge time, s
     int repeats = 0;
     const double minReducedFlow =
         kMinReducedFlowShare * itemAt(gotvList, header.agentIndex, kAgentListName).reducedFlow;
@@ -470,8 +473,9 @@ HydraulicsResult fitNozzleArea(ZoneRecord& zone, const ObjectRecord& header,
             return HydraulicsResult::NozzleAreaTooLarge;
         if (area < kMinNozzleArea)
             return HydraulicsResult::ReducedFlowOutOfLimits;
-        const double oneNozzle = area / zone.nozzleCount;  // f, m2
-        const double q = calcReducedFlow(gotvList, header.agentIndex, zone.networkCharacteristic, oneNozzle, ui);
+        const double oneNozzle = area / zone.nozzleCount; // f, m2
+        const double q =
+            calcReducedFlow(gotvList, header.agentIndex, zone.networkCharacteristic, oneNozzle, ui);
         if (q < minReducedFlow)
             return HydraulicsResult::ReducedFlowOutOfLimits;
         // Agent flow of the zone, kg/s, and the time to discharge 95 % of its mass, s.
@@ -498,9 +502,11 @@ double calcReducedFlow(const std::vector<GotvRecord>& gotvList, std::int32_t age
     try {
         const GotvRecord& agent = itemAt(gotvList, agentIndex, kAgentListName);
         if (!(S > 0))
-            throw VelkorError("Ошибка расчета приведенного расхода: характеристика сети должна быть больше 0");
+            throw VelkorError(
+                "Ошибка расчета приведенного расхода: характеристика сети должна быть больше 0");
         if (f == 0)
-            throw VelkorError("Ошибка расчета приведенного расхода: деление на ноль, площадь насадка равна 0");
+            throw VelkorError(
+                "Ошибка расчета приведенного расхода: деление на ноль, площадь насадка равна 0");
         // a = 1 / (sqrt(S) * mu * f); q by the agent's cubic law, kg/(s*m2).
         const double a = 1 / (std::sqrt(S) * (kDischargeCoefficient * f));
         const double q = agent.coefA + agent.coefB * a + agent.coefC * a * a + agent.coefD * a * a * a;
@@ -511,8 +517,8 @@ double calcReducedFlow(const std::vector<GotvRecord>& gotvList, std::int32_t age
     return 0;
 }
 
-double calcNozzlePressure(const std::vector<GotvRecord>& gotvList, std::int32_t agentIndex, double q, double S,
-                          double f, UserInterface& ui) {
+double calcNozzlePressure(const std::vector<GotvRecord>& gotvList, std::int32_t agentIndex, double q,
+                          double S, double f, UserInterface& ui) {
     try {
         const GotvRecord& agent = itemAt(gotvList, agentIndex, kAgentListName);
         // y = (mu * f * q)^2 * S; pressure in front of the nozzle by the agent's quadratic law, MPa.

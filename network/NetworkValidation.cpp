@@ -18,7 +18,9 @@ struct SectionCounts {
     std::size_t continuations = 0;
 };
 
-bool isTee(std::int32_t fitingIndex) { return fitingIndex == kThroughTeeFiting || fitingIndex == kBranchTeeFiting; }
+bool isTee(std::int32_t fitingIndex) {
+    return fitingIndex == kThroughTeeFiting || fitingIndex == kBranchTeeFiting;
+}
 
 SectionCounts countsOf(const SectionRecord& section) {
     SectionCounts counts;

@@ -1,8 +1,8 @@
+#include "network/Hydraulics.h"
 #include "NetworkFixtures.h"
 #include "core/File1.h"
 #include "core/ListIndex.h"
 #include "core/UserInterface.h"
-#include "network/Hydraulics.h"
 #include "network/NetworkValidation.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +23,7 @@ using test::nozzle;
 using test::section;
 using test::tee;
 
-constexpr double kRelTol = 1e-12;  // same arithmetic in another order
+constexpr double kRelTol = 1e-12; // same arithmetic in another order
 
 HydraulicsInputs inputsFor(const char* modules = "1", const char* time = "30", bool automatic = true) {
     HydraulicsInputs inputs;
@@ -45,8 +45,8 @@ struct EditorHooks {
             ++estimates;
             const double t = readDecimal(inputs.dischargeTimeText);
             if (!object.zones.empty() && object.header.agentReducedFlow != 0 && t != 0)
-                object.zones[0].nozzleArea = roundUp(
-                    object.zones[0].mass / object.header.agentReducedFlow * (1 / 0.65) / t, 6);
+                object.zones[0].nozzleArea =
+                    roundUp(object.zones[0].mass / object.header.agentReducedFlow * (1 / 0.65) / t, 6);
         };
         h.refreshZoneRow = [this] { ++refreshes; };
         return h;
@@ -59,10 +59,13 @@ double co2ReducedFlow(double S, double f) {
     return -507 + 42.8 * a - 0.024 * a * a + 4.68e-6 * a * a * a;
 }
 
-double pw(double x, double e) { return std::pow(x, e); }
+double pw(double x, double e) {
+    return std::pow(x, e);
+}
 
 // Equivalent length by hand: L + sum (D x 0.001)^1.25 * 76.4 * zeta * count.
-double equivByHand(double length, double diameter, double x, std::initializer_list<std::pair<double, int>> fits) {
+double equivByHand(double length, double diameter, double x,
+                   std::initializer_list<std::pair<double, int>> fits) {
     double l = length;
     for (const auto& [zeta, count] : fits)
         l += pw(diameter * x * 0.001, 1.25) * 76.4 * zeta * count;
@@ -72,7 +75,7 @@ double equivByHand(double length, double diameter, double x, std::initializer_li
 TEST(Hydraulics, SingleModuleCharacteristicIsTheClosedFormula) {
     const AppState refs = test::factoryRefs();
     ObjectEntry object = test::singleModuleObject();
-    object.zones[0].nozzleCount = 2;  // the declared count divides, not the number of nozzle entries
+    object.zones[0].nozzleCount = 2; // the declared count divides, not the number of nozzle entries
     distributeCharacteristics(object, refs, test::kTestModulePosition, true);
 
     const double g = (pw(20.0 / 16, 1.25) * (1000 * 0.001) + 3) / 1 / 1;
@@ -118,7 +121,7 @@ TEST(Hydraulics, SectionsBelowTheFirstChainAddTheirOwnTerms) {
     collectServedZones(object.network->sections);
     distributeCharacteristics(object, refs, test::kTestModulePosition, true);
 
-    const double f = 32;  // e = 1: the first zone only
+    const double f = 32; // e = 1: the first zone only
     const double scale = pw(f / 50, 5.25);
     const double g = (pw(50.0 / 16, 1.25) * 1.0 + 3) / 2 / 2 + scale * pw(50 * 0.001, 1.25) * 76.4 * 1.3 * 2;
     const double h = scale * equivByHand(1, 50, 1, {}) + g + equivByHand(3, 32, 1, {{1.3, 1}});
@@ -168,10 +171,11 @@ TEST(Hydraulics, AutomaticModeMeetsTheNormativeTime) {
 
     // A second run starts from the estimate again and ends the same way.
     const ZoneRecord first = z;
-    ASSERT_EQ(runHydraulics(object, refs, inputs, ui, editor.hooks(object, inputs)), HydraulicsResult::Success);
+    ASSERT_EQ(runHydraulics(object, refs, inputs, ui, editor.hooks(object, inputs)),
+              HydraulicsResult::Success);
     EXPECT_EQ(object.zones[0].nozzleArea, first.nozzleArea);
     EXPECT_EQ(object.zones[0].dischargeTime, first.dischargeTime);
-    EXPECT_EQ(object.zones[0].pipeArea, first.pipeArea);  // reset before it is summed again
+    EXPECT_EQ(object.zones[0].pipeArea, first.pipeArea); // reset before it is summed again
 }
 
 TEST(Hydraulics, ManualModeMakesOnePassOnTheEstimate) {
@@ -180,16 +184,17 @@ TEST(Hydraulics, ManualModeMakesOnePassOnTheEstimate) {
     const HydraulicsInputs inputs = inputsFor("1", "35", false);
     EditorHooks editor;
     RecordingUi ui;
-    ASSERT_EQ(runHydraulics(object, refs, inputs, ui, editor.hooks(object, inputs)), HydraulicsResult::Success);
+    ASSERT_EQ(runHydraulics(object, refs, inputs, ui, editor.hooks(object, inputs)),
+              HydraulicsResult::Success);
 
     const double estimate = roundUp(50 / 11500.0 * (1 / 0.65) / 35, 6);
     const ZoneRecord& z = object.zones[0];
     EXPECT_EQ(z.nozzleArea, roundUp(estimate, 6));
-    EXPECT_GT(z.nozzleArea, estimate);  // rounding up always moves one step
+    EXPECT_GT(z.nozzleArea, estimate); // rounding up always moves one step
     const double q = co2ReducedFlow(z.networkCharacteristic, estimate / 1);
     const double t = 0.95 * 50 / (q * 0.65 * estimate);
     EXPECT_NEAR(z.dischargeTime, t, t * 1e-12);
-    EXPECT_GT(std::fabs(z.dischargeTime - 35), 0.1);  // no fit in manual mode
+    EXPECT_GT(std::fabs(z.dischargeTime - 35), 0.1); // no fit in manual mode
     EXPECT_EQ(object.header.hydraulicsDone, 1);
 }
 
@@ -215,7 +220,9 @@ struct StopCase {
     std::optional<HydraulicsResult> result;
 };
 
-void PrintTo(const StopCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const StopCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class RunStops : public ::testing::TestWithParam<StopCase> {};
 
@@ -247,22 +254,34 @@ TEST_P(RunStops, ShowTheirMessageAndChangeNoResultBeyondTheirStep) {
 }
 
 using Kind = UiEvent::Kind;
-std::string indexError(const char* list, int index) { return listIndexMessage(list, index); }
+std::string indexError(const char* list, int index) {
+    return listIndexMessage(list, index);
+}
 
 const StopCase kStops[] = {
-    {"no network", [](ObjectEntry& o, AppState&, HydraulicsInputs&) { o.network.reset(); },
-     {"Необходимо задать список участков"}, {Kind::Message}, std::nullopt},
+    {"no network",
+     [](ObjectEntry& o, AppState&, HydraulicsInputs&) { o.network.reset(); },
+     {"Необходимо задать список участков"},
+     {Kind::Message},
+     std::nullopt},
     {"collector missing",
      [](ObjectEntry&, AppState&, HydraulicsInputs& in) { in.moduleCountText = "3"; },
-     {"Количество баллонов больше одного. Обязательно наличие коллектора."}, {Kind::Message}, std::nullopt},
-    {"section rule", [](ObjectEntry& o, AppState&, HydraulicsInputs&) { o.network->sections->front()->length = 0; },
-     {"Участок №1 должна быть указана длина участка"}, {Kind::Message}, std::nullopt},
+     {"Количество баллонов больше одного. Обязательно наличие коллектора."},
+     {Kind::Message},
+     std::nullopt},
+    {"section rule",
+     [](ObjectEntry& o, AppState&, HydraulicsInputs&) { o.network->sections->front()->length = 0; },
+     {"Участок №1 должна быть указана длина участка"},
+     {Kind::Message},
+     std::nullopt},
     {"pipe volume",
      [](ObjectEntry& o, AppState&, HydraulicsInputs&) {
          o.network->sections->front()->diameter = 50;
          o.network->sections->front()->length = 60;
      },
-     {"Слишком большой объем трубопроводов!"}, {Kind::Warning}, std::nullopt},
+     {"Слишком большой объем трубопроводов!"},
+     {Kind::Warning},
+     std::nullopt},
     {"zone groups",
      [](ObjectEntry& o, AppState&, HydraulicsInputs&) {
          o.zones[0].group = 1;
@@ -272,26 +291,43 @@ const StopCase kStops[] = {
          addChild(top, section(2, 1, 20, {nozzle(0)}));
          addChild(top, section(3, 1, 20, {nozzle(1)}));
      },
-     {"Участок №1 обслуживает зоны не объединенные в группы"}, {Kind::Message}, std::nullopt},
-    {"no normative time", [](ObjectEntry&, AppState&, HydraulicsInputs& in) { in.dischargeTimeText = "0"; },
-     {"Не задано нормативное время выпуска ГОТВ!"}, {Kind::Warning}, HydraulicsResult::NoDischargeTime},
-    {"empty normative time", [](ObjectEntry&, AppState&, HydraulicsInputs& in) { in.dischargeTimeText = ""; },
-     {"Не задано нормативное время выпуска ГОТВ!"}, {Kind::Warning}, HydraulicsResult::NoDischargeTime},
-    {"nozzle area above the pipes", [](ObjectEntry& o, AppState&, HydraulicsInputs&) { o.zones[0].mass = 3000; },
-     {hydraulicsResultMessage(1)}, {Kind::Warning}, HydraulicsResult::NozzleAreaTooLarge},
+     {"Участок №1 обслуживает зоны не объединенные в группы"},
+     {Kind::Message},
+     std::nullopt},
+    {"no normative time",
+     [](ObjectEntry&, AppState&, HydraulicsInputs& in) { in.dischargeTimeText = "0"; },
+     {"Не задано нормативное время выпуска ГОТВ!"},
+     {Kind::Warning},
+     HydraulicsResult::NoDischargeTime},
+    {"empty normative time",
+     [](ObjectEntry&, AppState&, HydraulicsInputs& in) { in.dischargeTimeText = ""; },
+     {"Не задано нормативное время выпуска ГОТВ!"},
+     {Kind::Warning},
+     HydraulicsResult::NoDischargeTime},
+    {"nozzle area above the pipes",
+     [](ObjectEntry& o, AppState&, HydraulicsInputs&) { o.zones[0].mass = 3000; },
+     {hydraulicsResultMessage(1)},
+     {Kind::Warning},
+     HydraulicsResult::NozzleAreaTooLarge},
     {"nozzle area below 1e-9 m2",
      [](ObjectEntry& o, AppState&, HydraulicsInputs&) {
-         o.header.agentReducedFlow = 0;  // no estimate: the fit starts from the zone's area
+         o.header.agentReducedFlow = 0; // no estimate: the fit starts from the zone's area
          o.zones[0].nozzleArea = 5e-10;
      },
-     {hydraulicsResultMessage(2)}, {Kind::Warning}, HydraulicsResult::ReducedFlowOutOfLimits},
+     {hydraulicsResultMessage(2)},
+     {Kind::Warning},
+     HydraulicsResult::ReducedFlowOutOfLimits},
     {"reduced flow below its limit",
      [](ObjectEntry&, AppState& r, HydraulicsInputs&) { r.gotvList[2].reducedFlow = 1e9; },
-     {hydraulicsResultMessage(2)}, {Kind::Warning}, HydraulicsResult::ReducedFlowOutOfLimits},
+     {hydraulicsResultMessage(2)},
+     {Kind::Warning},
+     HydraulicsResult::ReducedFlowOutOfLimits},
     {"failure inside the reduced flow gives q = 0",
      [](ObjectEntry& o, AppState&, HydraulicsInputs&) { o.network->sections->front()->length = -100; },
-     {"Ошибка расчета приведенного расхода: характеристика сети должна быть больше 0", hydraulicsResultMessage(2)},
-     {Kind::Message, Kind::Warning}, HydraulicsResult::ReducedFlowOutOfLimits},
+     {"Ошибка расчета приведенного расхода: характеристика сети должна быть больше 0",
+      hydraulicsResultMessage(2)},
+     {Kind::Message, Kind::Warning},
+     HydraulicsResult::ReducedFlowOutOfLimits},
     {"failure inside the fit",
      [](ObjectEntry& o, AppState& r, HydraulicsInputs&) {
          o.network->sections->front()->length = -100;
@@ -299,43 +335,84 @@ const StopCase kStops[] = {
      },
      {"Ошибка расчета приведенного расхода: характеристика сети должна быть больше 0",
       "Ошибка вычисления: деление на ноль, расход ГОТВ равен 0", "Unknown ERROR"},
-     {Kind::Message, Kind::Message, Kind::Warning}, HydraulicsResult::NothingComputed},
+     {Kind::Message, Kind::Message, Kind::Warning},
+     HydraulicsResult::NothingComputed},
     // Arithmetic without a result: a clear message, and the run ends there.
     {"zero module count",
      [](ObjectEntry& o, AppState&, HydraulicsInputs& in) {
          o.header.moduleCount = 0;
          in.moduleCountText = "0";
      },
-     {"Количество модулей должно быть больше 0!"}, {Kind::Message}, std::nullopt},
-    {"zero declared nozzle count", [](ObjectEntry& o, AppState&, HydraulicsInputs&) { o.zones[0].nozzleCount = 0; },
-     {"Кол-во насадок зоны должно быть больше 0!"}, {Kind::Message}, std::nullopt},
-    {"zero hose diameter", [](ObjectEntry&, AppState& r, HydraulicsInputs&) { r.rukavList[1].diameter = 0; },
-     {"Диаметр рукава высокого давления должен быть больше 0!"}, {Kind::Message}, std::nullopt},
+     {"Количество модулей должно быть больше 0!"},
+     {Kind::Message},
+     std::nullopt},
+    {"zero declared nozzle count",
+     [](ObjectEntry& o, AppState&, HydraulicsInputs&) { o.zones[0].nozzleCount = 0; },
+     {"Кол-во насадок зоны должно быть больше 0!"},
+     {Kind::Message},
+     std::nullopt},
+    {"zero hose diameter",
+     [](ObjectEntry&, AppState& r, HydraulicsInputs&) { r.rukavList[1].diameter = 0; },
+     {"Диаметр рукава высокого давления должен быть больше 0!"},
+     {Kind::Message},
+     std::nullopt},
     {"negative diameter read from a file",
      [](ObjectEntry& o, AppState&, HydraulicsInputs&) { o.network->sections->front()->diameter = -20; },
-     {"Участок №1: диаметр трубопровода не может быть отрицательным"}, {Kind::Message}, std::nullopt},
-    {"zero zone mass", [](ObjectEntry& o, AppState&, HydraulicsInputs&) { o.zones[0].mass = 0; },
-     {"Слишком большой объем трубопроводов!"}, {Kind::Warning}, std::nullopt},
-    {"no zone", [](ObjectEntry& o, AppState&, HydraulicsInputs&) { o.zones.clear(); },
-     {"В объекте не задана ни одна зона"}, {Kind::Message}, std::nullopt},
-    {"no module type", [](ObjectEntry&, AppState&, HydraulicsInputs& in) { in.moduleTypePosition = -1; },
-     {"Не выбран тип модуля"}, {Kind::Message}, std::nullopt},
+     {"Участок №1: диаметр трубопровода не может быть отрицательным"},
+     {Kind::Message},
+     std::nullopt},
+    {"zero zone mass",
+     [](ObjectEntry& o, AppState&, HydraulicsInputs&) { o.zones[0].mass = 0; },
+     {"Слишком большой объем трубопроводов!"},
+     {Kind::Warning},
+     std::nullopt},
+    {"no zone",
+     [](ObjectEntry& o, AppState&, HydraulicsInputs&) { o.zones.clear(); },
+     {"В объекте не задана ни одна зона"},
+     {Kind::Message},
+     std::nullopt},
+    {"no module type",
+     [](ObjectEntry&, AppState&, HydraulicsInputs& in) { in.moduleTypePosition = -1; },
+     {"Не выбран тип модуля"},
+     {Kind::Message},
+     std::nullopt},
     // Positions read from a file, outside their lists.
-    {"agent outside the list", [](ObjectEntry& o, AppState&, HydraulicsInputs&) { o.header.agentIndex = 5; },
-     {indexError(kAgentListName, 5)}, {Kind::Message}, std::nullopt},
-    {"module outside the list", [](ObjectEntry&, AppState&, HydraulicsInputs& in) { in.moduleTypePosition = 5; },
-     {indexError(kModuleListName, 5)}, {Kind::Message}, std::nullopt},
-    {"hose outside the list", [](ObjectEntry& o, AppState&, HydraulicsInputs&) { o.network->rukavIndex = 5; },
-     {indexError(kHoseListName, 5)}, {Kind::Message}, std::nullopt},
+    {"agent outside the list",
+     [](ObjectEntry& o, AppState&, HydraulicsInputs&) { o.header.agentIndex = 5; },
+     {indexError(kAgentListName, 5)},
+     {Kind::Message},
+     std::nullopt},
+    {"module outside the list",
+     [](ObjectEntry&, AppState&, HydraulicsInputs& in) { in.moduleTypePosition = 5; },
+     {indexError(kModuleListName, 5)},
+     {Kind::Message},
+     std::nullopt},
+    {"hose outside the list",
+     [](ObjectEntry& o, AppState&, HydraulicsInputs&) { o.network->rukavIndex = 5; },
+     {indexError(kHoseListName, 5)},
+     {Kind::Message},
+     std::nullopt},
     {"fitting outside the list",
-     [](ObjectEntry& o, AppState&, HydraulicsInputs&) { o.network->sections->front()->fittings->front() = fiting(5); },
-     {indexError(kFitingListName, 5)}, {Kind::Message}, std::nullopt},
+     [](ObjectEntry& o, AppState&, HydraulicsInputs&) {
+         o.network->sections->front()->fittings->front() = fiting(5);
+     },
+     {indexError(kFitingListName, 5)},
+     {Kind::Message},
+     std::nullopt},
     {"nozzle zone outside the list",
-     [](ObjectEntry& o, AppState&, HydraulicsInputs&) { o.network->sections->front()->fittings->back() = nozzle(5); },
-     {indexError(kZoneListName, 5)}, {Kind::Message}, std::nullopt},
+     [](ObjectEntry& o, AppState&, HydraulicsInputs&) {
+         o.network->sections->front()->fittings->back() = nozzle(5);
+     },
+     {indexError(kZoneListName, 5)},
+     {Kind::Message},
+     std::nullopt},
     {"negative nozzle zone",
-     [](ObjectEntry& o, AppState&, HydraulicsInputs&) { o.network->sections->front()->fittings->back() = nozzle(-1); },
-     {indexError(kZoneListName, -1)}, {Kind::Message}, std::nullopt},
+     [](ObjectEntry& o, AppState&, HydraulicsInputs&) {
+         o.network->sections->front()->fittings->back() = nozzle(-1);
+     },
+     {indexError(kZoneListName, -1)},
+     {Kind::Message},
+     std::nullopt},
 };
 
 INSTANTIATE_TEST_SUITE_P(Hydraulics, RunStops, ::testing::ValuesIn(kStops));
@@ -360,11 +437,11 @@ TEST(Hydraulics, NonConvergenceStoresTheLastPassAfter1001Passes) {
     agent.coefA = agent.coefC = agent.coefD = 0;
     agent.reducedFlow = 1e-9;
     ZoneRecord z = test::zone(100, 1);
-    z.networkCharacteristic = 4;  // sqrt(S) = 2
+    z.networkCharacteristic = 4; // sqrt(S) = 2
     z.pipeArea = 1000;
     z.nozzleArea = 10;
     const double time = 29.8;
-    agent.coefB = 0.95 * z.mass * 2 / (1 * time);  // t = 0.95 M sqrt(S) / (B n)
+    agent.coefB = 0.95 * z.mass * 2 / (1 * time); // t = 0.95 M sqrt(S) / (B n)
     ObjectRecord header{};
     header.agentIndex = 2;
     RecordingUi ui;
@@ -388,7 +465,7 @@ TEST(Hydraulics, NonConvergenceThroughTheRunKeepsTheDoneMarkCleared) {
     agent.reducedFlow = 1e-9;
     agent.coefB = 0.95 * 50 * std::sqrt(s) / 29.85;
     object.zones[0].nozzleArea = 0.0001;
-    object.header.agentReducedFlow = 0;  // keep the start area
+    object.header.agentReducedFlow = 0; // keep the start area
     object.header.hydraulicsDone = 1;
     RecordingUi ui;
     EXPECT_EQ(runHydraulics(object, refs, inputsFor(), ui), HydraulicsResult::NotConverged);
@@ -414,7 +491,8 @@ TEST(Hydraulics, AgentFunctionsReportTheirFailuresAndGiveZero) {
          "Ошибка расчета приведенного расхода: деление на ноль, площадь насадка равна 0"},
         {[&](UserInterface& ui) { return calcReducedFlow(agents, 2, 50, 1e-300, ui); },
          "Ошибка вычисления: недопустимое значение (приведенный расход)"},
-        {[&](UserInterface& ui) { return calcReducedFlow(agents, 3, 50, 1e-4, ui); }, listIndexMessage(kAgentListName, 3)},
+        {[&](UserInterface& ui) { return calcReducedFlow(agents, 3, 50, 1e-4, ui); },
+         listIndexMessage(kAgentListName, 3)},
         {[&](UserInterface& ui) { return calcNozzlePressure(agents, -1, 1e4, 50, 1e-4, ui); },
          listIndexMessage(kAgentListName, -1)},
         {[&](UserInterface& ui) { return calcNozzlePressure(agents, 2, 1e200, 50, 1e-4, ui); },
@@ -444,7 +522,8 @@ TEST(Hydraulics, DistributionWithoutTheNetworkCheckFailsCleanly) {
     const std::vector<Case> cases = {
         {"no hose", [](ObjectEntry& o) { o.network->rukavIndex = -1; },
          "Для батареи должен быть указан рукав высокого давления."},
-        {"hose outside", [](ObjectEntry& o) { o.network->rukavIndex = 9; }, listIndexMessage(kHoseListName, 9)},
+        {"hose outside", [](ObjectEntry& o) { o.network->rukavIndex = 9; },
+         listIndexMessage(kHoseListName, 9)},
         {"zero diameter", [](ObjectEntry& o) { o.network->sections->front()->diameter = 0; },
          "Участок №1: деление на ноль, диаметр трубопровода равен 0"},
         {"zero continuation diameter",
@@ -487,7 +566,7 @@ TEST(Hydraulics, SharesAndCountsCheckTheirZoneIndexes) {
     EXPECT_THROW(sectionShare(*s, zones, -1, true), VelkorError);
     s->servedZones = std::vector<std::int32_t>{0, 3};
     EXPECT_THROW(sectionShare(*s, zones, 0, true), VelkorError);
-    EXPECT_EQ(countZoneNozzles(*s, 4), 0);  // counting compares, it does not look the zone up
+    EXPECT_EQ(countZoneNozzles(*s, 4), 0); // counting compares, it does not look the zone up
     std::optional<SectionList> list = listOf(section(1, 1, 20, {nozzle(2)}));
     EXPECT_THROW(countNozzles(list, zones), VelkorError);
     // A zone of mass 0 among the zones of the calculation shares as 1, not as 0 / 0.

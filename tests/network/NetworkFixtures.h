@@ -21,9 +21,15 @@ inline FitingUse fiting(int index, int count = 1, int zone = -1) {
     use.zoneIndex = zone;
     return use;
 }
-inline FitingUse nozzle(int zone = 0, int count = 1) { return fiting(kNozzleFiting, count, zone); }
-inline FitingUse tee(int count = 1) { return fiting(kThroughTeeFiting, count); }
-inline FitingUse elbow(int count = 1) { return fiting(1, count); }
+inline FitingUse nozzle(int zone = 0, int count = 1) {
+    return fiting(kNozzleFiting, count, zone);
+}
+inline FitingUse tee(int count = 1) {
+    return fiting(kThroughTeeFiting, count);
+}
+inline FitingUse elbow(int count = 1) {
+    return fiting(1, count);
+}
 
 inline std::unique_ptr<SectionRecord> section(int number, double length, double diameter,
                                               std::vector<FitingUse> fitings = {}) {
@@ -53,8 +59,8 @@ inline std::optional<SectionList> listOf(std::unique_ptr<SectionRecord> top) {
 // The delivered reference lists, as far as the calculation reads them.
 inline AppState factoryRefs() {
     AppState refs;
-    auto agent = [](const char* name, int gasType, double liquidDensity, double reducedFlow, double a, double b,
-                    double c, double d, double a1, double b1, double c1) {
+    auto agent = [](const char* name, int gasType, double liquidDensity, double reducedFlow, double a,
+                    double b, double c, double d, double a1, double b1, double c1) {
         GotvRecord g{};
         setFieldText(g.name, name);
         g.gasType = gasType;
@@ -69,9 +75,10 @@ inline AppState factoryRefs() {
         g.coefC1 = c1;
         return g;
     };
-    refs.gotvList = {agent("Хладон 125", 1, 1167, 10000, -386, 36, -0.0188, 3.4e-6, 2.12, -0.0003, -1.16e-6),
-                     agent("Хладон 227ea", 1, 1410, 12000, -174.5, 43.7, -0.021, 3.58e-6, 2.03, -0.00062, -2.47e-7),
-                     agent("CO2", 2, 775, 11500, -507, 42.8, -0.024, 4.68e-6, 4.4, -0.0009, -1.03e-6)};
+    refs.gotvList = {
+        agent("Хладон 125", 1, 1167, 10000, -386, 36, -0.0188, 3.4e-6, 2.12, -0.0003, -1.16e-6),
+        agent("Хладон 227ea", 1, 1410, 12000, -174.5, 43.7, -0.021, 3.58e-6, 2.03, -0.00062, -2.47e-7),
+        agent("CO2", 2, 775, 11500, -507, 42.8, -0.024, 4.68e-6, 4.4, -0.0009, -1.03e-6)};
     auto module = [](const char* name, int gasType, int capacity, double residual, double equivLength) {
         BalonRecord b{};
         setFieldText(b.name, name);
@@ -106,8 +113,8 @@ inline AppState factoryRefs() {
     return refs;
 }
 
-inline constexpr int kTestModulePosition = 1;  // "2ЛТ(150-40-12)", equivalent length 3 m
-inline constexpr int kTestHose = 1;            // "РВД 16.25.1000": 1000 mm long, 16 mm wide
+inline constexpr int kTestModulePosition = 1; // "2ЛТ(150-40-12)", equivalent length 3 m
+inline constexpr int kTestHose = 1;           // "РВД 16.25.1000": 1000 mm long, 16 mm wide
 
 inline ZoneRecord zone(double mass, int nozzleCount, int group = 0) {
     ZoneRecord z{};

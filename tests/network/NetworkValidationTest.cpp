@@ -1,6 +1,6 @@
+#include "network/NetworkValidation.h"
 #include "NetworkFixtures.h"
 #include "core/UserInterface.h"
-#include "network/NetworkValidation.h"
 
 #include <gtest/gtest.h>
 
@@ -23,10 +23,12 @@ using test::tee;
 struct SectionCase {
     const char* what;
     std::function<std::optional<SectionList>()> build;
-    const char* message;  // nullptr = passes
+    const char* message; // nullptr = passes
 };
 
-void PrintTo(const SectionCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const SectionCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class CheckSectionsTable : public ::testing::TestWithParam<SectionCase> {};
 
@@ -56,23 +58,33 @@ std::optional<SectionList> collectorWith(std::vector<FitingUse> f, int continuat
 
 const SectionCase kSectionCases[] = {
     {"absent list", [] { return std::optional<SectionList>{}; }, nullptr},
-    {"collector alone",
-     [] { return listOf(section(kCollectorNumber, 1, 50)); }, "Коллектор должен иметь участки"},
+    {"collector alone", [] { return listOf(section(kCollectorNumber, 1, 50)); },
+     "Коллектор должен иметь участки"},
     {"collector without length", [] { return listOf(section(kCollectorNumber, 0, 50)); },
      "Коллектор должна быть указана длина участка"},
     {"collector without diameter", [] { return listOf(section(kCollectorNumber, 1, 0)); },
      "Коллектор должен быть указан диаметр трубопровода"},
-    {"collector with nozzle", [] { return collectorWith({nozzle()}, 1); }, "Коллектор не может иметь насадок"},
-    {"collector with three", [] { return collectorWith({tee()}, 3); }, "Коллектор может иметь только 2 участка"},
-    {"collector with two, no tee", [] { return collectorWith({elbow()}, 2); }, "Коллектор должен иметь тройник"},
+    {"collector with nozzle", [] { return collectorWith({nozzle()}, 1); },
+     "Коллектор не может иметь насадок"},
+    {"collector with three", [] { return collectorWith({tee()}, 3); },
+     "Коллектор может иметь только 2 участка"},
+    {"collector with two, no tee", [] { return collectorWith({elbow()}, 2); },
+     "Коллектор должен иметь тройник"},
     {"collector with two and a tee", [] { return collectorWith({tee()}, 2); }, nullptr},
     {"collector with one, no tee", [] { return collectorWith({}, 1); }, nullptr},
-    {"end section without nozzle", [] { return listOf(end(4, {elbow()})); }, "Участок №4 должен иметь насадок"},
+    {"end section without nozzle", [] { return listOf(end(4, {elbow()})); },
+     "Участок №4 должен иметь насадок"},
     {"end section with two nozzles", [] { return listOf(end(4, {nozzle(0, 2)})); },
      "Участок №4 может иметь только 1 насадок"},
-    {"end section with two nozzle entries", [] { return listOf(end(4, {nozzle(), nozzle()})); },
+    {"end section with two nozzle entries",
+     [] {
+         return listOf(end(4, {nozzle(), nozzle()}));
+     },
      "Участок №4 может иметь только 1 насадок"},
-    {"end section with a tee", [] { return listOf(end(4, {nozzle(), tee()})); },
+    {"end section with a tee",
+     [] {
+         return listOf(end(4, {nozzle(), tee()}));
+     },
      "Участок №4 не может иметь тройников"},
     {"end section without length", [] { return listOf(section(4, 0, 20, {nozzle()})); },
      "Участок №4 должна быть указана длина участка"},
@@ -117,7 +129,10 @@ const SectionCase kSectionCases[] = {
          return listOf(std::move(s));
      },
      "Участок №5 должен иметь насадок"},
-    {"ordinary fittings of any position are ignored", [] { return listOf(end(4, {nozzle(), fiting(77)})); },
+    {"ordinary fittings of any position are ignored",
+     [] {
+         return listOf(end(4, {nozzle(), fiting(77)}));
+     },
      nullptr},
 };
 
@@ -174,7 +189,7 @@ TEST(CollectServedZones, EachZoneOnceInTheOrderMetAndAbsentWithoutNozzles) {
     auto& right = addChild(*top, section(4, 1, 20));
     addChild(right, end(5, {nozzle(1)}));
     auto& dry = addChild(right, section(6, 1, 20, {elbow()}));
-    dry.servedZones = std::vector<std::int32_t>{9, 9};  // left over from an earlier run
+    dry.servedZones = std::vector<std::int32_t>{9, 9}; // left over from an earlier run
     std::optional<SectionList> list = listOf(std::move(top));
 
     collectServedZones(list);
@@ -186,7 +201,7 @@ TEST(CollectServedZones, EachZoneOnceInTheOrderMetAndAbsentWithoutNozzles) {
     ASSERT_TRUE(dryAfter.servedZones.has_value());
     EXPECT_TRUE(dryAfter.servedZones->empty());
 
-    collectServedZones(list);  // a second run gives the same lists
+    collectServedZones(list); // a second run gives the same lists
     EXPECT_EQ(*c.servedZones, (std::vector<std::int32_t>{1, 0}));
 }
 
@@ -217,9 +232,9 @@ TEST(CheckZoneGroups, SectionsJustUpstreamOfNozzlesServeOneGroup) {
     const Case cases[] = {
         {1, 2, false, -1, "Участок №1 обслуживает зоны не объединенные в группы"},
         {1, 1, false, 0, nullptr},
-        {0, 0, false, 0, nullptr},  // group 0 counts as one group
+        {0, 0, false, 0, nullptr}, // group 0 counts as one group
         {0, 2, false, -1, "Участок №1 обслуживает зоны не объединенные в группы"},
-        {1, 2, true, 0, nullptr},  // zones of different groups meet only further up
+        {1, 2, true, 0, nullptr}, // zones of different groups meet only further up
     };
     for (const Case& c : cases) {
         std::vector<ZoneRecord> zones{test::zone(10, 1, c.group0), test::zone(10, 1, c.group1)};
@@ -268,12 +283,12 @@ TEST(CheckAddBelow, Rules) {
     const std::string tooDeep = "Участок не может быть добавлен: вложенность участков не может превышать " +
                                 std::to_string(kMaxSectionDepth) + " уровней";
     const std::vector<Case> cases = {
-        {{}, 0, 1, nullptr},  // a first continuation needs no tee
+        {{}, 0, 1, nullptr}, // a first continuation needs no tee
         {{elbow(), nozzle()}, 0, 1, "Участок, который имеет насадку не может быть узлом"},
         {{}, 1, 1, "Узел должен иметь тройник"},
         {{tee()}, 1, 1, nullptr},
         {{tee()}, 2, 1, "Узел может иметь только 2 участка"},
-        {{tee()}, 3, 1, "Узел может иметь только 2 участка"},  // a node read from a damaged file
+        {{tee()}, 3, 1, "Узел может иметь только 2 участка"}, // a node read from a damaged file
         {{}, 2, 1, "Узел должен иметь тройник"},
         {{}, 0, kMaxSectionDepth - 1, nullptr},
         {{}, 0, kMaxSectionDepth, tooDeep.c_str()},
@@ -309,9 +324,17 @@ TEST(CheckSectionDialog, RulesAndFocus) {
         {nullptr, {"Участок", "-5", "20"}, {}, DialogBox::Length, "Необходимо указать длину участка"},
         {nullptr, {"Участок", "abc", "20"}, {}, DialogBox::Length, "Необходимо указать длину участка"},
         {nullptr, {"Участок", "0.001", "20"}, {}, DialogBox::None, nullptr},
-        {nullptr, {"Участок", "1", "0.5"}, {}, DialogBox::Diameter, "Необходимо указать диаметр трубопровода"},
+        {nullptr,
+         {"Участок", "1", "0.5"},
+         {},
+         DialogBox::Diameter,
+         "Необходимо указать диаметр трубопровода"},
         {nullptr, {"Участок", "1", ""}, {}, DialogBox::Diameter, "Необходимо указать диаметр трубопровода"},
-        {node1.get(), {"Узел", "1", "20"}, {tee(), nozzle()}, DialogBox::FitingGrid, "Узел не может иметь насадки"},
+        {node1.get(),
+         {"Узел", "1", "20"},
+         {tee(), nozzle()},
+         DialogBox::FitingGrid,
+         "Узел не может иметь насадки"},
         {node1.get(), {"Узел", "1", "20"}, {elbow()}, DialogBox::None, nullptr},
         {node2.get(), {"Узел", "1", "20"}, {elbow()}, DialogBox::FitingGrid, "Узел должен иметь тройник"},
         {node2.get(), {"Узел", "1", "20"}, {elbow(), fiting(3)}, DialogBox::None, nullptr},
@@ -347,8 +370,8 @@ TEST(CheckFitingDialog, RulesAndFocus) {
         {std::nullopt, &none, 1, "0", -1, DialogBox::Count, countMessage},
         {std::nullopt, &none, 1, "-2", -1, DialogBox::Count, countMessage},
         {std::nullopt, &none, 0, "2", 0, DialogBox::Count, oneNozzle},
-        {std::nullopt, &withNozzle, 0, "1", 0, DialogBox::Count, oneNozzle},  // a second nozzle
-        {std::size_t{1}, &withNozzle, 0, "1", 0, DialogBox::None, nullptr},   // the same nozzle, another zone
+        {std::nullopt, &withNozzle, 0, "1", 0, DialogBox::Count, oneNozzle}, // a second nozzle
+        {std::size_t{1}, &withNozzle, 0, "1", 0, DialogBox::None, nullptr},  // the same nozzle, another zone
         {std::size_t{0}, &withNozzle, 0, "1", 0, DialogBox::Count, oneNozzle}, // the elbow made a nozzle
         {std::nullopt, &withTee, 2, "1", -1, DialogBox::Count, oneTee},
         {std::nullopt, &none, 3, "2", -1, DialogBox::Count, oneTee},
