@@ -32,7 +32,7 @@ constexpr double kTimeTolerance = 0.1;            // admissible discharge time e
 constexpr int kRepeatedPasses = 1000;             // passes of the fit after the first one
 constexpr double kMillimetre = 0.001;             // m per mm
 constexpr double kSquareMillimetre = 1e-6;        // m2 per mm2
-constexpr double kHoseLengthUnit = 0.001;         // m per mm of hose length
+constexpr double kHoseLengthUnit = 0.001;         // m per mm: hose lengths are kept in mm
 
 constexpr const char* kNoHoseMessage = "Для батареи должен быть указан рукав высокого давления.";
 constexpr const char* kNoZoneMessage = "В объекте не задана ни одна зона";
@@ -58,7 +58,7 @@ double diameterPower(double base, double exponent, const SectionRecord& section)
     return std::pow(base, exponent);
 }
 
-// Nozzle count of a section as the rules count it, wide.
+// Nozzles of zone z on the section itself, summed wide so that counts from a damaged file cannot overflow.
 std::int64_t ownZoneNozzles(const SectionRecord& section, int z) {
     std::int64_t count = 0;
     if (section.fittings) {
