@@ -28,7 +28,9 @@ std::string trimBlanks(std::string_view text) {
 }
 
 namespace {
-bool isContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+bool isContinuation(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
 } // namespace
 
 std::string firstChars(std::string_view utf8, std::size_t count) {

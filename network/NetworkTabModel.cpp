@@ -16,10 +16,10 @@ namespace velkor {
 
 namespace {
 
-constexpr std::size_t kSectionNameLength = 30;  // characters of a section name
-constexpr std::size_t kCountTextLength = 50;    // characters of the fitting count box
-constexpr int kLengthDecimals = 2;              // section length and height difference, m
-constexpr int kDiameterDecimals = 3;            // section diameter, mm
+constexpr std::size_t kSectionNameLength = 30; // characters of a section name
+constexpr std::size_t kCountTextLength = 50;   // characters of the fitting count box
+constexpr int kLengthDecimals = 2;             // section length and height difference, m
+constexpr int kDiameterDecimals = 3;           // section diameter, mm
 
 // A decimal box's text through its filter, with the beep and the message at the first removal.
 std::string filteredDecimal(std::string_view text, int decimals, UserInterface& ui) {
@@ -51,12 +51,15 @@ FitingDialogModel::FitingDialogModel(std::vector<FitingUse>& fitings, std::optio
     for (const ZoneRecord& z : zones)
         m_zoneItems.push_back(fieldText(z.name));
     if (m_edited) {
-        const FitingUse& use = itemAt(m_fitings, static_cast<std::int64_t>(*m_edited), "список фитингов участка");
-        itemAt(state.fitingList, use.fitingIndex, kFitingListName);  // a type outside the fitting list cannot be shown
+        const FitingUse& use =
+            itemAt(m_fitings, static_cast<std::int64_t>(*m_edited), "список фитингов участка");
+        itemAt(state.fitingList, use.fitingIndex,
+               kFitingListName); // a type outside the fitting list cannot be shown
         m_type = use.fitingIndex;
         m_count = std::to_string(use.count);
         // A zone outside the zone list shows no zone: the user chooses one again.
-        m_zone = use.zoneIndex >= 0 && use.zoneIndex < static_cast<std::int32_t>(zones.size()) ? use.zoneIndex : -1;
+        m_zone = use.zoneIndex >= 0 && use.zoneIndex < static_cast<std::int32_t>(zones.size()) ? use.zoneIndex
+                                                                                               : -1;
     } else {
         m_type = 0;
         m_count = "1";
@@ -69,7 +72,9 @@ void FitingDialogModel::chooseType(int position) {
         m_type = position;
 }
 
-void FitingDialogModel::setCountText(std::string_view text) { m_count = firstChars(text, kCountTextLength); }
+void FitingDialogModel::setCountText(std::string_view text) {
+    m_count = firstChars(text, kCountTextLength);
+}
 
 void FitingDialogModel::chooseZone(int position) {
     if (position >= -1 && position < static_cast<int>(m_zoneItems.size()))
@@ -108,7 +113,8 @@ bool SectionDialogModel::prepare() {
                 m_fitings = *m_edited->fittings;
             m_length = decimalBoxText(m_edited->length, kLengthDecimals);
             m_height = decimalBoxText(m_edited->heightDiff, kLengthDecimals);
-            m_diameter = m_edited->diameter == 0 ? std::string() : decimalBoxText(m_edited->diameter, kDiameterDecimals);
+            m_diameter = m_edited->diameter == 0 ? std::string()
+                                                 : decimalBoxText(m_edited->diameter, kDiameterDecimals);
             m_name = fieldText(m_edited->name);
         } else {
             m_length.clear();
@@ -123,7 +129,9 @@ bool SectionDialogModel::prepare() {
     return m_prepared;
 }
 
-void SectionDialogModel::setNameText(std::string_view text) { m_name = firstChars(text, kSectionNameLength); }
+void SectionDialogModel::setNameText(std::string_view text) {
+    m_name = firstChars(text, kSectionNameLength);
+}
 
 void SectionDialogModel::setLengthText(std::string_view text) {
     m_length = filteredDecimal(text, kLengthDecimals, m_ui);
@@ -166,7 +174,7 @@ void SectionDialogModel::addFitingClick(NetworkDialogRunner& runner) {
         if (!runner.runFitingDialog(dialog))
             return;
         const FitingUse entry = dialog.newEntry();
-        rowFitingName(entry);  // the type must be shown before anything changes
+        rowFitingName(entry); // the type must be shown before anything changes
         // A type the section already has adds to that entry's count.
         for (std::size_t i = 0; i < m_fitings.size(); ++i) {
             if (m_fitings[i].fitingIndex == entry.fitingIndex) {
@@ -290,7 +298,8 @@ std::string NetworkTabModel::textOf(const Node& node) const {
     const ObjectEntry& object = m_host.networkObject();
     const AppState& state = m_host.appState();
     if (!node.section)
-        return batareyText(*object.network, m_host.moduleTypeText(), m_host.moduleCountText(), state.rukavList);
+        return batareyText(*object.network, m_host.moduleTypeText(), m_host.moduleCountText(),
+                           state.rukavList);
     return sectionText(*node.section, state.fitingList, object.zones);
 }
 

@@ -38,7 +38,7 @@ public:
     int typePosition() const { return m_type; }
     void chooseType(int position);
     const std::string& countText() const { return m_count; }
-    void setCountText(std::string_view text);  // "Кол-во:", at most 50 characters
+    void setCountText(std::string_view text); // "Кол-во:", at most 50 characters
     const std::vector<std::string>& zoneItems() const { return m_zoneItems; }
     int zonePosition() const { return m_zone; }
     void chooseZone(int position);
@@ -85,15 +85,15 @@ public:
 
     const std::string& caption() const { return m_caption; }
     const std::string& nameText() const { return m_name; }
-    void setNameText(std::string_view text);  // at most 30 characters
+    void setNameText(std::string_view text); // at most 30 characters
     const std::string& lengthText() const { return m_length; }
-    void setLengthText(std::string_view text);  // m, 2 decimals
+    void setLengthText(std::string_view text); // m, 2 decimals
     const std::string& heightText() const { return m_height; }
-    void setHeightText(std::string_view text);  // "Разница высот", m, 2 decimals
+    void setHeightText(std::string_view text); // "Разница высот", m, 2 decimals
     const std::string& diameterText() const { return m_diameter; }
-    void setDiameterText(std::string_view text);  // mm, 3 decimals
+    void setDiameterText(std::string_view text); // mm, 3 decimals
     const std::vector<std::string>& diameterItems() const { return m_diameterItems; }
-    void chooseDiameter(int position);  // a pipe size from the list
+    void chooseDiameter(int position); // a pipe size from the list
 
     // The fitting grid: one row per working entry ("Фитинг", "Кол-во"), at least one (empty) row.
     struct GridRow {
@@ -108,7 +108,7 @@ public:
 
     // The fitting commands; the fitting dialog is run by `runner`.
     void addFitingClick(NetworkDialogRunner& runner);
-    void editFitingClick(NetworkDialogRunner& runner);  // also a double click on the grid
+    void editFitingClick(NetworkDialogRunner& runner); // also a double click on the grid
     void deleteFitingClick();
 
     // "Сохранить": the checks, then the section takes the dialog's values. False when a check failed.
@@ -149,10 +149,10 @@ public:
     BatareyDialogModel(BatareyRecord& battery, std::string moduleTypeText, std::string moduleCountText,
                        const AppState& state, UserInterface& ui);
 
-    const std::string& moduleTypeText() const { return m_moduleType; }    // read-only "Тип балона:"
-    const std::string& moduleCountText() const { return m_moduleCount; }  // read-only "Кол-во:"
+    const std::string& moduleTypeText() const { return m_moduleType; }   // read-only "Тип балона:"
+    const std::string& moduleCountText() const { return m_moduleCount; } // read-only "Кол-во:"
     const std::vector<std::string>& hoseItems() const { return m_hoseItems; }
-    int hosePosition() const { return m_hose; }  // -1 = none chosen
+    int hosePosition() const { return m_hose; } // -1 = none chosen
     void chooseHose(int position);
     bool save();
 
@@ -169,12 +169,12 @@ private:
 class NetworkHost {
 public:
     virtual ~NetworkHost() = default;
-    virtual ObjectEntry& networkObject() = 0;            // the editor's working copy
+    virtual ObjectEntry& networkObject() = 0; // the editor's working copy
     virtual const AppState& appState() const = 0;
     virtual UserInterface& ui() = 0;
-    virtual std::int32_t& sectionCounter() = 0;          // nextSectionNumber
-    virtual std::string moduleTypeText() const = 0;      // the module type box's text
-    virtual std::string moduleCountText() const = 0;     // the module count box's text
+    virtual std::int32_t& sectionCounter() = 0;      // nextSectionNumber
+    virtual std::string moduleTypeText() const = 0;  // the module type box's text
+    virtual std::string moduleCountText() const = 0; // the module count box's text
     // After every successful network command: hydraulic results not done, the modified mark set.
     virtual void networkChanged() = 0;
 };

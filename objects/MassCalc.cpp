@@ -16,7 +16,9 @@ void requireFinite(double value, const char* what) {
         throw VelkorError(std::string("Расчет невозможен: недопустимое значение (") + what + ").");
 }
 
-bool isEmpty(std::string_view text) { return text.empty(); }
+bool isEmpty(std::string_view text) {
+    return text.empty();
+}
 
 // An integer count from a double: saturated at the int32 range.
 std::int32_t saturatedCount(double value) {
@@ -66,8 +68,8 @@ MassResult computeMass(const MassInputs& in, const GotvRecord& agent, const Balo
     r.usableCharge = module.capacity * agent.fillCoefficient - module.residualAgent;
     const double x = r.usableCharge;
     if (x > 0 && x > kMassReserve * module.residualAgent) {
-        const double modules =
-            std::ceil(kMassReserve * (total + r.pipeResidue) / x / (1.0 - kMassReserve * module.residualAgent / x));
+        const double modules = std::ceil(kMassReserve * (total + r.pipeResidue) / x /
+                                         (1.0 - kMassReserve * module.residualAgent / x));
         requireFinite(modules, "количество модулей");
         r.moduleCount = saturatedCount(modules);
     } else {
@@ -91,7 +93,8 @@ std::optional<double> recalcNozzleArea(double zoneMass, double agentReducedFlow,
     return area;
 }
 
-std::optional<double> fillRatioFor(double totalMass, std::int32_t capacity, std::int32_t n, std::string* failure) {
+std::optional<double> fillRatioFor(double totalMass, std::int32_t capacity, std::int32_t n,
+                                   std::string* failure) {
     if (n == 0)
         return std::nullopt;
     if (capacity == 0) {
@@ -108,6 +111,8 @@ std::optional<double> fillRatioFor(double totalMass, std::int32_t capacity, std:
     return ratio;
 }
 
-void setHydraulicsDone(ObjectEntry& object, bool done) { object.header.hydraulicsDone = done ? 1 : 0; }
+void setHydraulicsDone(ObjectEntry& object, bool done) {
+    object.header.hydraulicsDone = done ? 1 : 0;
+}
 
 } // namespace velkor

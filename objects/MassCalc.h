@@ -14,13 +14,13 @@ namespace velkor {
 // (objects/ObjectEditorModel.h) reads the boxes, runs these functions and shows their results.
 
 // Constants of the method.
-inline constexpr double kRoomMargin = 1.0;              // m added to every zone dimension
-inline constexpr double kMassReserve = 1.05;            // reserve factor on the stored agent
-inline constexpr double kPipeFillFactor = 1.0;          // share of the pipeline volume filled with agent
-inline constexpr double kNozzleDischargeCoefficient = 0.65;  // discharge coefficient of a nozzle
-inline constexpr double kDefaultReducedFlow = 11500.0;  // kg/(s*m2), when the object has none
-inline constexpr double kDefaultDischargeTime = 30.0;   // s, set by every calculation
-inline constexpr int kModuleCountMax = 100;             // range of the module count up-down: 0..100
+inline constexpr double kRoomMargin = 1.0;                  // m added to every zone dimension
+inline constexpr double kMassReserve = 1.05;                // reserve factor on the stored agent
+inline constexpr double kPipeFillFactor = 1.0;              // share of the pipeline volume filled with agent
+inline constexpr double kNozzleDischargeCoefficient = 0.65; // discharge coefficient of a nozzle
+inline constexpr double kDefaultReducedFlow = 11500.0;      // kg/(s*m2), when the object has none
+inline constexpr double kDefaultDischargeTime = 30.0;       // s, set by every calculation
+inline constexpr int kModuleCountMax = 100;                 // range of the module count up-down: 0..100
 
 // Messages of the zone input check.
 inline constexpr const char* kNoLengthMessage = "Не задана длина помещения!";
@@ -54,24 +54,24 @@ ZoneInputCheck checkZoneInputs(const ZoneInputTexts& texts);
 
 // The inputs of the arithmetic, already read from the boxes.
 struct MassInputs {
-    double length = 0;                // zone length L, m
-    double width = 0;                 // zone width W, m
-    double height = 0;                // zone height H, m
-    double concentration = 0;         // normative mass concentration Cn, kg/m3
-    double pipeVolume = 0;            // pipeline volume V_pipe, m3
-    double dischargeTime = 0;         // normative discharge time t, s
-    double agentReducedFlow = 0;      // the object's copy of the agent's reduced flow, kg/(s*m2)
+    double length = 0;           // zone length L, m
+    double width = 0;            // zone width W, m
+    double height = 0;           // zone height H, m
+    double concentration = 0;    // normative mass concentration Cn, kg/m3
+    double pipeVolume = 0;       // pipeline volume V_pipe, m3
+    double dischargeTime = 0;    // normative discharge time t, s
+    double agentReducedFlow = 0; // the object's copy of the agent's reduced flow, kg/(s*m2)
 };
 
 // The results of the arithmetic.
 struct MassResult {
-    double volume = 0;        // conditional volume V = (L+1)(W+1)(H+1), m3
-    double zoneMass = 0;      // agent mass of the zone, kg
-    double nozzleArea = 0;    // first estimate of the zone's total nozzle area, m2
-    double pipeResidue = 0;   // agent left in the pipeline, kg
-    double usableCharge = 0;  // usable charge X of one module, kg
-    std::int32_t moduleCount = 0;  // number of modules, before the up-down's range
-    double totalMass = 0;     // agent to be stored, kg (not rounded)
+    double volume = 0;            // conditional volume V = (L+1)(W+1)(H+1), m3
+    double zoneMass = 0;          // agent mass of the zone, kg
+    double nozzleArea = 0;        // first estimate of the zone's total nozzle area, m2
+    double pipeResidue = 0;       // agent left in the pipeline, kg
+    double usableCharge = 0;      // usable charge X of one module, kg
+    std::int32_t moduleCount = 0; // number of modules, before the up-down's range
+    double totalMass = 0;         // agent to be stored, kg (not rounded)
 };
 
 // Agent mass, modules, agent in the pipeline and the nozzle-area estimate for one zone, from the agent

@@ -23,22 +23,25 @@ namespace {
 constexpr std::int32_t kObjectAgentIndex = 2;
 
 // Decimals admitted by the number boxes.
-constexpr int kDimensionDecimals = 5;  // pipeline volume, concentration, zone dimensions
-constexpr int kTimeDecimals = 3;       // normative discharge time
-constexpr int kAreaDecimals = 6;       // area of one nozzle
+constexpr int kDimensionDecimals = 5; // pipeline volume, concentration, zone dimensions
+constexpr int kTimeDecimals = 3;      // normative discharge time
+constexpr int kAreaDecimals = 6;      // area of one nozzle
 
+std::string integerText(long long value) {
+    return std::to_string(value);
+}
 
-std::string integerText(long long value) { return std::to_string(value); }
-
-double finiteOrZero(double value) { return std::isfinite(value) ? value : 0.0; }
+double finiteOrZero(double value) {
+    return std::isfinite(value) ? value : 0.0;
+}
 
 // What a box admits and how it reacts.
 struct BoxRule {
-    std::size_t maxLength;  // 0 = no limit
+    std::size_t maxLength; // 0 = no limit
     enum class Filter { None, Chars, Decimal } filter;
-    const char* allowed;    // Chars: the admitted characters
-    int decimals;           // Decimal: digits after the point
-    const char* message;    // shown (with a beep) at the first removal; nullptr = silent
+    const char* allowed; // Chars: the admitted characters
+    int decimals;        // Decimal: digits after the point
+    const char* message; // shown (with a beep) at the first removal; nullptr = silent
     bool readOnly;
 };
 
@@ -49,9 +52,9 @@ const BoxRule& ruleOf(EditorBox box) {
         {100, F::None, nullptr, 0, nullptr, false},                           // Customer
         {50, F::None, nullptr, 0, nullptr, false},                            // ObjectName
         {100, F::None, nullptr, 0, nullptr, false},                           // ObjectAddress
-        {0, F::Chars, kSignedDigits, 0, kIntegerMessage, false},             // Tmin
-        {0, F::Chars, kSignedDigits, 0, kIntegerMessage, false},             // T0
-        {0, F::Chars, kSignedDigits, 0, kIntegerMessage, false},             // Altitude
+        {0, F::Chars, kSignedDigits, 0, kIntegerMessage, false},              // Tmin
+        {0, F::Chars, kSignedDigits, 0, kIntegerMessage, false},              // T0
+        {0, F::Chars, kSignedDigits, 0, kIntegerMessage, false},              // Altitude
         {0, F::Decimal, nullptr, kDimensionDecimals, kDecimalMessage, false}, // PipeVolume
         {6, F::Decimal, nullptr, kDimensionDecimals, kDecimalMessage, false}, // Concentration
         {50, F::None, nullptr, 0, nullptr, false},                            // ZoneName
@@ -68,7 +71,9 @@ const BoxRule& ruleOf(EditorBox box) {
     return rules[static_cast<int>(box)];
 }
 
-bool isLeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool isLeapYear(int y) {
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 int daysInMonth(int month, int year) {
     static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -134,7 +139,8 @@ ZoneGridRow zoneGridRow(const ZoneRecord& zone) {
     const double perNozzle = zone.nozzleCount == 0 ? 0.0 : zone.nozzleArea / zone.nozzleCount;
     row.nozzleArea = pointText(std::isfinite(perNozzle) ? roundHalf(perNozzle, kAreaDecimals) : 0.0);
     row.nozzleCount = integerText(zone.nozzleCount);
-    row.dischargeTime = numberText(std::isfinite(zone.dischargeTime) ? roundHalf(zone.dischargeTime, 1) : 0.0);
+    row.dischargeTime =
+        numberText(std::isfinite(zone.dischargeTime) ? roundHalf(zone.dischargeTime, 1) : 0.0);
     return row;
 }
 
@@ -149,7 +155,8 @@ ZoneParamsDialogModel::ZoneParamsDialogModel(std::vector<ZoneRecord>& zones, std
         largest = std::max(largest, z.group);
     // The group list offers every group in use and one more; the zone's group is a position in it.
     if (zone.group < 0 || largest > kMaxZoneGroup)
-        throw VelkorError(listIndexMessage("список групп", static_cast<std::int64_t>(zone.group < 0 ? zone.group : largest) - 1));
+        throw VelkorError(listIndexMessage(
+            "список групп", static_cast<std::int64_t>(zone.group < 0 ? zone.group : largest) - 1));
     for (std::int32_t g = 1; g <= largest + 1; ++g)
         m_groupItems.push_back("Группа " + integerText(g));
     m_groupPosition = zone.group - 1;
@@ -219,7 +226,9 @@ std::string ObjectEditorModel::moduleText() const {
     return m_moduleItems[static_cast<std::size_t>(m_modulePosition)];
 }
 
-const GotvRecord& ObjectEditorModel::agent() const { return itemAt(m_state.gotvList, m_work->header.agentIndex, kAgentListName); }
+const GotvRecord& ObjectEditorModel::agent() const {
+    return itemAt(m_state.gotvList, m_work->header.agentIndex, kAgentListName);
+}
 
 const BalonRecord& ObjectEditorModel::selectedModule() const {
     if (m_modulePosition < 0)
@@ -296,7 +305,8 @@ void ObjectEditorModel::react(EditorBox box) {
 
 void ObjectEditorModel::agentChanged() {
     fillModuleBox(m_agentPosition);
-    assign(EditorBox::FillRatio, numberText(itemAt(m_state.gotvList, m_agentPosition, kAgentListName).fillCoefficient));
+    assign(EditorBox::FillRatio,
+           numberText(itemAt(m_state.gotvList, m_agentPosition, kAgentListName).fillCoefficient));
     setMassValid(false, false);
 }
 
@@ -346,7 +356,9 @@ void ObjectEditorModel::fail(EditorTab tab, EditorBox box, const char* message) 
     m_focus = box;
 }
 
-void ObjectEditorModel::setHydraulicsDone(bool done) { velkor::setHydraulicsDone(*m_work, done); }
+void ObjectEditorModel::setHydraulicsDone(bool done) {
+    velkor::setHydraulicsDone(*m_work, done);
+}
 
 void ObjectEditorModel::networkChanged() {
     setHydraulicsDone(false);
@@ -453,7 +465,9 @@ bool ObjectEditorModel::runOpening(const ObjectEntry* source, const CalendarDate
         assign(EditorBox::ObjectName, fieldText(h.objectName));
         assign(EditorBox::ObjectAddress, fieldText(h.objectAddress));
         m_modulePosition =
-            h.moduleIndex >= 0 && h.moduleIndex < static_cast<std::int32_t>(m_moduleItems.size()) ? h.moduleIndex : -1;
+            h.moduleIndex >= 0 && h.moduleIndex < static_cast<std::int32_t>(m_moduleItems.size())
+                ? h.moduleIndex
+                : -1;
         assign(EditorBox::PipeVolume, decimalBoxText(h.pipeVolume, kDimensionDecimals));
         assign(EditorBox::Altitude, integerText(h.altitude));
         assign(EditorBox::Tmin, integerText(h.tMin));
@@ -500,9 +514,9 @@ bool ObjectEditorModel::calculateMass() {
         return false;
     bool valid = false;
     runHandler(m_ui, [&] {
-        const ZoneInputCheck check = checkZoneInputs({text(EditorBox::ZoneLength), text(EditorBox::ZoneWidth),
-                                                      text(EditorBox::ZoneHeight),
-                                                      text(EditorBox::ZoneNozzleCount)});
+        const ZoneInputCheck check =
+            checkZoneInputs({text(EditorBox::ZoneLength), text(EditorBox::ZoneWidth),
+                             text(EditorBox::ZoneHeight), text(EditorBox::ZoneNozzleCount)});
         if (!check) {
             static constexpr EditorBox boxes[] = {EditorBox::ZoneLength, EditorBox::ZoneLength,
                                                   EditorBox::ZoneWidth, EditorBox::ZoneHeight,

@@ -19,25 +19,25 @@ namespace velkor {
 
 // The text boxes of the object editor ("Объект", TForm3).
 enum class EditorBox {
-    ContractNo,     // "№ договора:", at most 15 characters
-    Customer,       // "Заказчик:", at most 100
-    ObjectName,     // "Наименование объекта:", at most 50
-    ObjectAddress,  // "Адрес объекта:", at most 100
-    Tmin,           // "Tmin:", integer
-    T0,             // "T0:", integer
-    Altitude,       // "Высота над уровнем моря:", integer, m
-    PipeVolume,     // "Объем трубопровода:", m3, 5 decimals
-    Concentration,  // "Нормативная массовая огнетушащая концентрация :", kg/m3, at most 6 characters
-    ZoneName,       // panel "Параметры зоны": "Наименование:", at most 50
-    ZoneLength,     // "Длина:", m, at most 6 characters
-    ZoneWidth,      // "Ширина:"
-    ZoneHeight,     // "Высота:"
-    ZoneNozzleCount,  // "Кол-во насадков:", digits only
-    TotalMass,      // result "Общая масса ГОТВ:", read-only
-    ModuleCount,    // result "Количество модулей:", read-only, changed by its up-down (0..100)
-    FillRatio,      // result "Коэффициент заполнения:", read-only
-    PipeResidue,    // result "Остаток ГОТВ в трубопроводе:", read-only
-    DischargeTime,  // tab "Участки": "Нормативное время выпуска ГОТВ:", at most 7 characters, 3 decimals
+    ContractNo,    // "№ договора:", at most 15 characters
+    Customer,      // "Заказчик:", at most 100
+    ObjectName,    // "Наименование объекта:", at most 50
+    ObjectAddress, // "Адрес объекта:", at most 100
+    Tmin,          // "Tmin:", integer
+    T0,            // "T0:", integer
+    Altitude,      // "Высота над уровнем моря:", integer, m
+    PipeVolume,    // "Объем трубопровода:", m3, 5 decimals
+    Concentration, // "Нормативная массовая огнетушащая концентрация :", kg/m3, at most 6 characters
+    ZoneName,      // panel "Параметры зоны": "Наименование:", at most 50
+    ZoneLength,    // "Длина:", m, at most 6 characters
+    ZoneWidth,     // "Ширина:"
+    ZoneHeight,    // "Высота:"
+    ZoneNozzleCount, // "Кол-во насадков:", digits only
+    TotalMass,       // result "Общая масса ГОТВ:", read-only
+    ModuleCount, // result "Количество модулей:", read-only, changed by its up-down (0..100)
+    FillRatio,   // result "Коэффициент заполнения:", read-only
+    PipeResidue, // result "Остаток ГОТВ в трубопроводе:", read-only
+    DischargeTime, // tab "Участки": "Нормативное время выпуска ГОТВ:", at most 7 characters, 3 decimals
 };
 inline constexpr int kEditorBoxCount = static_cast<int>(EditorBox::DischargeTime) + 1;
 
@@ -76,17 +76,18 @@ class ZoneParamsDialogModel final {
 public:
     // `zoneIndex` is the zone of the selected grid row; `accessLevel` decides whether the area can be
     // changed. Throws VelkorError when the zone's group cannot be shown in the group list.
-    ZoneParamsDialogModel(std::vector<ZoneRecord>& zones, std::size_t zoneIndex, int accessLevel, UserInterface& ui);
+    ZoneParamsDialogModel(std::vector<ZoneRecord>& zones, std::size_t zoneIndex, int accessLevel,
+                          UserInterface& ui);
 
     // "Группа 1" ... "Группа k+1", k the largest group among the zones.
     const std::vector<std::string>& groupItems() const { return m_groupItems; }
-    int groupPosition() const { return m_groupPosition; }  // -1 = nothing selected
+    int groupPosition() const { return m_groupPosition; } // -1 = nothing selected
     void chooseGroup(int position);
 
     const std::string& countText() const { return m_countText; }
-    void setCountText(std::string_view text);  // digits only, silently
+    void setCountText(std::string_view text); // digits only, silently
     const std::string& areaText() const { return m_areaText; }
-    void setAreaText(std::string_view text);   // 6 decimals, with the decimal message
+    void setAreaText(std::string_view text); // 6 decimals, with the decimal message
     bool areaEnabled() const { return m_areaEnabled; }
 
     // "Сохранить": true when the zone took the values and the dialog closes; otherwise the message has
@@ -101,7 +102,7 @@ private:
     int m_groupPosition = -1;
     std::string m_countText;
     std::string m_areaText;
-    std::string m_shownCountText;  // the texts as opened: confirming them unchanged keeps the area
+    std::string m_shownCountText; // the texts as opened: confirming them unchanged keeps the area
     std::string m_shownAreaText;
     bool m_areaEnabled = false;
 };
@@ -138,12 +139,12 @@ public:
     int agentPosition() const { return m_agentPosition; }
     const std::vector<std::string>& moduleItems() const { return m_moduleItems; }
     int modulePosition() const { return m_modulePosition; }
-    std::string moduleText() const;  // the module box's text, empty when nothing is chosen
+    std::string moduleText() const; // the module box's text, empty when nothing is chosen
     void chooseModule(int position);
 
     // The module count up-down (0..100): its value is the working copy's moduleCount.
     int moduleCountPosition() const { return m_upDown; }
-    void setModuleCountPosition(int position);  // as its arrows would, clamped to 0..100
+    void setModuleCountPosition(int position); // as its arrows would, clamped to 0..100
     void moduleCountUp();
     void moduleCountDown();
 
@@ -152,9 +153,9 @@ public:
     void setAutomaticMode(bool on) { m_automatic = on; }
 
     // --- States --------------------------------------------------------------------------------------
-    bool massCalcButtonVisible() const { return m_massButtonVisible; }  // "Расчет" over the results
+    bool massCalcButtonVisible() const { return m_massButtonVisible; } // "Расчет" over the results
     bool resultsEnabled() const { return m_resultsEnabled; }
-    bool sectionsTabVisible() const { return m_resultsEnabled; }       // tab "Участки"
+    bool sectionsTabVisible() const { return m_resultsEnabled; } // tab "Участки"
     EditorTab currentTab() const { return m_tab; }
     void setCurrentTab(EditorTab tab);
     std::optional<EditorBox> focusedBox() const { return m_focus; }
@@ -221,7 +222,7 @@ private:
     const AppState& m_state;
     UserInterface& m_ui;
     std::unique_ptr<ObjectEntry> m_work;
-    bool m_confirmed = false;  // "Сохранить" passed: the working copy is the editor's result
+    bool m_confirmed = false; // "Сохранить" passed: the working copy is the editor's result
     std::array<std::string, kEditorBoxCount> m_texts;
     std::array<int, kEditorBoxCount> m_carets{};
     CalendarDate m_date;

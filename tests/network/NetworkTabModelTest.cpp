@@ -88,7 +88,7 @@ TEST(NetworkTab, AddBelowTheSelectedSection) {
         EXPECT_EQ(d.heightText(), "0");
         EXPECT_EQ(d.lengthText(), "");
         EXPECT_EQ(d.diameterText(), "");
-        EXPECT_EQ(d.gridRows().size(), 1u);  // one empty row
+        EXPECT_EQ(d.gridRows().size(), 1u); // one empty row
         EXPECT_EQ(d.diameterItems().front(), "15");
         d.setLengthText("4.5");
         d.chooseDiameter(1);
@@ -116,7 +116,7 @@ TEST(NetworkTab, NodeRulesGuardTheAdd) {
     t.dialogs.section = typedSection("1", "20");
     t.tab().addClick(t.dialogs);
     t.tab().select(1);
-    t.tab().addClick(t.dialogs);  // a second continuation needs a tee
+    t.tab().addClick(t.dialogs); // a second continuation needs a tee
     EXPECT_EQ(t.ui.texts(), std::vector<std::string>{"Узел должен иметь тройник"});
     EXPECT_EQ(t.top().children->size(), 1u);
 
@@ -124,7 +124,7 @@ TEST(NetworkTab, NodeRulesGuardTheAdd) {
     t.ui.clear();
     t.tab().select(2);
     t.dialogs.section = typedSection("1", "20");
-    t.tab().editClick(t.dialogs);  // no change of fittings
+    t.tab().editClick(t.dialogs); // no change of fittings
     t.top().children->at(0)->fittings = std::vector<FitingUse>{FitingUse{0, 1, 0, {}, 0}};
     t.tab().addClick(t.dialogs);
     EXPECT_EQ(t.ui.texts(), std::vector<std::string>{"Участок, который имеет насадку не может быть узлом"});
@@ -134,12 +134,12 @@ TEST(NetworkTab, DeleteAsksAndSparesTheFirstSection) {
     Tab t;
     t.tab().select(1);
     t.dialogs.section = typedSection("1", "20");
-    t.tab().addClick(t.dialogs);  // No. 2 below No. 1
-    t.tab().addClick(t.dialogs);  // No. 3 below No. 2
+    t.tab().addClick(t.dialogs); // No. 2 below No. 1
+    t.tab().addClick(t.dialogs); // No. 3 below No. 2
     ASSERT_EQ(t.tab().nodes().size(), 4u);
 
     t.tab().select(1);
-    t.tab().deleteClick();  // section No. 1: nothing, silently
+    t.tab().deleteClick(); // section No. 1: nothing, silently
     t.tab().select(0);
     t.tab().deleteClick();
     EXPECT_TRUE(t.ui.texts().empty());
@@ -149,7 +149,7 @@ TEST(NetworkTab, DeleteAsksAndSparesTheFirstSection) {
     t.tab().deleteClick();
     EXPECT_EQ(t.tab().nodes().size(), 4u);
     t.editor.workingCopy().header.hydraulicsDone = 1;
-    t.tab().deleteClick();  // Yes: No. 2 goes with No. 3 below it
+    t.tab().deleteClick(); // Yes: No. 2 goes with No. 3 below it
     EXPECT_EQ(t.ui.texts(), std::vector<std::string>(2, "Удалить запись ?"));
     EXPECT_EQ(t.tab().nodes().size(), 2u);
     EXPECT_TRUE(t.top().children->empty());
@@ -159,7 +159,7 @@ TEST(NetworkTab, DeleteAsksAndSparesTheFirstSection) {
 }
 
 TEST(NetworkTab, CollectorIsKeptAndNumbersStartAtOne) {
-    Tab t(0);  // the 25 l module: three modules
+    Tab t(0); // the 25 l module: three modules
     EXPECT_EQ(t.top().number, kCollectorNumber);
     t.tab().select(1);
     t.tab().deleteClick();
@@ -209,7 +209,10 @@ TEST(SectionDialog, FittingsMergeAndTheRulesHold) {
         EXPECT_EQ(d.gridRows().size(), 2u);
         EXPECT_EQ(d.selectedRow(), 1);
         bool refused = false;
-        t.dialogs.fiting = [&](FitingDialogModel& f) { refused = !f.save(); return false; };
+        t.dialogs.fiting = [&](FitingDialogModel& f) {
+            refused = !f.save();
+            return false;
+        };
         d.addFitingClick(t.dialogs);
         EXPECT_TRUE(refused);
         // Changing the zone of the existing nozzle passes.
@@ -298,7 +301,7 @@ TEST(SectionDialog, CloseAsksOnlyAfterFittingCommands) {
     t.dialogs.section = [&](SectionDialogModel& d) {
         d.setLengthText("7");
         d.setDiameterText("20");
-        d.deleteFitingClick();  // empty list: nothing to delete, no question
+        d.deleteFitingClick(); // empty list: nothing to delete, no question
         d.addFitingClick(t.dialogs);
         t.ui.answers = {Answer::Yes};
         closed = d.close();
@@ -324,7 +327,7 @@ TEST(SectionDialog, DeleteAFittingAfterTheQuestion) {
         d.deleteFitingClick();
         EXPECT_EQ(d.workingFitings().size(), 1u);
         EXPECT_EQ(d.gridRows()[0].fiting, "Сужение");
-        return false;  // cancelled: the section keeps both
+        return false; // cancelled: the section keeps both
     };
     t.tab().editClick(t.dialogs);
     EXPECT_EQ(t.top().fittings->size(), 2u);
@@ -337,7 +340,7 @@ TEST(SectionDialog, StoredValuesShowAsTheirFiltersKeepThem) {
     t.top().heightDiff = -1.25;
     t.tab().select(1);
     t.dialogs.section = [](SectionDialogModel& d) {
-        EXPECT_EQ(d.lengthText(), "0");  // two decimals: 0.00005 m shows as 0
+        EXPECT_EQ(d.lengthText(), "0"); // two decimals: 0.00005 m shows as 0
         EXPECT_EQ(d.diameterText(), "20.5");
         EXPECT_EQ(d.heightText(), "-1.25");
         return false;
@@ -382,7 +385,7 @@ void buildSingleNozzleNetwork(Tab& t) {
     t.dialogs.section = typedSection("10", "20", [&](SectionDialogModel& d) { d.addFitingClick(t.dialogs); });
     t.tab().select(1);
     t.tab().editClick(t.dialogs);
-    t.editor.setText(EditorBox::ZoneNozzleCount, "2");  // back to stale: recalculate with one nozzle
+    t.editor.setText(EditorBox::ZoneNozzleCount, "2"); // back to stale: recalculate with one nozzle
     t.editor.setText(EditorBox::ZoneNozzleCount, "1");
     ASSERT_TRUE(t.editor.calculateMass());
     t.ui.clear();
@@ -403,8 +406,8 @@ TEST(Hydraulics, RunFromTheTabFitsTheNormativeTime) {
     EXPECT_EQ(t.editor.workingCopy().header.hydraulicsDone, 0);
     t.editor.setAutomaticMode(false);
     EXPECT_EQ(t.editor.calculateHydraulics(), 0);
-    EXPECT_NEAR(t.editor.workingCopy().zones[0].nozzleArea,
-                roundUp(roundUp(48.1 / 11500 / 0.65 / 60, 6), 6), 1e-12);
+    EXPECT_NEAR(t.editor.workingCopy().zones[0].nozzleArea, roundUp(roundUp(48.1 / 11500 / 0.65 / 60, 6), 6),
+                1e-12);
 }
 
 TEST(Hydraulics, StopsAreShownAndTheUpDownCountIsChecked) {

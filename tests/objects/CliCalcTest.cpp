@@ -39,7 +39,7 @@ CliRun runCalc(const test::TempDir& dir, const std::string& args, const std::str
 
 struct Dialogs final : NetworkDialogRunner {
     std::function<bool(SectionDialogModel&)> section;
-    bool runFitingDialog(FitingDialogModel& d) override { return d.save(); }  // a nozzle of zone 1
+    bool runFitingDialog(FitingDialogModel& d) override { return d.save(); } // a nozzle of zone 1
     bool runSectionDialog(SectionDialogModel& d) override { return section(d); }
     bool runBatareyDialog(BatareyDialogModel& d) override { return d.chooseHose(0), d.save(); }
 };
@@ -51,7 +51,7 @@ ObjectEntry makeCalculatedObject(const AppState& state) {
     EXPECT_TRUE(editor.open(nullptr, test::kToday));
     test::typeNewObject(editor);
     editor.setText(EditorBox::ZoneNozzleCount, "1");
-    editor.chooseModule(4);  // 100 l: one module
+    editor.chooseModule(4); // 100 l: one module
     EXPECT_TRUE(editor.calculateMass());
     Dialogs dialogs;
     dialogs.section = [&](SectionDialogModel& d) {
@@ -110,7 +110,8 @@ TEST(CliCalc, AutomaticRunMatchesTheEditor) {
     EXPECT_EQ(run.err, "");
     std::optional<int> result;
     std::vector<std::string> messages;
-    const auto expected = expectedObject(f.state, stored, [](ObjectEditorModel&) {}, &result, &messages);
+    const auto expected = expectedObject(
+        f.state, stored, [](ObjectEditorModel&) {}, &result, &messages);
     ASSERT_EQ(result, 0);
     EXPECT_EQ(run.json["messages"], nlohmann::ordered_json(messages));
     EXPECT_EQ(run.json["result"], 0);
@@ -212,7 +213,7 @@ TEST(CliCalc, ObjectNumbersAndUsage) {
     f.write({&stored});
     EXPECT_EQ(runCalc(f.dir, "objects.vlk 0").status, 1);
     EXPECT_EQ(runCalc(f.dir, "objects.vlk 2").status, 1);
-    EXPECT_EQ(runCalc(f.dir, "missing.vlk 1").status, 1);  // an empty list
+    EXPECT_EQ(runCalc(f.dir, "missing.vlk 1").status, 1); // an empty list
     EXPECT_EQ(runCalc(f.dir, "objects.vlk").status, 2);
     EXPECT_EQ(runCalc(f.dir, "objects.vlk x").status, 2);
     EXPECT_EQ(runCalc(f.dir, "objects.vlk 1 --modules").status, 2);

@@ -14,9 +14,13 @@ namespace {
 
 constexpr double kTol = 1e-9;
 
-GotvRecord carbonDioxide() { return factoryGotv().at(2); }
+GotvRecord carbonDioxide() {
+    return factoryGotv().at(2);
+}
 // The first module type of the carbon dioxide list: 25 l, no residue.
-BalonRecord firstCompressedModule() { return factoryBalon().at(15); }
+BalonRecord firstCompressedModule() {
+    return factoryBalon().at(15);
+}
 
 BalonRecord module(std::int32_t capacity, double residual) {
     BalonRecord b{};
@@ -43,14 +47,14 @@ TEST(CheckZoneInputs, RefusesEachBoxInOrder) {
     };
     const Case cases[] = {
         {{"", "2", "3", "1"}, ZoneInputBox::Length, kNoLengthMessage},
-        {{"0.5", "2", "3", "1"}, ZoneInputBox::Length, kNoLengthMessage},  // below 1 m
+        {{"0.5", "2", "3", "1"}, ZoneInputBox::Length, kNoLengthMessage}, // below 1 m
         {{"-2", "2", "3", "1"}, ZoneInputBox::Length, kNoLengthMessage},
         {{"1", "", "3", "1"}, ZoneInputBox::Width, kNoWidthMessage},
         {{"1", "0.99", "3", "1"}, ZoneInputBox::Width, kNoWidthMessage},
         {{"1", "2", "0", "1"}, ZoneInputBox::Height, kNoHeightMessage},
         {{"1", "2", "3", "0"}, ZoneInputBox::NozzleCount, kNoNozzlesMessage},
         {{"1", "2", "3", ""}, ZoneInputBox::NozzleCount, kNoNozzlesMessage},
-        {{"", "", "", ""}, ZoneInputBox::Length, kNoLengthMessage},  // the first failure only
+        {{"", "", "", ""}, ZoneInputBox::Length, kNoLengthMessage}, // the first failure only
     };
     for (const Case& c : cases) {
         const ZoneInputCheck check = checkZoneInputs(c.texts);
@@ -76,10 +80,10 @@ TEST(ComputeMass, UnitCubeAtSixKilogramsPerCubicMetre) {
 }
 
 TEST(ComputeMass, PipelineAndModuleResidueEnterTheStoredMass) {
-    MassInputs in = cube(2, 0.7);   // V = 27 m3, 18.9 -> 19.0 kg
-    in.pipeVolume = 0.02;           // 0.02 x 14.9 = 0.298 kg in the pipes
+    MassInputs in = cube(2, 0.7); // V = 27 m3, 18.9 -> 19.0 kg
+    in.pipeVolume = 0.02;         // 0.02 x 14.9 = 0.298 kg in the pipes
     in.agentReducedFlow = 11500;
-    const BalonRecord b = module(40, 0.4);  // X = 40 x 0.72 - 0.4 = 28.4 kg
+    const BalonRecord b = module(40, 0.4); // X = 40 x 0.72 - 0.4 = 28.4 kg
     const MassResult r = computeMass(in, carbonDioxide(), b);
     EXPECT_NEAR(r.zoneMass, 19.0, kTol);
     EXPECT_NEAR(r.pipeResidue, 0.298, kTol);
@@ -152,7 +156,7 @@ TEST(RecalcNozzleArea, KeepsTheAreaWithoutFlowOrTime) {
     EXPECT_FALSE(recalcNozzleArea(48.1, 11500, 0));
     const auto area = recalcNozzleArea(48.1, 11500, 60);
     ASSERT_TRUE(area);
-    EXPECT_NEAR(*area, 0.000108, 1e-12);  // 0.00010725 one step up
+    EXPECT_NEAR(*area, 0.000108, 1e-12); // 0.00010725 one step up
     EXPECT_THROW(recalcNozzleArea(48.1, std::numeric_limits<double>::quiet_NaN(), 30), VelkorError);
 }
 

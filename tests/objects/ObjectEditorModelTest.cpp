@@ -33,7 +33,7 @@ ObjectEntry storedObject() {
     e.header.tMin = -40;
     e.header.t0 = 50;
     e.header.altitude = 150;
-    e.header.pipeVolume = 0.00005;  // numberText would show 5E-5, which the filter cannot keep
+    e.header.pipeVolume = 0.00005; // numberText would show 5E-5, which the filter cannot keep
     e.header.massDone = 1;
     e.header.hydraulicsDone = 1;
     e.header.totalMass = 123.456;
@@ -49,7 +49,7 @@ ObjectEntry storedObject() {
     z.width = 4;
     z.height = 3.2;
     z.mass = 100;
-    z.nozzleArea = 0.000216;  // 7.2E-5 per nozzle
+    z.nozzleArea = 0.000216; // 7.2E-5 per nozzle
     z.nozzleCount = 3;
     z.dischargeTime = 29.96;
     e.zones.push_back(z);
@@ -73,15 +73,15 @@ TEST(EditorOpening, NewObjectStartsWithTheDefaults) {
     EXPECT_EQ(m.contractDate(), kToday);
     EXPECT_EQ(m.agentPosition(), 2);
     EXPECT_EQ(m.workingCopy().header.agentIndex, 2);
-    EXPECT_EQ(m.moduleItems().size(), 8u);  // the compressed-gas modules of carbon dioxide
+    EXPECT_EQ(m.moduleItems().size(), 8u); // the compressed-gas modules of carbon dioxide
     EXPECT_EQ(m.modulePosition(), 0);
     EXPECT_EQ(m.moduleText(), "2ЛТ(150-25-12)");
     const std::pair<EditorBox, const char*> boxes[] = {
-        {EditorBox::ContractNo, ""},  {EditorBox::PipeVolume, "0"}, {EditorBox::Altitude, "0"},
-        {EditorBox::Tmin, "0"},       {EditorBox::T0, "20"},        {EditorBox::Concentration, "6"},
-        {EditorBox::DischargeTime, ""}, {EditorBox::ZoneName, ""},  {EditorBox::ZoneLength, "0"},
-        {EditorBox::ZoneWidth, "0"},  {EditorBox::ZoneHeight, "0"}, {EditorBox::ZoneNozzleCount, "1"},
-        {EditorBox::TotalMass, ""},   {EditorBox::ModuleCount, ""}, {EditorBox::FillRatio, ""},
+        {EditorBox::ContractNo, ""},    {EditorBox::PipeVolume, "0"}, {EditorBox::Altitude, "0"},
+        {EditorBox::Tmin, "0"},         {EditorBox::T0, "20"},        {EditorBox::Concentration, "6"},
+        {EditorBox::DischargeTime, ""}, {EditorBox::ZoneName, ""},    {EditorBox::ZoneLength, "0"},
+        {EditorBox::ZoneWidth, "0"},    {EditorBox::ZoneHeight, "0"}, {EditorBox::ZoneNozzleCount, "1"},
+        {EditorBox::TotalMass, ""},     {EditorBox::ModuleCount, ""}, {EditorBox::FillRatio, ""},
         {EditorBox::PipeResidue, ""},
     };
     for (const auto& [box, text] : boxes)
@@ -112,7 +112,7 @@ TEST(EditorOpening, StoredResultsOpenStaleAndSaveAsZero) {
     EXPECT_EQ(m.moduleText(), "2ЛТ(150-40-12)");
     EXPECT_EQ(m.text(EditorBox::Tmin), "-40");
     EXPECT_EQ(m.text(EditorBox::DischargeTime), "45.5");
-    EXPECT_TRUE(e.ui.texts().empty());  // no filter complained while the boxes were filled
+    EXPECT_TRUE(e.ui.texts().empty()); // no filter complained while the boxes were filled
     // The source is never changed.
     EXPECT_EQ(source.header.massDone, 1);
     EXPECT_EQ(source.zones[0].mass, 100.0);
@@ -231,12 +231,12 @@ TEST(EditorCalculation, UnitCubeGivesTheFiguresOfTheMethod) {
     EXPECT_EQ(m.text(EditorBox::TotalMass), numberText(roundHalf(1.05 * 48.1, 2)));
     EXPECT_EQ(m.text(EditorBox::ModuleCount), "3");
     EXPECT_EQ(m.moduleCountPosition(), 3);
-    EXPECT_EQ(m.text(EditorBox::FillRatio), "0.67");  // 50.505 / 25 / 3
+    EXPECT_EQ(m.text(EditorBox::FillRatio), "0.67"); // 50.505 / 25 / 3
     EXPECT_EQ(m.text(EditorBox::PipeResidue), "0");
     EXPECT_EQ(m.text(EditorBox::DischargeTime), "30");
     EXPECT_FALSE(m.massCalcButtonVisible());
     EXPECT_TRUE(m.sectionsTabVisible());
-    EXPECT_EQ(m.zoneGridRow().nozzleArea, "0.000108");  // 0.000215 / 2 rounded
+    EXPECT_EQ(m.zoneGridRow().nozzleArea, "0.000108"); // 0.000215 / 2 rounded
     // Three modules: the network starts as a collector.
     ASSERT_TRUE(w.network);
     EXPECT_EQ(w.network->sections->at(0)->number, kCollectorNumber);
@@ -276,9 +276,9 @@ TEST(EditorCalculation, ZoneInputsAreCheckedFirst) {
 
 TEST(EditorCalculation, EveryInputChangeMakesTheResultsStale) {
     const std::pair<EditorBox, const char*> changes[] = {
-        {EditorBox::Tmin, "-5"},          {EditorBox::T0, "25"},         {EditorBox::Altitude, "10"},
-        {EditorBox::PipeVolume, "0.1"},   {EditorBox::Concentration, "7"}, {EditorBox::ZoneLength, "2"},
-        {EditorBox::ZoneWidth, "2"},      {EditorBox::ZoneHeight, "2"},  {EditorBox::ZoneNozzleCount, "3"},
+        {EditorBox::Tmin, "-5"},        {EditorBox::T0, "25"},           {EditorBox::Altitude, "10"},
+        {EditorBox::PipeVolume, "0.1"}, {EditorBox::Concentration, "7"}, {EditorBox::ZoneLength, "2"},
+        {EditorBox::ZoneWidth, "2"},    {EditorBox::ZoneHeight, "2"},    {EditorBox::ZoneNozzleCount, "3"},
     };
     for (const auto& [box, text] : changes) {
         Editor e;
@@ -299,7 +299,7 @@ TEST(EditorCalculation, EveryInputChangeMakesTheResultsStale) {
     ASSERT_TRUE(e.model.open(nullptr, kToday));
     typeNewObject(e.model);
     ASSERT_TRUE(e.model.calculateMass());
-    e.model.setText(EditorBox::ZoneName, "Другая");  // the name is not an input of the results
+    e.model.setText(EditorBox::ZoneName, "Другая"); // the name is not an input of the results
     EXPECT_TRUE(e.model.resultsEnabled());
     e.model.chooseModule(3);
     EXPECT_FALSE(e.model.resultsEnabled());
@@ -319,12 +319,12 @@ TEST(EditorCalculation, BoxesFilterWhatIsTyped) {
     e.ui.clear();
     e.model.setText(EditorBox::ZoneNozzleCount, "x4y");
     EXPECT_EQ(e.model.text(EditorBox::ZoneNozzleCount), "4");
-    EXPECT_TRUE(e.ui.events.empty());  // silently
-    e.model.setText(EditorBox::ZoneLength, "1234567");  // at most 6 characters
+    EXPECT_TRUE(e.ui.events.empty());                  // silently
+    e.model.setText(EditorBox::ZoneLength, "1234567"); // at most 6 characters
     EXPECT_EQ(e.model.text(EditorBox::ZoneLength), "123456");
     e.model.setText(EditorBox::DischargeTime, "12.3456");
     EXPECT_EQ(e.model.text(EditorBox::DischargeTime), "12.345");
-    e.model.setText(EditorBox::TotalMass, "5");  // read-only
+    e.model.setText(EditorBox::TotalMass, "5"); // read-only
     EXPECT_EQ(e.model.text(EditorBox::TotalMass), "");
 }
 
@@ -351,7 +351,7 @@ TEST(EditorCalculation, UpDownIsTheModuleCount) {
     EXPECT_EQ(e.model.moduleCountPosition(), 100);
     e.model.setModuleCountPosition(0);
     EXPECT_EQ(e.model.workingCopy().header.moduleCount, 0);
-    EXPECT_EQ(e.model.text(EditorBox::FillRatio), numberText(roundHalf(total / 25 / 100, 2)));  // kept
+    EXPECT_EQ(e.model.text(EditorBox::FillRatio), numberText(roundHalf(total / 25 / 100, 2))); // kept
     e.model.moduleCountDown();
     EXPECT_EQ(e.model.moduleCountPosition(), 0);
 }
@@ -359,7 +359,7 @@ TEST(EditorCalculation, UpDownIsTheModuleCount) {
 TEST(EditorCalculation, CountAboveTheRangeShowsOneHundred) {
     Editor e;
     ASSERT_TRUE(e.model.open(nullptr, kToday));
-    typeNewObject(e.model, "30");  // 31^3 m3 x 6 kg/m3: thousands of modules
+    typeNewObject(e.model, "30"); // 31^3 m3 x 6 kg/m3: thousands of modules
     ASSERT_TRUE(e.model.calculateMass());
     EXPECT_EQ(e.model.text(EditorBox::ModuleCount), "100");
     EXPECT_EQ(e.model.workingCopy().header.moduleCount, 100);
@@ -439,7 +439,8 @@ TEST(EditorSave, ChecksInOrder) {
         EditorBox focus;
     };
     const Case cases[] = {
-        {EditorBox::ContractNo, "   ", "Необходимо указать № договора", EditorTab::Contract, EditorBox::ContractNo},
+        {EditorBox::ContractNo, "   ", "Необходимо указать № договора", EditorTab::Contract,
+         EditorBox::ContractNo},
         {EditorBox::Customer, "", "Необходимо указать заказчика", EditorTab::Contract, EditorBox::Customer},
         {EditorBox::ObjectName, " ", "Необходимо указать наименование объекта", EditorTab::Contract,
          EditorBox::ObjectName},
@@ -463,7 +464,7 @@ TEST(EditorSave, NewObjectTakesTheBoxes) {
     ASSERT_TRUE(e.model.open(nullptr, kToday));
     typeNewObject(e.model);
     e.model.setText(EditorBox::ContractNo, "  17/24  ");
-    e.model.setText(EditorBox::Tmin, "20");  // T0 equal to Tmin is accepted
+    e.model.setText(EditorBox::Tmin, "20"); // T0 equal to Tmin is accepted
     ASSERT_TRUE(e.model.save());
     auto r = e.model.takeResult();
     ASSERT_TRUE(r);
@@ -490,7 +491,7 @@ TEST(EditorSave, CalculatedObjectKeepsItsResults) {
     const ObjectRecord& h = e.model.workingCopy().header;
     EXPECT_EQ(h.massDone, 1);
     EXPECT_EQ(h.moduleCount, 3);
-    EXPECT_NEAR(h.totalMass, roundHalf(1.05 * 48.1, 2), kTol);  // taken back from the box text
+    EXPECT_NEAR(h.totalMass, roundHalf(1.05 * 48.1, 2), kTol); // taken back from the box text
     EXPECT_NEAR(h.fillRatio, 0.67, kTol);
     EXPECT_EQ(h.dischargeTimeNorm, 30.0);
 }
@@ -499,7 +500,7 @@ TEST(EditorClose, AsksOnlyWhenModified) {
     Editor e;
     ASSERT_TRUE(e.model.open(nullptr, kToday));
     typeNewObject(e.model);
-    EXPECT_TRUE(e.model.close());  // only contract data and inputs: no question
+    EXPECT_TRUE(e.model.close()); // only contract data and inputs: no question
     EXPECT_TRUE(e.ui.texts().empty());
     EXPECT_FALSE(e.model.hasResult());
 
@@ -545,7 +546,7 @@ TEST(ZoneParameters, UserLevelChangesCountAndGroupButNotTheArea) {
 TEST(ZoneParameters, ConfirmedUnchangedKeepsTheExactArea) {
     Editor e;
     ObjectEntry source = storedObject();
-    source.zones[0].nozzleArea = 0.000124;  // 4.1333E-5 per nozzle: rounding would lose it
+    source.zones[0].nozzleArea = 0.000124; // 4.1333E-5 per nozzle: rounding would lose it
     source.zones[0].group = 2;
     ASSERT_TRUE(e.model.open(&source, kToday));
     e.model.zoneGridDoubleClick([](ZoneParamsDialogModel& d) {
@@ -612,7 +613,7 @@ TEST(ZoneGrid, RowTexts) {
     ZoneGridRow row = zoneGridRow(z);
     EXPECT_EQ(row.zone, "Зона 1");
     EXPECT_EQ(row.group, "");
-    EXPECT_EQ(row.nozzleArea, "0");  // no nozzles: no per-nozzle area
+    EXPECT_EQ(row.nozzleArea, "0"); // no nozzles: no per-nozzle area
     EXPECT_EQ(row.nozzleCount, "0");
     EXPECT_EQ(row.dischargeTime, "10");
     z.group = 3;
