@@ -320,10 +320,18 @@ void NetworkTabModel::showNetwork() {
     const ObjectEntry& object = m_host.networkObject();
     if (!object.network)
         return;
+    // The tree is built aside: a node whose text cannot be made leaves the tree empty.
+    std::vector<Node> nodes;
     Node root{nullptr, 0, {}};
     root.text = textOf(root);
-    m_nodes.push_back(std::move(root));
-    appendNodes(object.network->sections, 1);
+    nodes.push_back(std::move(root));
+    nodes.swap(m_nodes);
+    try {
+        appendNodes(object.network->sections, 1);
+    } catch (...) {
+        m_nodes.clear();
+        throw;
+    }
 }
 
 void NetworkTabModel::select(std::optional<std::size_t> node) {
@@ -389,6 +397,8 @@ void NetworkTabModel::editClick(NetworkDialogRunner& runner) {
         Node& node = m_nodes[*m_selected];
         ObjectEntry& object = m_host.networkObject();
         if (!node.section) {
+            if (!object.network)
+                return;
             BatareyDialogModel dialog(*object.network, m_host.moduleTypeText(), m_host.moduleCountText(),
                                       m_host.appState(), ui);
             if (!runner.runBatareyDialog(dialog))

@@ -420,6 +420,9 @@ bool ObjectEditorModel::open(const ObjectEntry* source, const CalendarDate& toda
     m_loading = true;
     m_tab = EditorTab::Contract;
     m_focus.reset();
+    // The tree never keeps nodes of a working copy that is gone, also when the opening fails.
+    m_work = std::make_unique<ObjectEntry>();
+    m_network.showNetwork();
     runHandler(m_ui, [&] { m_ready = runOpening(source, today); });
     if (m_ready)
         m_loading = false;

@@ -2,6 +2,7 @@
 
 #include "core/AppState.h"
 #include "core/Errors.h"
+#include "core/OpeningGuard.h"
 #include "core/Startup.h"
 #include "core/UserInterface.h"
 #include "objects/ObjectEditorModel.h"
@@ -23,6 +24,7 @@ namespace velkor::cli {
 namespace {
 
 constexpr const char* kWrongPasswordMessage = "Неправильно введен пароль !";
+constexpr const char* kObjectListCaption = "Список объектов";
 
 struct CalcOptions {
     std::string file;
@@ -136,6 +138,9 @@ int commandCalc(const std::vector<std::string>& args) {
     try {
         list = loadObjects(o.file);
     } catch (const VelkorError& e) {
+        // The object list shows the failure and refuses to open.
+        ui.message(e.what());
+        ui.message(openingGuardMessage(kObjectListCaption));
         std::fprintf(stderr, "velkor-cli: %s\n", e.what());
         print(ui, std::nullopt, nullptr);
         return kExitBadInput;

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <sys/wait.h>
@@ -223,6 +224,9 @@ TEST(CliCalc, ObjectNumbersAndUsage) {
     const CliRun bad = runCalc(f.dir, "bad.vlk 1");
     EXPECT_EQ(bad.status, 1);
     EXPECT_TRUE(bad.json["object"].is_null());
+    ASSERT_EQ(bad.json["messages"].size(), 2u);
+    EXPECT_EQ(bad.json["messages"][1], "Ошибка открытия формы \"Список объектов\" !");
+    EXPECT_EQ(std::count(bad.err.begin(), bad.err.end(), '\n'), 1);
 }
 
 TEST(CliCalc, PasswordFromStandardInput) {

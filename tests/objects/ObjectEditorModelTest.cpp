@@ -201,6 +201,32 @@ TEST(EditorOpening, IndexesOutsideTheirListsGiveTheListMessage) {
         EXPECT_EQ(e.ui.texts().at(0), listIndexMessage(kFitingListName, 99));
     }
     {
+        // A hose or a nozzle zone outside its list cannot be shown in the tree either.
+        struct Case {
+            std::int32_t rukavIndex;
+            std::int32_t zoneIndex;
+            std::string message;
+        };
+        const Case cases[] = {{6, 0, listIndexMessage(kHoseListName, 6)},
+                              {-1, 1, listIndexMessage(kZoneListName, 1)},
+                              {-1, -7, listIndexMessage(kZoneListName, -7)}};
+        for (const Case& c : cases) {
+            Editor e;
+            ObjectEntry source = storedObject();
+            source.network = std::make_unique<BatareyRecord>();
+            source.network->rukavIndex = c.rukavIndex;
+            source.network->sections.emplace();
+            auto s = std::make_unique<SectionRecord>();
+            s->number = 1;
+            s->fittings = std::vector<FitingUse>{FitingUse{0, 1, c.zoneIndex, {}, 0}};
+            source.network->sections->push_back(std::move(s));
+            EXPECT_FALSE(e.model.open(&source, kToday));
+            ASSERT_FALSE(e.ui.texts().empty());
+            EXPECT_EQ(e.ui.texts().at(0), c.message);
+            EXPECT_TRUE(e.model.networkTab().nodes().empty());
+        }
+    }
+    {
         // Too few agents for the object's third agent.
         Editor e;
         e.state.gotvList.resize(2);
