@@ -420,6 +420,13 @@ bool ObjectEditorModel::open(const ObjectEntry* source, const CalendarDate& toda
     m_loading = true;
     m_tab = EditorTab::Contract;
     m_focus.reset();
+    // Every opening starts from empty boxes, as a newly created window does.
+    m_texts.fill({});
+    m_carets.fill(0);
+    m_upDown = 0;
+    m_automatic = true;
+    m_massButtonVisible = true;
+    m_resultsEnabled = false;
     // The tree never keeps nodes of a working copy that is gone, also when the opening fails.
     m_work = std::make_unique<ObjectEntry>();
     m_network.showNetwork();

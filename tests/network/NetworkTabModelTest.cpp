@@ -181,6 +181,49 @@ TEST(NetworkTab, CollectorIsKeptAndNumbersStartAtOne) {
     EXPECT_EQ(t.dialogs.sectionRuns, 2);
 }
 
+TEST(NetworkTab, RecalculationRebuildsOnlyAnUnbuiltNetwork) {
+    Tab built(0);
+    built.tab().select(1);
+    built.dialogs.section = typedSection("2", "32");
+    built.tab().addClick(built.dialogs);
+    built.editor.setText(EditorBox::Concentration, "7");
+    ASSERT_TRUE(built.editor.calculateMass());
+    EXPECT_EQ(built.top().children->size(), 1u);
+    EXPECT_EQ(built.tab().nodes().size(), 3u);
+
+    Tab bare(0);
+    bare.top().length = 5;
+    bare.editor.chooseModule(4); // now one module: section No. 1 replaces the bare collector
+    ASSERT_TRUE(bare.editor.calculateMass());
+    EXPECT_EQ(bare.top().number, 1);
+    EXPECT_EQ(bare.top().length, 0.0);
+    EXPECT_EQ(bare.editor.nextSectionNumber(), 2);
+    EXPECT_EQ(bare.tab().nodes().size(), 2u);
+}
+
+TEST(NetworkTab, OpeningContinuesTheSectionNumbers) {
+    AppState state = factoryState();
+    RecordingUi ui;
+    ObjectEditorModel editor(state, ui);
+    ObjectEntry source;
+    setFieldText(source.header.contractDate, "01.02.2025");
+    source.header.agentIndex = 2;
+    source.network = std::make_unique<BatareyRecord>();
+    source.network->sections.emplace();
+    auto one = std::make_unique<SectionRecord>();
+    one->number = 1;
+    auto seven = std::make_unique<SectionRecord>();
+    seven->number = 7;
+    one->children.emplace();
+    one->children->push_back(std::move(seven));
+    source.network->sections->push_back(std::move(one));
+    ASSERT_TRUE(editor.open(&source, kToday));
+    EXPECT_EQ(editor.nextSectionNumber(), 8);
+    ASSERT_EQ(editor.networkTab().nodes().size(), 3u);
+    EXPECT_EQ(editor.networkTab().nodes()[2].depth, 2);
+    EXPECT_EQ(editor.networkTab().nodes()[0].text, "Батарея  -  тип балона: 2ЛТ(150-25-12),  кол-во: ");
+}
+
 TEST(SectionDialog, FittingsMergeAndTheRulesHold) {
     Tab t;
     t.tab().select(1);

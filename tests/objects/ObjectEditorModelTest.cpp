@@ -135,6 +135,21 @@ TEST(EditorOpening, StoredResultsOpenStaleAndSaveAsZero) {
     EXPECT_STREQ(result->header.contractDate, "05.03.2024");
 }
 
+TEST(EditorOpening, ReopeningStartsAfresh) {
+    Editor e;
+    ASSERT_TRUE(e.model.open(nullptr, kToday));
+    typeNewObject(e.model);
+    ASSERT_TRUE(e.model.calculateMass());
+    e.model.setAutomaticMode(false);
+    ASSERT_TRUE(e.model.open(nullptr, kToday));
+    EXPECT_EQ(e.model.text(EditorBox::DischargeTime), "");
+    EXPECT_EQ(e.model.text(EditorBox::ContractNo), "");
+    EXPECT_TRUE(e.model.automaticMode());
+    EXPECT_TRUE(e.model.massCalcButtonVisible());
+    EXPECT_TRUE(e.model.workingCopy().zones.empty());
+    EXPECT_TRUE(e.model.networkTab().nodes().empty());
+}
+
 TEST(EditorOpening, StoredValuesShowAsTextsTheirFiltersKeep) {
     Editor e;
     const ObjectEntry source = storedObject();
