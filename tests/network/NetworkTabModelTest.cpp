@@ -288,11 +288,13 @@ TEST(SectionDialog, LengthAndCountBelowTheirMinimumsAreRefused) {
         for (const char* length : {"", "0", "-5"}) {
             d.setLengthText(length);
             saves.push_back(d.save());
+            EXPECT_EQ(d.focus(), DialogBox::Length);
         }
         t.dialogs.fiting = [&](FitingDialogModel& f) {
             for (const char* count : {"", "0", "-1"}) {
                 f.setCountText(count);
                 saves.push_back(f.save());
+                EXPECT_EQ(f.focus(), DialogBox::Count);
             }
             return false;
         };
