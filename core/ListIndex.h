@@ -2,30 +2,38 @@
 
 #include "core/Errors.h"
 
-#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velkor {
 
-// Objects refer to reference records and zones by their position in a list, and a damaged or outdated
-// file can hold any position. The old program stopped such a lookup with its toolkit's list index
-// failure; these helpers give the same message in Russian instead of reading outside the list.
-
-inline VelkorError listIndexError(long long index) {
-    return VelkorError("Индекс списка вне допустимого диапазона (" + std::to_string(index) + ")");
+// The message of a position outside its list (a damaged object file or reference book), with the list
+// named ("список зон", "список фитингов", ...).
+inline std::string listIndexMessage(std::string_view listName, std::int64_t index) {
+    return "Индекс списка вне допустимого диапазона (" + std::to_string(index) + "): " + std::string(listName);
 }
 
-// The record at `index`, or VelkorError with the list index message when the list has none there.
-template <typename T> const T& listItem(const std::vector<T>& list, long long index) {
-    if (index < 0 || static_cast<unsigned long long>(index) >= list.size())
-        throw listIndexError(index);
+// The names of the lists in those messages.
+inline constexpr const char* kAgentListName = "список ГОТВ";
+inline constexpr const char* kModuleListName = "список модулей";
+inline constexpr const char* kHoseListName = "список рукавов высокого давления";
+inline constexpr const char* kFitingListName = "список фитингов";
+inline constexpr const char* kZoneListName = "список зон";
+
+// The element at `index` of `list`; a position outside the list throws VelkorError with
+// listIndexMessage. Indexes read from files go through this wherever they are used; nothing is
+// allocated unless the index is refused (the calculations call it inside their loops).
+template <class T> T& itemAt(std::vector<T>& list, std::int64_t index, std::string_view listName) {
+    if (index < 0 || static_cast<std::uint64_t>(index) >= list.size())
+        throw VelkorError(listIndexMessage(listName, index));
     return list[static_cast<std::size_t>(index)];
 }
 
-template <typename T> T& listItem(std::vector<T>& list, long long index) {
-    if (index < 0 || static_cast<unsigned long long>(index) >= list.size())
-        throw listIndexError(index);
+template <class T> const T& itemAt(const std::vector<T>& list, std::int64_t index, std::string_view listName) {
+    if (index < 0 || static_cast<std::uint64_t>(index) >= list.size())
+        throw VelkorError(listIndexMessage(listName, index));
     return list[static_cast<std::size_t>(index)];
 }
 

@@ -14,11 +14,6 @@ namespace velkor {
 
 // The stored network block of an object: the battery image and the section tree, depth first.
 
-// Deepest nesting of sections that a network may have on disk (top-level sections are level 1). Real
-// networks are a few levels deep; the limit keeps every recursive walk of a tree read from a file
-// within the stack.
-inline constexpr int kMaxSectionDepth = 1000;
-
 // A cursor over the bytes of a file being read. Every read checks the bytes left and fails with
 // VelkorError (the reason, in Russian) instead of reading past the end.
 class ByteReader final {

@@ -54,7 +54,7 @@ std::string batareyText(const BatareyRecord& battery, std::string_view moduleTyp
     text += moduleCountText;
     if (battery.rukavIndex >= 0) {
         text += ", рукав: ";
-        text += fieldText(listItem(rukavList, battery.rukavIndex).name);
+        text += fieldText(itemAt(rukavList, battery.rukavIndex, kHoseListName).name);
     }
     return text;
 }
@@ -78,13 +78,13 @@ std::string sectionText(const SectionRecord& section, const std::vector<FitingRe
             }
             if (use.count > 1)
                 summary += std::to_string(use.count);
-            summary += fieldText(listItem(fitingList, use.fitingIndex).abbrev);
+            summary += fieldText(itemAt(fitingList, use.fitingIndex, kFitingListName).abbrev);
         }
     }
     if (nozzle) {
-        summary += fieldText(listItem(fitingList, kNozzleFiting).abbrev);
+        summary += fieldText(itemAt(fitingList, kNozzleFiting, kFitingListName).abbrev);
         summary += " - ";
-        summary += fieldText(listItem(zones, nozzle->zoneIndex).name);
+        summary += fieldText(itemAt(zones, nozzle->zoneIndex, kZoneListName).name);
     }
     if (!summary.empty()) {
         text += ",  фитинги: ";

@@ -70,4 +70,9 @@ struct BatareyRecord {
 // The collector's section number.
 inline constexpr std::int32_t kCollectorNumber = -1;
 
+// The deepest nesting of sections that the object file reader accepts and the editor builds: the
+// top-level sections are at level 1, their continuations at level 2, and so on. Real networks are a
+// few levels deep; the limit keeps every recursive walk of a tree read from a file within the stack.
+inline constexpr int kMaxSectionDepth = 1000;
+
 } // namespace velkor
