@@ -15,6 +15,7 @@ using Command = int (*)(const std::vector<std::string>& args);
 
 int commandInit(const std::vector<std::string>& args);
 int commandObjects(const std::vector<std::string>& args);
+int commandCalc(const std::vector<std::string>& args);
 
 // Prints the usage text to stderr and returns kExitUsage.
 int usage();

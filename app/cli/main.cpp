@@ -14,7 +14,10 @@ int usage() {
     std::fputs("usage: velkor-cli COMMAND [ARGS]\n"
                "\n"
                "  init                      create the missing reference books in the current directory\n"
-               "  objects [FILE]            print the object file (default objects.vlk) as JSON\n",
+               "  objects [FILE]            print the object file (default objects.vlk) as JSON\n"
+               "  calc FILE N [--modules K] [--time T] [--manual] [--password-stdin] [--save]\n"
+               "                            open object N in the editor, run the mass and the hydraulic\n"
+               "                            calculations, print the messages, result and object as JSON\n",
                stderr);
     return kExitUsage;
 }
@@ -26,6 +29,7 @@ int main(int argc, char** argv) {
     const std::map<std::string, Command> commands = {
         {"init", commandInit},
         {"objects", commandObjects},
+        {"calc", commandCalc},
     };
     if (argc < 2)
         return usage();

@@ -1,0 +1,197 @@
+#include "app/cli/Commands.h"
+
+#include "core/AppState.h"
+#include "core/Errors.h"
+#include "core/OpeningGuard.h"
+#include "core/Startup.h"
+#include "core/UserInterface.h"
+#include "objects/ObjectEditorModel.h"
+#include "objects/ObjectFile.h"
+#include "objects/ObjectJson.h"
+#include "refdata/Passwords.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <iostream>
+#include <optional>
+#include <string>
+
+namespace velkor::cli {
+
+namespace {
+
+constexpr const char* kWrongPasswordMessage = "Неправильно введен пароль !";
+constexpr const char* kObjectListCaption = "Список объектов";
+
+struct CalcOptions {
+    std::string file;
+    long long objectNumber = 0;
+    std::optional<int> modules;
+    std::optional<std::string> time;
+    bool manual = false;
+    bool passwordStdin = false;
+    bool save = false;
+    // The report options (--text-report, --docx-report, --mass-report) join here.
+};
+
+std::optional<long long> parseWhole(const std::string& text) {
+    long long value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+std::optional<CalcOptions> parseOptions(const std::vector<std::string>& args) {
+    if (args.size() < 2)
+        return std::nullopt;
+    CalcOptions o;
+    o.file = args[0];
+    const auto n = parseWhole(args[1]);
+    if (!n)
+        return std::nullopt;
+    o.objectNumber = *n;
+    for (std::size_t i = 2; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--modules" && i + 1 < args.size()) {
+            const auto k = parseWhole(args[++i]);
+            if (!k)
+                return std::nullopt;
+            // The up-down's range clamps whatever is asked; keep the value inside int first.
+            o.modules = static_cast<int>(std::clamp<long long>(*k, -1000000, 1000000));
+        } else if (a == "--time" && i + 1 < args.size()) {
+            o.time = args[++i];
+        } else if (a == "--manual") {
+            o.manual = true;
+        } else if (a == "--password-stdin") {
+            o.passwordStdin = true;
+        } else if (a == "--save") {
+            o.save = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    return o;
+}
+
+// The access level of the run: the login's rule on the first line of standard input, slot 1 first.
+// Nothing when the password matches neither slot or the password block cannot be read.
+std::optional<int> login(const AppState& state, RecordingUi& ui, bool& blockUnreadable) {
+    std::string typed;
+    std::getline(std::cin, typed);
+    if (!typed.empty() && typed.back() == '\r')
+        typed.pop_back();
+    const auto block = readPasswordBlock(state);
+    if (!block) {
+        blockUnreadable = true;
+        return std::nullopt;
+    }
+    if (checkPassword(*block, 1, typed))
+        return kAccessUser;
+    if (checkPassword(*block, 2, typed))
+        return kAccessAdmin;
+    ui.message(kWrongPasswordMessage);
+    return std::nullopt;
+}
+
+void print(const RecordingUi& ui, const std::optional<int>& result, const ObjectEntry* object) {
+    nlohmann::ordered_json doc;
+    doc["messages"] = ui.texts();
+    doc["result"] = result ? nlohmann::ordered_json(*result) : nlohmann::ordered_json(nullptr);
+    doc["object"] = object ? objectJson(*object) : nlohmann::ordered_json(nullptr);
+    const std::string text = doc.dump(2) + "\n";
+    std::fwrite(text.data(), 1, text.size(), stdout);
+}
+
+} // namespace
+
+// `velkor-cli calc FILE N [--modules K] [--time T] [--manual] [--password-stdin] [--save]`: does on
+// object N of FILE what a user does in the object editor, and prints the messages, the hydraulic result
+// and the working copy as JSON.
+int commandCalc(const std::vector<std::string>& args) {
+    const auto options = parseOptions(args);
+    if (!options)
+        return usage();
+    const CalcOptions& o = *options;
+
+    RecordingUi ui;
+    AppState state;
+    startUp(state, ui);
+    state.accessLevel = kAccessUser;
+    if (o.passwordStdin) {
+        bool unreadable = false;
+        const auto level = login(state, ui, unreadable);
+        if (!level) {
+            std::fputs(unreadable ? "velkor-cli: the password block of Diametr.gaz cannot be read\n"
+                                  : "velkor-cli: the password matches neither login\n",
+                       stderr);
+            print(ui, std::nullopt, nullptr);
+            return kExitBadInput;
+        }
+        state.accessLevel = *level;
+    }
+
+    ObjectList list;
+    try {
+        list = loadObjects(o.file);
+    } catch (const VelkorError& e) {
+        // The object list shows the failure and refuses to open.
+        ui.message(e.what());
+        ui.message(openingGuardMessage(kObjectListCaption));
+        std::fprintf(stderr, "velkor-cli: %s\n", e.what());
+        print(ui, std::nullopt, nullptr);
+        return kExitBadInput;
+    }
+    if (o.objectNumber < 1 || o.objectNumber > static_cast<long long>(list.size())) {
+        std::fprintf(stderr, "velkor-cli: object %lld is not in %s (%zu objects)\n", o.objectNumber,
+                     o.file.c_str(), list.size());
+        print(ui, std::nullopt, nullptr);
+        return kExitBadInput;
+    }
+    ObjectEntry& entry = list[static_cast<std::size_t>(o.objectNumber - 1)];
+
+    // a. The editor opens on the object.
+    ObjectEditorModel editor(state, ui);
+    editor.open(&entry);
+    if (!editor.openingGuard()) {
+        std::fprintf(stderr, "velkor-cli: the object editor refused to open object %lld\n", o.objectNumber);
+        print(ui, std::nullopt, nullptr);
+        return kExitBadInput;
+    }
+
+    // b. "Расчет" on the tab "Объект".
+    std::optional<int> result;
+    if (editor.calculateMass()) {
+        // c.-e. The controls of the tab "Участки".
+        if (o.modules)
+            editor.setModuleCountPosition(*o.modules);
+        if (o.time)
+            editor.setText(EditorBox::DischargeTime, *o.time);
+        if (o.manual)
+            editor.setAutomaticMode(false);
+        // f. "Расчет" on the tab "Участки".
+        result = editor.calculateHydraulics();
+        // g. The reports are printed here.
+    }
+
+    // h. "Сохранить" in the editor, then in the object list.
+    int status = kExitOk;
+    if (o.save && editor.save()) {
+        entry = std::move(*editor.takeResult());
+        try {
+            saveObjects(o.file, list);
+        } catch (const VelkorError& e) {
+            std::fprintf(stderr, "velkor-cli: %s\n", e.what());
+            status = kExitBadInput;
+        }
+        print(ui, result, &entry);
+        return status;
+    }
+    print(ui, result, &editor.workingCopy());
+    return status;
+}
+
+} // namespace velkor::cli

@@ -1,0 +1,717 @@
+#include "objects/ObjectEditorModel.h"
+
+#include "core/BoxText.h"
+#include "core/Cp1251.h"
+#include "core/Errors.h"
+#include "core/File1.h"
+#include "core/ListIndex.h"
+#include "core/OpeningGuard.h"
+#include "network/Hydraulics.h"
+#include "network/NetworkModel.h"
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <ctime>
+
+namespace velkor {
+
+namespace {
+
+// The index of the agent every object uses: the third record of the agent book.
+constexpr std::int32_t kObjectAgentIndex = 2;
+
+// Decimals admitted by the number boxes.
+constexpr int kDimensionDecimals = 5; // pipeline volume, concentration, zone dimensions
+constexpr int kTimeDecimals = 3;      // normative discharge time
+constexpr int kAreaDecimals = 6;      // area of one nozzle
+
+std::string integerText(long long value) {
+    return std::to_string(value);
+}
+
+double finiteOrZero(double value) {
+    return std::isfinite(value) ? value : 0.0;
+}
+
+// What a box admits and how it reacts.
+struct BoxRule {
+    std::size_t maxLength; // 0 = no limit
+    enum class Filter { None, Chars, Decimal } filter;
+    const char* allowed; // Chars: the admitted characters
+    int decimals;        // Decimal: digits after the point
+    const char* message; // shown (with a beep) at the first removal; nullptr = silent
+    bool readOnly;
+};
+
+const BoxRule& ruleOf(EditorBox box) {
+    using F = BoxRule::Filter;
+    static const BoxRule rules[kEditorBoxCount] = {
+        {15, F::None, nullptr, 0, nullptr, false},                            // ContractNo
+        {100, F::None, nullptr, 0, nullptr, false},                           // Customer
+        {50, F::None, nullptr, 0, nullptr, false},                            // ObjectName
+        {100, F::None, nullptr, 0, nullptr, false},                           // ObjectAddress
+        {0, F::Chars, kSignedDigits, 0, kIntegerMessage, false},              // Tmin
+        {0, F::Chars, kSignedDigits, 0, kIntegerMessage, false},              // T0
+        {0, F::Chars, kSignedDigits, 0, kIntegerMessage, false},              // Altitude
+        {0, F::Decimal, nullptr, kDimensionDecimals, kDecimalMessage, false}, // PipeVolume
+        {6, F::Decimal, nullptr, kDimensionDecimals, kDecimalMessage, false}, // Concentration
+        {50, F::None, nullptr, 0, nullptr, false},                            // ZoneName
+        {6, F::Decimal, nullptr, kDimensionDecimals, kDecimalMessage, false}, // ZoneLength
+        {6, F::Decimal, nullptr, kDimensionDecimals, kDecimalMessage, false}, // ZoneWidth
+        {6, F::Decimal, nullptr, kDimensionDecimals, kDecimalMessage, false}, // ZoneHeight
+        {0, F::Chars, kDigits, 0, nullptr, false},                            // ZoneNozzleCount
+        {0, F::None, nullptr, 0, nullptr, true},                              // TotalMass
+        {0, F::None, nullptr, 0, nullptr, true},                              // ModuleCount
+        {0, F::None, nullptr, 0, nullptr, true},                              // FillRatio
+        {0, F::None, nullptr, 0, nullptr, true},                              // PipeResidue
+        {7, F::Decimal, nullptr, kTimeDecimals, kDecimalMessage, false},      // DischargeTime
+    };
+    return rules[static_cast<int>(box)];
+}
+
+bool isLeapYear(int y) {
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
+
+int daysInMonth(int month, int year) {
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && isLeapYear(year) ? 29 : days[month - 1];
+}
+
+// A run of decimal digits at `pos` (at most `maxDigits`), or nothing.
+std::optional<int> readNumberPart(std::string_view text, std::size_t& pos, std::size_t maxDigits) {
+    std::size_t start = pos;
+    int value = 0;
+    while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9' && pos - start < maxDigits) {
+        value = value * 10 + (text[pos] - '0');
+        ++pos;
+    }
+    if (pos == start)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+// --- Dates -------------------------------------------------------------------------------------------
+
+std::optional<CalendarDate> parseContractDate(std::string_view text) {
+    const std::string trimmed = trimBlanks(text);
+    std::string_view t = trimmed;
+    std::size_t pos = 0;
+    const auto day = readNumberPart(t, pos, 2);
+    if (!day || pos >= t.size() || t[pos] != '.')
+        return std::nullopt;
+    ++pos;
+    const auto month = readNumberPart(t, pos, 2);
+    if (!month || pos >= t.size() || t[pos] != '.')
+        return std::nullopt;
+    ++pos;
+    const auto year = readNumberPart(t, pos, 4);
+    if (!year || pos != t.size())
+        return std::nullopt;
+    if (*year < 1 || *month < 1 || *month > 12 || *day < 1 || *day > daysInMonth(*month, *year))
+        return std::nullopt;
+    return CalendarDate{*day, *month, *year};
+}
+
+std::string contractDateText(const CalendarDate& date) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%02d.%02d.%04d", date.day, date.month, date.year);
+    return buffer;
+}
+
+CalendarDate todaysDate() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return {local.tm_mday, local.tm_mon + 1, local.tm_year + 1900};
+}
+
+// --- Zone grid ---------------------------------------------------------------------------------------
+
+ZoneGridRow zoneGridRow(const ZoneRecord& zone) {
+    ZoneGridRow row;
+    row.zone = fieldText(zone.name);
+    row.group = zone.group == 0 ? std::string() : integerText(zone.group);
+    const double perNozzle = zone.nozzleCount == 0 ? 0.0 : zone.nozzleArea / zone.nozzleCount;
+    row.nozzleArea = pointText(std::isfinite(perNozzle) ? roundHalf(perNozzle, kAreaDecimals) : 0.0);
+    row.nozzleCount = integerText(zone.nozzleCount);
+    row.dischargeTime =
+        numberText(std::isfinite(zone.dischargeTime) ? roundHalf(zone.dischargeTime, 1) : 0.0);
+    return row;
+}
+
+// --- Zone parameters dialog --------------------------------------------------------------------------
+
+ZoneParamsDialogModel::ZoneParamsDialogModel(std::vector<ZoneRecord>& zones, std::size_t zoneIndex,
+                                             int accessLevel, UserInterface& ui)
+    : m_zones(zones), m_zoneIndex(zoneIndex), m_ui(ui) {
+    const ZoneRecord& zone = itemAt(zones, static_cast<std::int64_t>(zoneIndex), kZoneListName);
+    std::int32_t largest = 0;
+    for (const ZoneRecord& z : zones)
+        largest = std::max(largest, z.group);
+    // The group list offers every group in use and one more; the zone's group is a position in it.
+    if (zone.group < 0 || largest > kMaxZoneGroup)
+        throw VelkorError(listIndexMessage(
+            "список групп", static_cast<std::int64_t>(zone.group < 0 ? zone.group : largest) - 1));
+    for (std::int32_t g = 1; g <= largest + 1; ++g)
+        m_groupItems.push_back("Группа " + integerText(g));
+    m_groupPosition = zone.group - 1;
+    m_countText = filterChars(integerText(zone.nozzleCount), kDigits).text;
+    const double perNozzle = zone.nozzleCount == 0 ? 0.0 : zone.nozzleArea / zone.nozzleCount;
+    m_areaText = decimalBoxText(perNozzle, kAreaDecimals);
+    m_shownCountText = m_countText;
+    m_shownAreaText = m_areaText;
+    m_areaEnabled = accessLevel == kAccessAdmin;
+}
+
+void ZoneParamsDialogModel::chooseGroup(int position) {
+    if (position >= -1 && position < static_cast<int>(m_groupItems.size()))
+        m_groupPosition = position;
+}
+
+void ZoneParamsDialogModel::setCountText(std::string_view text) {
+    m_countText = filterChars(text, kDigits).text;
+}
+
+void ZoneParamsDialogModel::setAreaText(std::string_view text) {
+    if (!m_areaEnabled)
+        return;
+    const FilterResult r = filterDecimal(text, kAreaDecimals);
+    if (r.warn) {
+        m_ui.beep();
+        m_ui.message(kDecimalMessage);
+    }
+    m_areaText = r.text;
+}
+
+bool ZoneParamsDialogModel::save() {
+    const std::int32_t n = readInteger(m_countText);
+    if (n <= 0) {
+        m_ui.message(kNoNozzlesMessage);
+        return false;
+    }
+    ZoneRecord& zone = m_zones[m_zoneIndex];
+    zone.group = m_groupPosition + 1;
+    // The dialog shows the area of one nozzle rounded to 6 decimals; confirmed unchanged, the zone keeps
+    // its exact total area instead of the rounded one times the count.
+    if (m_countText != m_shownCountText || m_areaText != m_shownAreaText) {
+        const double area = readDecimal(m_areaText) * n;
+        zone.nozzleArea = std::isfinite(area) ? area : 0.0;
+    }
+    zone.nozzleCount = n;
+    return true;
+}
+
+// --- The editor --------------------------------------------------------------------------------------
+
+ObjectEditorModel::ObjectEditorModel(const AppState& state, UserInterface& ui)
+    : m_state(state), m_ui(ui), m_work(std::make_unique<ObjectEntry>()), m_network(*this) {}
+
+ObjectEditorModel::~ObjectEditorModel() = default;
+
+std::vector<std::string> ObjectEditorModel::agentItems() const {
+    std::vector<std::string> items;
+    for (const GotvRecord& g : m_state.gotvList)
+        items.push_back(fieldText(g.name));
+    return items;
+}
+
+std::string ObjectEditorModel::moduleText() const {
+    if (m_modulePosition < 0 || m_modulePosition >= static_cast<int>(m_moduleItems.size()))
+        return {};
+    return m_moduleItems[static_cast<std::size_t>(m_modulePosition)];
+}
+
+const GotvRecord& ObjectEditorModel::agent() const {
+    return itemAt(m_state.gotvList, m_work->header.agentIndex, kAgentListName);
+}
+
+const BalonRecord& ObjectEditorModel::selectedModule() const {
+    if (m_modulePosition < 0)
+        throw VelkorError(kNoModuleTypeMessage);
+    const GotvRecord& g = itemAt(m_state.gotvList, m_agentPosition, kAgentListName);
+    const auto& list = g.gasType == GasType::Liquefied ? m_state.balonList1 : m_state.balonList2;
+    return itemAt(list, m_modulePosition, kModuleListName);
+}
+
+void ObjectEditorModel::fillModuleBox(int agentIndex) {
+    m_moduleItems.clear();
+    m_modulePosition = -1;
+    const GotvRecord& g = itemAt(m_state.gotvList, agentIndex, kAgentListName);
+    const auto& list = g.gasType == GasType::Liquefied ? m_state.balonList1 : m_state.balonList2;
+    for (const BalonRecord& b : list)
+        if (b.gasType == g.gasType)
+            m_moduleItems.push_back(fieldText(b.name));
+    if (!m_moduleItems.empty())
+        m_modulePosition = 0;
+}
+
+void ObjectEditorModel::setText(EditorBox box, std::string_view text) {
+    const BoxRule& rule = ruleOf(box);
+    if (rule.readOnly)
+        return;
+    std::string typed = rule.maxLength ? firstChars(text, rule.maxLength) : std::string(text);
+    runHandler(m_ui, [&] { assign(box, std::move(typed)); });
+}
+
+void ObjectEditorModel::assign(EditorBox box, std::string text) {
+    std::string& current = m_texts[index(box)];
+    if (text == current)
+        return;
+    const BoxRule& rule = ruleOf(box);
+    current = std::move(text);
+    if (rule.filter != BoxRule::Filter::None) {
+        const FilterResult r = rule.filter == BoxRule::Filter::Chars ? filterChars(current, rule.allowed)
+                                                                     : filterDecimal(current, rule.decimals);
+        if (r.warn && rule.message) {
+            m_ui.beep();
+            m_ui.message(rule.message);
+        }
+        if (r.changed) {
+            current = r.text;
+            m_carets[index(box)] = r.caret;
+        }
+    }
+    react(box);
+}
+
+void ObjectEditorModel::react(EditorBox box) {
+    switch (box) {
+    case EditorBox::Tmin:
+    case EditorBox::T0:
+    case EditorBox::Altitude:
+    case EditorBox::PipeVolume:
+    case EditorBox::Concentration:
+    case EditorBox::ZoneLength:
+    case EditorBox::ZoneWidth:
+    case EditorBox::ZoneHeight:
+    case EditorBox::ZoneNozzleCount:
+        setMassValid(false, false);
+        break;
+    case EditorBox::DischargeTime:
+        recalcNozzleArea();
+        break;
+    case EditorBox::ModuleCount:
+        recalcFillRatio();
+        break;
+    default:
+        break;
+    }
+}
+
+void ObjectEditorModel::agentChanged() {
+    fillModuleBox(m_agentPosition);
+    assign(EditorBox::FillRatio,
+           numberText(itemAt(m_state.gotvList, m_agentPosition, kAgentListName).fillCoefficient));
+    setMassValid(false, false);
+}
+
+void ObjectEditorModel::chooseModule(int position) {
+    if (position < -1 || position >= static_cast<int>(m_moduleItems.size()) || position == m_modulePosition)
+        return;
+    m_modulePosition = position;
+    runHandler(m_ui, [&] { setMassValid(false, false); });
+}
+
+void ObjectEditorModel::showModuleCount(int position) {
+    m_upDown = std::clamp(position, 0, kModuleCountMax);
+    // The up-down is the one source of the module count: the hydraulics read it from the header.
+    m_work->header.moduleCount = m_upDown;
+    assign(EditorBox::ModuleCount, integerText(m_upDown));
+}
+
+void ObjectEditorModel::setModuleCountPosition(int position) {
+    if (!m_resultsEnabled)
+        return;
+    runHandler(m_ui, [&] { showModuleCount(position); });
+}
+
+void ObjectEditorModel::moduleCountUp() {
+    if (m_upDown < kModuleCountMax)
+        setModuleCountPosition(m_upDown + 1);
+}
+
+void ObjectEditorModel::moduleCountDown() {
+    if (m_upDown > 0)
+        setModuleCountPosition(m_upDown - 1);
+}
+
+void ObjectEditorModel::setCurrentTab(EditorTab tab) {
+    if (tab == EditorTab::Sections && !sectionsTabVisible())
+        return;
+    m_tab = tab;
+}
+
+void ObjectEditorModel::redrawZoneRow() {
+    m_gridRow = m_work->zones.empty() ? ZoneGridRow{} : velkor::zoneGridRow(m_work->zones.front());
+}
+
+void ObjectEditorModel::fail(EditorTab tab, EditorBox box, const char* message) {
+    m_ui.message(message);
+    m_tab = tab;
+    m_focus = box;
+}
+
+void ObjectEditorModel::setHydraulicsDone(bool done) {
+    velkor::setHydraulicsDone(*m_work, done);
+}
+
+void ObjectEditorModel::networkChanged() {
+    setHydraulicsDone(false);
+    m_modified = true;
+}
+
+void ObjectEditorModel::setMassValid(bool valid, bool force) {
+    if (!force && (m_work->header.massDone != 0) == valid)
+        return;
+    m_massButtonVisible = !valid;
+    m_resultsEnabled = valid;
+    if (!valid && m_tab == EditorTab::Sections)
+        m_tab = EditorTab::Object;
+    m_work->header.massDone = valid ? 1 : 0;
+    if (!valid) {
+        assign(EditorBox::TotalMass, {});
+        assign(EditorBox::ModuleCount, {});
+        assign(EditorBox::FillRatio, {});
+        assign(EditorBox::PipeResidue, {});
+        m_upDown = 0;
+        m_work->header.moduleCount = 0;
+        if (!m_work->zones.empty())
+            m_work->zones.front().mass = 0;
+        setHydraulicsDone(false);
+    }
+}
+
+void ObjectEditorModel::recalcNozzleArea() {
+    // Any change of the normative time makes the hydraulic results stale, also while the area is kept.
+    setHydraulicsDone(false);
+    if (m_loading || m_work->zones.empty())
+        return;
+    ZoneRecord& zone = m_work->zones.front();
+    const double t = readDecimal(text(EditorBox::DischargeTime));
+    if (const auto area = velkor::recalcNozzleArea(zone.mass, m_work->header.agentReducedFlow, t)) {
+        zone.nozzleArea = *area;
+        redrawZoneRow();
+    }
+}
+
+void ObjectEditorModel::recalcFillRatio() {
+    const std::int32_t n = readInteger(text(EditorBox::ModuleCount));
+    if (n == 0)
+        return;
+    std::string failure;
+    const auto ratio = fillRatioFor(m_work->header.totalMass, selectedModule().capacity, n, &failure);
+    if (ratio)
+        assign(EditorBox::FillRatio, numberText(*ratio));
+    else if (!failure.empty())
+        m_ui.message(failure);
+}
+
+// --- Opening -----------------------------------------------------------------------------------------
+
+bool ObjectEditorModel::open(const ObjectEntry* source, const CalendarDate& today) {
+    m_ready = false;
+    m_modified = false;
+    m_confirmed = false;
+    m_loading = true;
+    m_tab = EditorTab::Contract;
+    m_focus.reset();
+    // Every opening starts from empty boxes, as a newly created window does.
+    m_texts.fill({});
+    m_carets.fill(0);
+    m_upDown = 0;
+    m_automatic = true;
+    m_massButtonVisible = true;
+    m_resultsEnabled = false;
+    // The tree never keeps nodes of a working copy that is gone, also when the opening fails.
+    m_work = std::make_unique<ObjectEntry>();
+    m_network.showNetwork();
+    runHandler(m_ui, [&] { m_ready = runOpening(source, today); });
+    if (m_ready)
+        m_loading = false;
+    return m_ready;
+}
+
+bool ObjectEditorModel::openingGuard() {
+    if (!m_ready)
+        m_ui.message(openingGuardMessage(kEditorCaption));
+    return m_ready;
+}
+
+bool ObjectEditorModel::runOpening(const ObjectEntry* source, const CalendarDate& today) {
+    // The module box for the source's agent (a new object: the first agent; refilled below).
+    fillModuleBox(source ? source->header.agentIndex : 0);
+
+    // The working copy.
+    m_nextSectionNumber = 1;
+    m_work = std::make_unique<ObjectEntry>();
+    if (source) {
+        m_work->header = source->header;
+        m_work->zones = source->zones;
+        if (source->network) {
+            m_work->network = std::make_unique<BatareyRecord>();
+            m_work->network->rukavIndex = source->network->rukavIndex;
+            m_work->network->sections = copySections(source->network->sections, &m_nextSectionNumber);
+        }
+    } else {
+        m_work->header.agentIndex = kObjectAgentIndex;
+    }
+    const bool agentListed = static_cast<int>(m_state.gotvList.size()) > kObjectAgentIndex;
+    m_agentPosition = agentListed ? kObjectAgentIndex : -1;
+
+    const ObjectRecord& h = m_work->header;
+    if (source) {
+        assign(EditorBox::ContractNo, fieldText(h.contractNo));
+        const std::string dateText = fieldText(h.contractDate);
+        const auto date = parseContractDate(dateText);
+        if (!date)
+            throw VelkorError("'" + dateText + "' - недопустимая дата");
+        m_date = *date;
+        assign(EditorBox::Customer, fieldText(h.customer));
+        assign(EditorBox::ObjectName, fieldText(h.objectName));
+        assign(EditorBox::ObjectAddress, fieldText(h.objectAddress));
+        m_modulePosition =
+            h.moduleIndex >= 0 && h.moduleIndex < static_cast<std::int32_t>(m_moduleItems.size())
+                ? h.moduleIndex
+                : -1;
+        assign(EditorBox::PipeVolume, decimalBoxText(h.pipeVolume, kDimensionDecimals));
+        assign(EditorBox::Altitude, integerText(h.altitude));
+        assign(EditorBox::Tmin, integerText(h.tMin));
+        assign(EditorBox::T0, integerText(h.t0));
+        assign(EditorBox::DischargeTime,
+               h.dischargeTimeNorm != 0 ? decimalBoxText(h.dischargeTimeNorm, kTimeDecimals) : "30");
+        assign(EditorBox::Concentration, decimalBoxText(h.massConcentrationNorm, kDimensionDecimals));
+    } else {
+        m_date = today;
+        m_modulePosition = m_moduleItems.empty() ? -1 : 0;
+        assign(EditorBox::PipeVolume, "0");
+        assign(EditorBox::Altitude, "0");
+        assign(EditorBox::Tmin, "0");
+        assign(EditorBox::T0, "20");
+        assign(EditorBox::Concentration, "6");
+        agentChanged();
+    }
+
+    if (!m_work->zones.empty()) {
+        const ZoneRecord& z = m_work->zones.front();
+        assign(EditorBox::ZoneName, fieldText(z.name));
+        assign(EditorBox::ZoneLength, decimalBoxText(z.length, kDimensionDecimals));
+        assign(EditorBox::ZoneWidth, decimalBoxText(z.width, kDimensionDecimals));
+        assign(EditorBox::ZoneHeight, decimalBoxText(z.height, kDimensionDecimals));
+        assign(EditorBox::ZoneNozzleCount, integerText(z.nozzleCount));
+    } else {
+        assign(EditorBox::ZoneName, "");
+        assign(EditorBox::ZoneLength, "0");
+        assign(EditorBox::ZoneWidth, "0");
+        assign(EditorBox::ZoneHeight, "0");
+        assign(EditorBox::ZoneNozzleCount, "1");
+    }
+
+    redrawZoneRow();
+    m_network.showNetwork();
+    setMassValid(false, true);
+    return true;
+}
+
+// --- The mass calculation ----------------------------------------------------------------------------
+
+bool ObjectEditorModel::calculateMass() {
+    if (!m_massButtonVisible)
+        return false;
+    bool valid = false;
+    runHandler(m_ui, [&] {
+        const ZoneInputCheck check =
+            checkZoneInputs({text(EditorBox::ZoneLength), text(EditorBox::ZoneWidth),
+                             text(EditorBox::ZoneHeight), text(EditorBox::ZoneNozzleCount)});
+        if (!check) {
+            static constexpr EditorBox boxes[] = {EditorBox::ZoneLength, EditorBox::ZoneLength,
+                                                  EditorBox::ZoneWidth, EditorBox::ZoneHeight,
+                                                  EditorBox::ZoneNozzleCount};
+            fail(EditorTab::Object, boxes[static_cast<int>(check.box)], check.message);
+            return;
+        }
+        // The reference records first: a missing agent or module type changes nothing.
+        const GotvRecord& g = agent();
+        const BalonRecord& module = selectedModule();
+
+        if (m_work->zones.empty())
+            m_work->zones.push_back(ZoneRecord{});
+        {
+            ZoneRecord& zone = m_work->zones.front();
+            ZoneRecord updated = zone;
+            setFieldText(updated.name, firstChars(trimBlanks(text(EditorBox::ZoneName)), 50));
+            updated.length = readDecimal(text(EditorBox::ZoneLength));
+            updated.width = readDecimal(text(EditorBox::ZoneWidth));
+            updated.height = readDecimal(text(EditorBox::ZoneHeight));
+            updated.nozzleCount = readInteger(text(EditorBox::ZoneNozzleCount));
+            zone = updated;
+        }
+        redrawZoneRow();
+        ObjectRecord& h = m_work->header;
+        h.massConcentrationNorm = readDecimal(text(EditorBox::Concentration));
+        h.agentReducedFlow = g.reducedFlow;
+
+        // Every calculation starts from the normative 30 s; the area is computed below, not by the box.
+        m_loading = true;
+        try {
+            assign(EditorBox::DischargeTime, "30");
+        } catch (...) {
+            m_loading = false;
+            throw;
+        }
+        m_loading = false;
+        h.dischargeTimeNorm = kDefaultDischargeTime;
+
+        ZoneRecord& zone = m_work->zones.front();
+        MassInputs in;
+        in.length = zone.length;
+        in.width = zone.width;
+        in.height = zone.height;
+        in.concentration = h.massConcentrationNorm;
+        in.pipeVolume = readDecimal(text(EditorBox::PipeVolume));
+        in.dischargeTime = readDecimal(text(EditorBox::DischargeTime));
+        in.agentReducedFlow = h.agentReducedFlow;
+        const MassResult r = computeMass(in, g, module);
+        zone.mass = r.zoneMass;
+        zone.nozzleArea = r.nozzleArea;
+        h.totalMass = r.totalMass;
+        h.pipeResidue = r.pipeResidue;
+        h.moduleCount = r.moduleCount;
+
+        assign(EditorBox::TotalMass, numberText(roundHalf(h.totalMass, 2)));
+        showModuleCount(std::clamp<std::int32_t>(r.moduleCount, 0, kModuleCountMax));
+        assign(EditorBox::PipeResidue, numberText(roundHalf(h.pipeResidue, 2)));
+        setMassValid(true, false);
+        redrawZoneRow();
+        valid = true;
+        if (buildInitialNetwork(*m_work, text(EditorBox::ModuleCount), m_nextSectionNumber))
+            m_network.showNetwork();
+    });
+    return valid;
+}
+
+// --- The hydraulic calculation -----------------------------------------------------------------------
+
+std::optional<int> ObjectEditorModel::calculateHydraulics() {
+    if (!sectionsTabVisible())
+        return std::nullopt;
+    std::optional<int> result;
+    runHandler(m_ui, [&] {
+        HydraulicsInputs in;
+        in.moduleCountText = text(EditorBox::ModuleCount);
+        in.moduleTypePosition = m_modulePosition;
+        in.dischargeTimeText = text(EditorBox::DischargeTime);
+        in.automaticMode = m_automatic;
+        in.groupZones = true;
+        HydraulicsHooks hooks;
+        // Exactly as a change of the normative time box: its filter, then its reaction.
+        hooks.recalcNozzleArea = [this] {
+            std::string& t = m_texts[index(EditorBox::DischargeTime)];
+            const FilterResult r = filterDecimal(t, kTimeDecimals);
+            if (r.changed)
+                t = r.text;
+            recalcNozzleArea();
+        };
+        hooks.refreshZoneRow = [this] { redrawZoneRow(); };
+        if (const auto r = runHydraulics(*m_work, m_state, in, m_ui, hooks))
+            result = static_cast<int>(*r);
+    });
+    return result;
+}
+
+// --- Zone parameters ---------------------------------------------------------------------------------
+
+void ObjectEditorModel::zoneGridDoubleClick(const std::function<bool(ZoneParamsDialogModel&)>& dialog) {
+    if (m_work->zones.empty())
+        return;
+    runHandler(m_ui, [&] {
+        ZoneParamsDialogModel model(m_work->zones, 0, m_state.accessLevel, m_ui);
+        if (!dialog(model))
+            return;
+        redrawZoneRow();
+        setHydraulicsDone(false);
+        m_modified = true;
+    });
+}
+
+// --- Saving and closing ------------------------------------------------------------------------------
+
+bool ObjectEditorModel::save() {
+    bool saved = false;
+    runHandler(m_ui, [&] { saved = runSave(); });
+    return saved;
+}
+
+bool ObjectEditorModel::runSave() {
+    if (trimBlanks(text(EditorBox::ContractNo)).empty()) {
+        fail(EditorTab::Contract, EditorBox::ContractNo, "Необходимо указать № договора");
+        return false;
+    }
+    if (trimBlanks(text(EditorBox::Customer)).empty()) {
+        fail(EditorTab::Contract, EditorBox::Customer, "Необходимо указать заказчика");
+        return false;
+    }
+    if (trimBlanks(text(EditorBox::ObjectName)).empty()) {
+        fail(EditorTab::Contract, EditorBox::ObjectName, "Необходимо указать наименование объекта");
+        return false;
+    }
+    if (readInteger(text(EditorBox::T0)) < readInteger(text(EditorBox::Tmin))) {
+        fail(EditorTab::Object, EditorBox::Tmin, "Диапазон температур указан неправильно !");
+        return false;
+    }
+
+    // The header is built aside and taken whole, so a failure leaves the working copy as it was.
+    ObjectRecord h = m_work->header;
+    setFieldText(h.contractNo, firstChars(trimBlanks(text(EditorBox::ContractNo)), 15));
+    setFieldText(h.contractDate, contractDateText(m_date));
+    setFieldText(h.customer, firstChars(trimBlanks(text(EditorBox::Customer)), 100));
+    setFieldText(h.objectName, firstChars(trimBlanks(text(EditorBox::ObjectName)), 50));
+    setFieldText(h.objectAddress, firstChars(trimBlanks(text(EditorBox::ObjectAddress)), 100));
+    h.agentIndex = kObjectAgentIndex;
+    h.moduleIndex = m_modulePosition;
+    h.pipeVolume = finiteOrZero(readDecimal(text(EditorBox::PipeVolume)));
+    h.altitude = readInteger(text(EditorBox::Altitude));
+    h.tMin = readInteger(text(EditorBox::Tmin));
+    h.t0 = readInteger(text(EditorBox::T0));
+    h.totalMass = finiteOrZero(readDecimal(text(EditorBox::TotalMass)));
+    h.pipeResidue = finiteOrZero(readDecimal(text(EditorBox::PipeResidue)));
+    h.fillRatio = finiteOrZero(readDecimal(text(EditorBox::FillRatio)));
+    h.moduleCount = readInteger(text(EditorBox::ModuleCount));
+    h.massDone = m_resultsEnabled ? 1 : 0;
+    h.dischargeTimeNorm = finiteOrZero(readDecimal(text(EditorBox::DischargeTime)));
+    h.massConcentrationNorm = finiteOrZero(readDecimal(text(EditorBox::Concentration)));
+    h.agentReducedFlow = itemAt(m_state.gotvList, kObjectAgentIndex, kAgentListName).reducedFlow;
+    m_work->header = h;
+    m_confirmed = true;
+    return true;
+}
+
+std::unique_ptr<ObjectEntry> ObjectEditorModel::takeResult() {
+    if (!m_confirmed)
+        return nullptr;
+    m_confirmed = false;
+    auto result = std::move(m_work);
+    m_work = std::make_unique<ObjectEntry>();
+    m_network.showNetwork();
+    return result;
+}
+
+bool ObjectEditorModel::close() {
+    if (!m_modified)
+        return true;
+    switch (m_ui.ask(kSaveChangesQuestion, true)) {
+    case Answer::Yes:
+        return save();
+    case Answer::No:
+        return true;
+    case Answer::Cancel:
+        break;
+    }
+    return false;
+}
+
+} // namespace velkor

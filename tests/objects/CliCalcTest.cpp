@@ -1,0 +1,249 @@
+// velkor-cli calc, run as a user runs it, against the editor's model run in the test itself.
+#include "EditorTestSupport.h"
+#include "TestSupport.h"
+#include "core/SafeFile.h"
+#include "core/Startup.h"
+#include "network/NetworkTabModel.h"
+#include "objects/ObjectEditorModel.h"
+#include "objects/ObjectFile.h"
+#include "objects/ObjectJson.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <sys/wait.h>
+
+namespace velkor {
+namespace {
+
+struct CliRun {
+    int status;
+    nlohmann::ordered_json json;
+    std::string err;
+};
+
+CliRun runCalc(const test::TempDir& dir, const std::string& args, const std::string& input = "") {
+    std::string command = "cd '" + dir.path().string() + "' && ";
+    if (!input.empty())
+        command += "printf '%s\\n' '" + input + "' | ";
+    command += "'" VELKOR_CLI "' calc " + args + " >out.txt 2>err.txt";
+    const int raw = std::system(command.c_str());
+    CliRun run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, nullptr, ""};
+    const std::string out = readWholeFile(dir / "out.txt").value_or("");
+    if (!out.empty())
+        run.json = nlohmann::ordered_json::parse(out);
+    run.err = readWholeFile(dir / "err.txt").value_or("");
+    return run;
+}
+
+struct Dialogs final : NetworkDialogRunner {
+    std::function<bool(SectionDialogModel&)> section;
+    bool runFitingDialog(FitingDialogModel& d) override { return d.save(); } // a nozzle of zone 1
+    bool runSectionDialog(SectionDialogModel& d) override { return section(d); }
+    bool runBatareyDialog(BatareyDialogModel& d) override { return d.chooseHose(0), d.save(); }
+};
+
+// An object as a user makes it: one module, section No. 1 of 10 m and 20 mm carrying the nozzle, a hose.
+ObjectEntry makeCalculatedObject(const AppState& state) {
+    RecordingUi ui;
+    ObjectEditorModel editor(state, ui);
+    EXPECT_TRUE(editor.open(nullptr, test::kToday));
+    test::typeNewObject(editor);
+    editor.setText(EditorBox::ZoneNozzleCount, "1");
+    editor.chooseModule(4); // 100 l: one module
+    EXPECT_TRUE(editor.calculateMass());
+    Dialogs dialogs;
+    dialogs.section = [&](SectionDialogModel& d) {
+        d.setLengthText("10");
+        d.setDiameterText("20");
+        d.addFitingClick(dialogs);
+        return d.save();
+    };
+    editor.networkTab().select(0);
+    editor.networkTab().editClick(dialogs);
+    editor.networkTab().select(1);
+    editor.networkTab().editClick(dialogs);
+    EXPECT_TRUE(ui.texts().empty()) << ui.texts().front();
+    EXPECT_TRUE(editor.save());
+    return std::move(*editor.takeResult());
+}
+
+// The folder of a run: the factory reference books and an object file with `objects`.
+struct Folder {
+    test::TempDir dir;
+    AppState state;
+    Folder() {
+        test::CurrentDir here(dir.path());
+        RecordingUi ui;
+        EXPECT_TRUE(startUp(state, ui));
+        state.accessLevel = kAccessUser;
+    }
+    void write(std::initializer_list<const ObjectEntry*> objects) {
+        ObjectList list;
+        for (const ObjectEntry* o : objects)
+            list.push_back(copyObject(*o));
+        saveObjects(dir / "objects.vlk", list);
+    }
+};
+
+// What the program does in the editor for `args`, run here: the figures the CLI must print.
+nlohmann::ordered_json expectedObject(const AppState& state, const ObjectEntry& stored,
+                                      const std::function<void(ObjectEditorModel&)>& steps,
+                                      std::optional<int>* result, std::vector<std::string>* messages) {
+    RecordingUi ui;
+    ObjectEditorModel editor(state, ui);
+    EXPECT_TRUE(editor.open(&stored));
+    EXPECT_TRUE(editor.calculateMass());
+    steps(editor);
+    *result = editor.calculateHydraulics();
+    *messages = ui.texts();
+    return objectJson(editor.workingCopy());
+}
+
+TEST(CliCalc, AutomaticRunMatchesTheEditor) {
+    Folder f;
+    const ObjectEntry stored = makeCalculatedObject(f.state);
+    f.write({&stored});
+    const CliRun run = runCalc(f.dir, "objects.vlk 1");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    std::optional<int> result;
+    std::vector<std::string> messages;
+    const auto expected = expectedObject(
+        f.state, stored, [](ObjectEditorModel&) {}, &result, &messages);
+    ASSERT_EQ(result, 0);
+    EXPECT_EQ(run.json["messages"], nlohmann::ordered_json(messages));
+    EXPECT_EQ(run.json["result"], 0);
+    EXPECT_EQ(run.json["object"], expected);
+    const auto& zone = run.json["object"]["zones"][0];
+    EXPECT_LE(std::fabs(zone["dischargeTime"].get<double>() - 30.0), 0.1);
+    EXPECT_EQ(run.json["object"]["header"]["hydraulicsDone"], 1);
+    EXPECT_EQ(run.json["object"]["header"]["massDone"], 1);
+    EXPECT_EQ(run.json["object"]["header"]["moduleCount"], 1);
+    // Without --save the file stays as it was.
+    EXPECT_EQ(objectJson(loadObjects(f.dir / "objects.vlk").at(0)), objectJson(stored));
+}
+
+TEST(CliCalc, ManualTimeMatchesTheEditor) {
+    Folder f;
+    const ObjectEntry stored = makeCalculatedObject(f.state);
+    f.write({&stored});
+    const CliRun run = runCalc(f.dir, "objects.vlk 1 --time 45.5 --manual");
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::optional<int> result;
+    std::vector<std::string> messages;
+    const auto expected = expectedObject(
+        f.state, stored,
+        [](ObjectEditorModel& e) {
+            e.setText(EditorBox::DischargeTime, "45.5");
+            e.setAutomaticMode(false);
+        },
+        &result, &messages);
+    EXPECT_EQ(run.json["object"], expected);
+    EXPECT_EQ(run.json["result"], result ? nlohmann::ordered_json(*result) : nlohmann::ordered_json());
+    EXPECT_EQ(run.json["messages"], nlohmann::ordered_json(messages));
+}
+
+TEST(CliCalc, ModuleCountFromTheUpDownReachesTheHydraulics) {
+    Folder f;
+    const ObjectEntry stored = makeCalculatedObject(f.state);
+    f.write({&stored});
+    const CliRun run = runCalc(f.dir, "objects.vlk 1 --modules 2");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.json["messages"],
+              nlohmann::ordered_json({"Количество баллонов больше одного. Обязательно наличие коллектора."}));
+    EXPECT_TRUE(run.json["result"].is_null());
+    EXPECT_EQ(run.json["object"]["header"]["moduleCount"], 2);
+    // The up-down's range clamps what is asked.
+    const CliRun clamped = runCalc(f.dir, "objects.vlk 1 --modules 250");
+    EXPECT_EQ(clamped.json["object"]["header"]["moduleCount"], 100);
+}
+
+TEST(CliCalc, SaveRewritesTheFileWithTheEditorsResult) {
+    Folder f;
+    ObjectEntry other = makeCalculatedObject(f.state);
+    setFieldText(other.header.objectName, "Другой");
+    const ObjectEntry stored = makeCalculatedObject(f.state);
+    f.write({&other, &stored});
+    const CliRun run = runCalc(f.dir, "objects.vlk 2 --save");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const ObjectList saved = loadObjects(f.dir / "objects.vlk");
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(objectJson(saved[1]), run.json["object"]);
+    EXPECT_EQ(objectJson(saved[0]), objectJson(other));
+    EXPECT_EQ(run.json["object"]["header"]["massDone"], 1);
+    // The header takes the boxes: the total mass as shown, rounded to 2 decimals.
+    const double total = run.json["object"]["header"]["totalMass"].get<double>();
+    EXPECT_EQ(total, std::round(total * 100) / 100);
+}
+
+TEST(CliCalc, FailedMassCalculationSkipsTheNetworkSteps) {
+    Folder f;
+    ObjectEntry stored = makeCalculatedObject(f.state);
+    stored.zones[0].length = 0.5;
+    f.write({&stored});
+    const CliRun run = runCalc(f.dir, "objects.vlk 1 --modules 5 --save");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.json["messages"], nlohmann::ordered_json({"Не задана длина помещения!"}));
+    EXPECT_TRUE(run.json["result"].is_null());
+    EXPECT_EQ(run.json["object"]["header"]["massDone"], 0);
+    EXPECT_EQ(run.json["object"]["header"]["moduleCount"], 0);
+    // h. happens in any case: the stale results are saved.
+    EXPECT_EQ(objectJson(loadObjects(f.dir / "objects.vlk").at(0)), run.json["object"]);
+}
+
+TEST(CliCalc, RefusedOpeningExitsOne) {
+    Folder f;
+    ObjectEntry stored = makeCalculatedObject(f.state);
+    setFieldText(stored.header.contractDate, "31.02.2024");
+    f.write({&stored});
+    const CliRun run = runCalc(f.dir, "objects.vlk 1 --save");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.json["messages"], nlohmann::ordered_json({"'31.02.2024' - недопустимая дата",
+                                                            "Ошибка открытия формы \"Объект\" !"}));
+    EXPECT_TRUE(run.json["result"].is_null());
+    EXPECT_TRUE(run.json["object"].is_null());
+    EXPECT_FALSE(run.err.empty());
+}
+
+TEST(CliCalc, ObjectNumbersAndUsage) {
+    Folder f;
+    const ObjectEntry stored = makeCalculatedObject(f.state);
+    f.write({&stored});
+    EXPECT_EQ(runCalc(f.dir, "objects.vlk 0").status, 1);
+    EXPECT_EQ(runCalc(f.dir, "objects.vlk 2").status, 1);
+    EXPECT_EQ(runCalc(f.dir, "missing.vlk 1").status, 1); // an empty list
+    EXPECT_EQ(runCalc(f.dir, "objects.vlk").status, 2);
+    EXPECT_EQ(runCalc(f.dir, "objects.vlk x").status, 2);
+    EXPECT_EQ(runCalc(f.dir, "objects.vlk 1 --modules").status, 2);
+    EXPECT_EQ(runCalc(f.dir, "objects.vlk 1 --bogus").status, 2);
+    // A damaged file.
+    ASSERT_TRUE(writeFileAtomically(f.dir / "bad.vlk", std::string("\x05\x00\x00\x00", 4)));
+    const CliRun bad = runCalc(f.dir, "bad.vlk 1");
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_TRUE(bad.json["object"].is_null());
+    ASSERT_EQ(bad.json["messages"].size(), 2u);
+    EXPECT_EQ(bad.json["messages"][1], "Ошибка открытия формы \"Список объектов\" !");
+    EXPECT_EQ(std::count(bad.err.begin(), bad.err.end(), '\n'), 1);
+}
+
+TEST(CliCalc, PasswordFromStandardInput) {
+    Folder f;
+    const ObjectEntry stored = makeCalculatedObject(f.state);
+    f.write({&stored});
+    const CliRun wrong = runCalc(f.dir, "objects.vlk 1 --password-stdin", "nothing");
+    EXPECT_EQ(wrong.status, 1);
+    EXPECT_EQ(wrong.json["messages"], nlohmann::ordered_json({"Неправильно введен пароль !"}));
+    EXPECT_TRUE(wrong.json["object"].is_null());
+    EXPECT_EQ(wrong.err.find("nothing"), std::string::npos);
+    const CliRun admin = runCalc(f.dir, "objects.vlk 1 --password-stdin", "gazadm");
+    EXPECT_EQ(admin.status, 0) << admin.err;
+    EXPECT_EQ(admin.json["result"], 0);
+    const CliRun user = runCalc(f.dir, "objects.vlk 1 --password-stdin", "gazuser");
+    EXPECT_EQ(user.status, 0) << user.err;
+}
+
+} // namespace
+} // namespace velkor
