@@ -10,11 +10,11 @@ namespace velkor {
 
 // One fitting entry of a section, 24 bytes, stored byte for byte.
 struct FitingUse {
-    std::int32_t fitingIndex;  // position in the fitting list (0 = nozzle, 2 and 3 = tees)
-    std::int32_t count;        // number of such fittings on the section
-    std::int32_t zoneIndex;    // nozzle: index of the zone it discharges into; -1 for other fittings
-    std::uint8_t reserved[4];  // zero in new entries, never read
-    double characteristic;     // nozzle: hydraulic characteristic of the path battery -> nozzle
+    std::int32_t fitingIndex; // position in the fitting list (0 = nozzle, 2 and 3 = tees)
+    std::int32_t count;       // number of such fittings on the section
+    std::int32_t zoneIndex;   // nozzle: index of the zone it discharges into; -1 for other fittings
+    std::uint8_t reserved[4]; // zero in new entries, never read
+    double characteristic;    // nozzle: hydraulic characteristic of the path battery -> nozzle
 };
 static_assert(sizeof(FitingUse) == 24);
 static_assert(offsetof(FitingUse, count) == 4 && offsetof(FitingUse, zoneIndex) == 8);
@@ -43,31 +43,36 @@ static_assert(offsetof(SectionImage, fittingsSlot) == 72 && offsetof(SectionImag
 
 // One collector or section in memory: the stored fields and the lists it owns.
 struct SectionRecord {
-    std::int32_t number = 0;      // 1, 2, ...; -1 = collector
-    char name[36] = {};           // Windows-1251, zero-terminated
-    double length = 0;            // m
-    double diameter = 0;          // mm
-    double heightDiff = 0;        // m
+    std::int32_t number = 0; // 1, 2, ...; -1 = collector
+    char name[36] = {};      // Windows-1251, zero-terminated
+    double length = 0;       // m
+    double diameter = 0;     // mm
+    double heightDiff = 0;   // m
     std::int32_t nozzlesBelow = 0;
-    std::optional<SectionList> children;                // continuations; absent = none
-    std::optional<std::vector<FitingUse>> fittings;     // absent = none
-    std::optional<std::vector<std::int32_t>> servedZones;  // run-time only, never stored
+    std::optional<SectionList> children;                  // continuations; absent = none
+    std::optional<std::vector<FitingUse>> fittings;       // absent = none
+    std::optional<std::vector<std::int32_t>> servedZones; // run-time only, never stored
 };
 
 // The stored 8-byte image of a battery.
 struct BatareyImage {
     std::int32_t rukavIndex;
-    std::uint32_t sectionsSlot;  // no meaning in the file
+    std::uint32_t sectionsSlot; // no meaning in the file
 };
 static_assert(sizeof(BatareyImage) == 8);
 
 // The head of a network: the hose and the top-level sections (the collector or section No. 1).
 struct BatareyRecord {
-    std::int32_t rukavIndex = -1;  // index in the hose list; -1 = no hose chosen yet
+    std::int32_t rukavIndex = -1; // index in the hose list; -1 = no hose chosen yet
     std::optional<SectionList> sections;
 };
 
 // The collector's section number.
 inline constexpr std::int32_t kCollectorNumber = -1;
+
+// The deepest nesting of sections that the object file reader accepts and the editor builds: the
+// top-level sections are at level 1, their continuations at level 2, and so on. Real networks are a
+// few levels deep; the limit keeps every recursive walk of a tree read from a file within the stack.
+inline constexpr int kMaxSectionDepth = 1000;
 
 } // namespace velkor

@@ -7,13 +7,14 @@ namespace velkor::cli {
 
 // Exit statuses shared by every command.
 inline constexpr int kExitOk = 0;
-inline constexpr int kExitBadInput = 1;  // unusable input, or a file the system refused to write
+inline constexpr int kExitBadInput = 1; // unusable input, or a file the system refused to write
 inline constexpr int kExitUsage = 2;
 
 // One command: its arguments after the command word. Prints its own output; returns the exit status.
 using Command = int (*)(const std::vector<std::string>& args);
 
 int commandInit(const std::vector<std::string>& args);
+int commandObjects(const std::vector<std::string>& args);
 
 // Prints the usage text to stderr and returns kExitUsage.
 int usage();

@@ -13,7 +13,8 @@ namespace velkor::cli {
 int usage() {
     std::fputs("usage: velkor-cli COMMAND [ARGS]\n"
                "\n"
-               "  init                      create the missing reference books in the current directory\n",
+               "  init                      create the missing reference books in the current directory\n"
+               "  objects [FILE]            print the object file (default objects.vlk) as JSON\n",
                stderr);
     return kExitUsage;
 }
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
     using namespace velkor::cli;
     const std::map<std::string, Command> commands = {
         {"init", commandInit},
+        {"objects", commandObjects},
     };
     if (argc < 2)
         return usage();

@@ -69,3 +69,17 @@ TEST(SafeFile, KeepsTheModeOfTheReplacedFile) {
 
 } // namespace
 } // namespace velkor
+
+namespace velkor {
+namespace {
+
+// Runs as root too: the temporary file cannot be made when the folder is not a folder.
+TEST(SafeFile, FailureToMakeTheTemporaryFileReportsFalse) {
+    test::TempDir dir;
+    ASSERT_TRUE(writeFileAtomically(dir / "plain", "x"));
+    EXPECT_FALSE(writeFileAtomically(dir / "plain" / "objects.vlk", "new"));
+    EXPECT_EQ(readWholeFile(dir / "plain"), "x");
+}
+
+} // namespace
+} // namespace velkor

@@ -1,0 +1,31 @@
+#include "app/cli/Commands.h"
+
+#include "core/Errors.h"
+#include "objects/ObjectFile.h"
+#include "objects/ObjectJson.h"
+
+#include <cstdio>
+#include <string>
+
+namespace velkor::cli {
+
+// `velkor-cli objects [FILE]`: the whole object file as JSON. A missing file is an empty list; a damaged
+// one prints the empty list, says why on stderr and exits 1.
+int commandObjects(const std::vector<std::string>& args) {
+    if (args.size() > 1)
+        return usage();
+    const std::string path = args.empty() ? "objects.vlk" : args[0];
+    ObjectList list;
+    int status = kExitOk;
+    try {
+        list = loadObjects(path);
+    } catch (const VelkorError& e) {
+        std::fprintf(stderr, "velkor-cli: %s\n", e.what());
+        status = kExitBadInput;
+    }
+    const std::string text = objectsJson(list).dump(2) + "\n";
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return status;
+}
+
+} // namespace velkor::cli

@@ -1,0 +1,138 @@
+#include "network/NetworkFile.h"
+
+#include "core/Errors.h"
+
+#include <bit>
+#include <cstring>
+
+namespace velkor {
+
+// The stored images are copied to and from memory as they stand.
+static_assert(std::endian::native == std::endian::little, "the object file is little-endian");
+
+std::int32_t ByteReader::readInt32() {
+    std::int32_t value;
+    read(&value, sizeof value);
+    return value;
+}
+
+void ByteReader::read(void* target, std::size_t size) {
+    std::memcpy(target, take(size).data(), size);
+}
+
+std::string_view ByteReader::take(std::size_t size) {
+    if (size > remaining())
+        throwDamaged("файл кончается раньше, чем его записи");
+    const std::string_view bytes = m_bytes.substr(m_pos, size);
+    m_pos += size;
+    return bytes;
+}
+
+void throwDamaged(const std::string& reason) {
+    throw VelkorError(reason);
+}
+
+void checkCountFits(const ByteReader& in, std::int32_t count, std::size_t minSize, const char* what) {
+    if (count > 0 && static_cast<std::size_t>(count) > in.remaining() / minSize)
+        throwDamaged(std::string(what) + " (" + std::to_string(count) + ") больше, чем может вместить файл");
+}
+
+void appendInt32(std::string& out, std::int32_t value) {
+    out.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+namespace {
+
+// Smallest stored size of a section: its image, its fitting count and the count of its continuations.
+constexpr std::size_t kMinSectionSize = sizeof(SectionImage) + 4 + 4;
+
+void writeSectionsAt(std::string& out, const std::optional<SectionList>& list, int level) {
+    if (!list || list->empty()) {
+        appendInt32(out, 0);
+        return;
+    }
+    if (level > kMaxSectionDepth)
+        throw VelkorError("Участки сети вложены глубже " + std::to_string(kMaxSectionDepth) +
+                          " уровней; такую сеть нельзя сохранить");
+    appendInt32(out, static_cast<std::int32_t>(list->size()));
+    for (const auto& section : *list) {
+        SectionImage image{};
+        image.number = section->number;
+        std::memcpy(image.name, section->name, sizeof image.name);
+        image.length = section->length;
+        image.diameter = section->diameter;
+        image.heightDiff = section->heightDiff;
+        image.nozzlesBelow = section->nozzlesBelow;
+        out.append(reinterpret_cast<const char*>(&image), sizeof image);
+        const std::size_t fittings = section->fittings ? section->fittings->size() : 0;
+        appendInt32(out, static_cast<std::int32_t>(fittings));
+        if (fittings)
+            out.append(reinterpret_cast<const char*>(section->fittings->data()),
+                       fittings * sizeof(FitingUse));
+        writeSectionsAt(out, section->children, level + 1);
+    }
+}
+
+std::optional<SectionList> readSectionsAt(ByteReader& in, int level) {
+    const std::int32_t count = in.readInt32();
+    if (count == 0)
+        return std::nullopt;
+    SectionList list;
+    if (count < 0)
+        return list;
+    if (level > kMaxSectionDepth)
+        throwDamaged("участки вложены глубже " + std::to_string(kMaxSectionDepth) + " уровней");
+    checkCountFits(in, count, kMinSectionSize, "число участков");
+    list.reserve(static_cast<std::size_t>(count));
+    for (std::int32_t i = 0; i < count; ++i) {
+        SectionImage image;
+        in.read(&image, sizeof image);
+        auto section = std::make_unique<SectionRecord>();
+        section->number = image.number;
+        std::memcpy(section->name, image.name, sizeof section->name);
+        section->length = image.length;
+        section->diameter = image.diameter;
+        section->heightDiff = image.heightDiff;
+        section->nozzlesBelow = image.nozzlesBelow;
+        const std::int32_t fittings = in.readInt32();
+        if (fittings < 0) {
+            section->fittings.emplace();
+        } else if (fittings > 0) {
+            checkCountFits(in, fittings, sizeof(FitingUse), "число фитингов");
+            const std::string_view bytes = in.take(static_cast<std::size_t>(fittings) * sizeof(FitingUse));
+            section->fittings.emplace(static_cast<std::size_t>(fittings));
+            std::memcpy(section->fittings->data(), bytes.data(), bytes.size());
+        }
+        section->children = readSectionsAt(in, level + 1);
+        list.push_back(std::move(section));
+    }
+    return list;
+}
+
+} // namespace
+
+void writeSections(std::string& out, const std::optional<SectionList>& list) {
+    writeSectionsAt(out, list, 1);
+}
+
+std::optional<SectionList> readSections(ByteReader& in) {
+    return readSectionsAt(in, 1);
+}
+
+void writeNetwork(std::string& out, const BatareyRecord& battery) {
+    BatareyImage image{};
+    image.rukavIndex = battery.rukavIndex;
+    out.append(reinterpret_cast<const char*>(&image), sizeof image);
+    writeSections(out, battery.sections);
+}
+
+std::unique_ptr<BatareyRecord> readNetwork(ByteReader& in) {
+    BatareyImage image;
+    in.read(&image, sizeof image);
+    auto battery = std::make_unique<BatareyRecord>();
+    battery->rukavIndex = image.rukavIndex;
+    battery->sections = readSections(in);
+    return battery;
+}
+
+} // namespace velkor

@@ -1,0 +1,104 @@
+#include "objects/ObjectFile.h"
+
+#include "core/Errors.h"
+#include "core/SafeFile.h"
+#include "network/NetworkFile.h"
+#include "network/NetworkModel.h"
+
+#include <cstring>
+#include <limits>
+
+namespace velkor {
+
+namespace {
+
+// Smallest stored size of an object: header, zone count and network marker.
+constexpr std::size_t kMinObjectSize = sizeof(ObjectRecord) + 4 + 4;
+
+constexpr std::int32_t kNoNetwork = -1;
+constexpr std::int32_t kNetworkFollows = 0;
+
+} // namespace
+
+ObjectList readObjects(std::string_view bytes) {
+    ByteReader in(bytes);
+    const std::int32_t objectCount = in.readInt32();
+    if (objectCount < 0)
+        throwDamaged("отрицательное число объектов (" + std::to_string(objectCount) + ")");
+    checkCountFits(in, objectCount, kMinObjectSize, "число объектов");
+    ObjectList list;
+    list.reserve(static_cast<std::size_t>(objectCount));
+    for (std::int32_t i = 0; i < objectCount; ++i) {
+        ObjectEntry& entry = list.emplace_back();
+        in.read(&entry.header, sizeof entry.header);
+        const std::int32_t zoneCount = in.readInt32();
+        if (zoneCount < 0)
+            throwDamaged("отрицательное число зон (" + std::to_string(zoneCount) + ")");
+        checkCountFits(in, zoneCount, sizeof(ZoneRecord), "число зон");
+        if (zoneCount > 0) {
+            const std::string_view zones = in.take(static_cast<std::size_t>(zoneCount) * sizeof(ZoneRecord));
+            entry.zones.resize(static_cast<std::size_t>(zoneCount));
+            std::memcpy(entry.zones.data(), zones.data(), zones.size());
+        }
+        if (in.readInt32() >= 0)
+            entry.network = readNetwork(in);
+    }
+    return list;
+}
+
+std::string writeObjects(const ObjectList& list) {
+    if (list.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+        throw VelkorError("Слишком много объектов для одного файла");
+    std::string out;
+    appendInt32(out, static_cast<std::int32_t>(list.size()));
+    for (const ObjectEntry& entry : list) {
+        out.append(reinterpret_cast<const char*>(&entry.header), sizeof entry.header);
+        appendInt32(out, static_cast<std::int32_t>(entry.zones.size()));
+        out.append(reinterpret_cast<const char*>(entry.zones.data()),
+                   entry.zones.size() * sizeof(ZoneRecord));
+        if (entry.network) {
+            appendInt32(out, kNetworkFollows);
+            writeNetwork(out, *entry.network);
+        } else {
+            appendInt32(out, kNoNetwork);
+        }
+    }
+    return out;
+}
+
+ObjectList loadObjects(const std::filesystem::path& path) {
+    const std::optional<std::string> bytes = readWholeFile(path);
+    if (!bytes)
+        return {};
+    try {
+        return readObjects(*bytes);
+    } catch (const VelkorError& e) {
+        throw VelkorError("Файл объектов \"" + path.string() + "\" поврежден: " + e.what());
+    } catch (const std::bad_alloc&) {
+        throw VelkorError("Файл объектов \"" + path.string() + "\" не помещается в памяти");
+    }
+}
+
+void saveObjects(const std::filesystem::path& path, const ObjectList& list) {
+    const std::string bytes = writeObjects(list);
+    if (!writeFileAtomically(path, bytes))
+        throw VelkorError("Не удалось записать файл объектов \"" + path.string() + "\"");
+}
+
+ObjectEntry copyObject(const ObjectEntry& entry) {
+    ObjectEntry copy;
+    copy.header = entry.header;
+    copy.zones = entry.zones;
+    if (entry.network)
+        copy.network = copyNetwork(*entry.network);
+    return copy;
+}
+
+void releaseObject(ObjectEntry& entry) {
+    entry.zones.clear();
+    entry.zones.shrink_to_fit();
+    entry.network.reset();
+    entry.header = ObjectRecord{};
+}
+
+} // namespace velkor

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "objects/ObjectRecords.h"
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velkor {
+
+// The object file: the count of objects, then each object's header, zones and network block. It is
+// read and written whole.
+
+using ObjectList = std::vector<ObjectEntry>;
+
+// Reads every object from the bytes of an object file. A damaged file (cut short, a negative object or
+// zone count, a count the rest of the file cannot hold, sections nested too deep) fails as a whole
+// with VelkorError carrying the reason; nothing of it is kept.
+ObjectList readObjects(std::string_view bytes);
+
+// The bytes of an object file holding `list`. Throws VelkorError for a network that could not be read
+// back (sections nested deeper than the reader accepts).
+std::string writeObjects(const ObjectList& list);
+
+// The objects of the file at `path`; an empty list when the file cannot be opened (it usually does not
+// exist yet). A damaged file throws VelkorError naming the file and the damage.
+ObjectList loadObjects(const std::filesystem::path& path);
+
+// Rewrites the file at `path` with `list`. The new contents replace the old file only once they are
+// wholly on disk, so a failed or interrupted save leaves the previous file as it was. Throws VelkorError
+// when the file could not be written; the file is then unchanged.
+void saveObjects(const std::filesystem::path& path, const ObjectList& list);
+
+// A deep copy that shares nothing with `entry`: header, every zone, and the whole network.
+ObjectEntry copyObject(const ObjectEntry& entry);
+
+// Releases the object's zones and network and clears its header: the entry is left empty.
+void releaseObject(ObjectEntry& entry);
+
+} // namespace velkor

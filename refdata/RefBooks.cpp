@@ -1,0 +1,358 @@
+#include "refdata/RefBooks.h"
+
+#include "core/SafeFile.h"
+#include "refdata/Factory.h"
+#include "refdata/Passwords.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <optional>
+#include <system_error>
+#include <type_traits>
+
+namespace velkor {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kCR = 0x0D;
+constexpr char kLF = 0x0A;
+
+// Diametr.gaz: the count, then the two 40-byte password slots, then the records.
+constexpr std::size_t kDiametrCountSize = 4;
+constexpr std::size_t kPasswordBlockSize = 80;
+constexpr std::size_t kDiametrRecordsOffset = kDiametrCountSize + kPasswordBlockSize;
+
+// Reads the count line: optional blanks, an optional minus sign, decimal digits, then the line end
+// (0x0A, optionally after 0x0D; the end of the file also ends it). Anything else gives nothing. A count
+// too large for an int32 is taken as the largest one: the records that follow limit what is read.
+// On success `pos` is just past the line.
+std::optional<std::int32_t> readCountLine(std::string_view file, std::size_t& pos) {
+    std::size_t i = 0;
+    while (i < file.size() && (file[i] == ' ' || file[i] == '\t'))
+        ++i;
+    const bool negative = i < file.size() && file[i] == '-';
+    if (negative)
+        ++i;
+    const std::size_t digitsStart = i;
+    std::int64_t value = 0;
+    constexpr std::int64_t kLimit = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
+    while (i < file.size() && file[i] >= '0' && file[i] <= '9') {
+        value = std::min(value * 10 + (file[i] - '0'), kLimit);
+        ++i;
+    }
+    if (i == digitsStart)
+        return std::nullopt;
+    if (i < file.size() && file[i] == kCR)
+        ++i;
+    if (i < file.size()) {
+        if (file[i] != kLF)
+            return std::nullopt;
+        ++i;
+    }
+    pos = i;
+    if (negative)
+        return static_cast<std::int32_t>(-value < std::numeric_limits<std::int32_t>::min()
+                                             ? std::numeric_limits<std::int32_t>::min()
+                                             : -value);
+    return static_cast<std::int32_t>(std::min<std::int64_t>(value, std::numeric_limits<std::int32_t>::max()));
+}
+
+template <class Record> std::vector<Record> recordsFromBytes(std::string_view bytes) {
+    static_assert(std::is_trivially_copyable_v<Record>);
+    std::vector<Record> out(bytes.size() / sizeof(Record));
+    if (!out.empty())
+        std::memcpy(out.data(), bytes.data(), out.size() * sizeof(Record));
+    return out;
+}
+
+template <class Record> std::string_view recordBytes(const std::vector<Record>& list) {
+    static_assert(std::is_trivially_copyable_v<Record>);
+    return {reinterpret_cast<const char*>(list.data()), list.size() * sizeof(Record)};
+}
+
+template <class Record> BookRecords<Record> parseCounted(std::string_view file) {
+    CountedBook book = parseCountedBook(file, sizeof(Record));
+    return {book.count, recordsFromBytes<Record>(book.recordBytes)};
+}
+
+template <class Record> std::string encodeCounted(const std::vector<Record>& list) {
+    return encodeCountedBook(static_cast<std::int32_t>(list.size()), recordBytes(list));
+}
+
+fs::path bookPath(const AppState& state, const char* name) { return state.workDir / name; }
+
+// True when something stands at the path, even what cannot be read (a folder, a broken link).
+bool somethingAt(const fs::path& path) {
+    std::error_code ec;
+    return fs::symlink_status(path, ec).type() != fs::file_type::not_found && !ec;
+}
+
+// What a load found: the file's bytes, or that it was missing and has just been created with the factory
+// contents, or that neither worked.
+enum class Opened { Existing, Created, Failed };
+
+// Opens a book for a load: reads it, or creates a missing one with the given factory bytes. A file that
+// exists but cannot be read is left alone.
+Opened openForLoad(const fs::path& path, std::string& bytes, const std::string& factoryBytes) {
+    if (auto data = readWholeFile(path)) {
+        bytes = std::move(*data);
+        return Opened::Existing;
+    }
+    if (somethingAt(path))
+        return Opened::Failed;
+    return writeFileAtomically(path, factoryBytes) ? Opened::Created : Opened::Failed;
+}
+
+// The load of a counted book: the count's records, or the factory records for a count of 0 (and for a
+// missing file, which is created with them); a negative count loads nothing.
+template <class Record>
+bool loadCounted(const fs::path& path, std::vector<Record> factory, std::vector<Record>& loaded) {
+    loaded.clear();
+    std::string bytes;
+    switch (openForLoad(path, bytes, encodeCounted(factory))) {
+    case Opened::Failed:
+        return false;
+    case Opened::Created:
+        loaded = std::move(factory);
+        return true;
+    case Opened::Existing:
+        break;
+    }
+    BookRecords<Record> book = parseCounted<Record>(bytes);
+    if (book.count == 0)
+        loaded = std::move(factory);
+    else
+        loaded = std::move(book.records);
+    return true;
+}
+
+// The reload of a counted book: the file's records only, never the factory ones. A file that cannot be
+// read leaves the list as it is.
+template <class Record> bool reloadCounted(const fs::path& path, std::vector<Record>& list) {
+    const auto bytes = readWholeFile(path);
+    if (!bytes)
+        return false;
+    list = parseCounted<Record>(*bytes).records;
+    return true;
+}
+
+// The 80 bytes of the block that the next Diametr.gaz will hold: the slots of the current file, or the
+// factory passwords for the slots it lacks. Nothing when the file exists but cannot be read, so that an
+// unreadable file never loses its passwords to a save.
+std::optional<std::string> blockForSave(const fs::path& path) {
+    const auto bytes = readWholeFile(path);
+    if (!bytes && somethingAt(path))
+        return std::nullopt;
+    const PasswordBlock block = parsePasswordBlock(bytes ? std::string_view(*bytes) : std::string_view());
+    std::string out;
+    for (int slot = 1; slot <= 2; ++slot) {
+        const PasswordSlot& s = block.slots[slot - 1];
+        const auto slotBytes = s.complete ? s.bytes : factoryPasswordSlot(slot);
+        out.append(reinterpret_cast<const char*>(slotBytes.data()), slotBytes.size());
+    }
+    return out;
+}
+
+std::string factoryBlock() {
+    std::string out;
+    for (int slot = 1; slot <= 2; ++slot) {
+        const auto s = factoryPasswordSlot(slot);
+        out.append(reinterpret_cast<const char*>(s.data()), s.size());
+    }
+    return out;
+}
+
+} // namespace
+
+// --- Formats ---
+
+CountedBook parseCountedBook(std::string_view file, std::size_t recordSize) {
+    CountedBook book;
+    std::size_t pos = 0;
+    const auto count = readCountLine(file, pos);
+    if (!count)
+        return book;
+    book.count = *count;
+    if (book.count <= 0 || recordSize == 0)
+        return book;
+    const std::string_view raw = file.substr(pos);
+    // The expansion only adds bytes, so the file's size bounds what its records can need.
+    const std::uint64_t wanted = static_cast<std::uint64_t>(book.count) * recordSize;
+    const std::size_t need = static_cast<std::size_t>(std::min<std::uint64_t>(wanted, raw.size()));
+    book.recordBytes.reserve(need);
+    std::size_t i = 0;
+    while (i < raw.size() && book.recordBytes.size() < need) {
+        if (raw[i] == kCR && i + 1 < raw.size() && raw[i + 1] == kLF) {
+            book.recordBytes.push_back(kLF);
+            i += 2;
+        } else {
+            book.recordBytes.push_back(raw[i]);
+            ++i;
+        }
+    }
+    book.recordBytes.resize(book.recordBytes.size() / recordSize * recordSize);
+    return book;
+}
+
+std::string encodeCountedBook(std::int32_t count, std::string_view recordBytes) {
+    char digits[16];
+    const auto res = std::to_chars(digits, digits + sizeof digits, count);
+    std::string out(digits, res.ptr);
+    out += "\r\n";
+    out.reserve(out.size() + recordBytes.size() + recordBytes.size() / 8);
+    for (char c : recordBytes) {
+        if (c == kLF)
+            out += kCR;
+        out += c;
+    }
+    return out;
+}
+
+BookRecords<GotvRecord> parseGotvBook(std::string_view file) { return parseCounted<GotvRecord>(file); }
+BookRecords<BalonRecord> parseBalonBook(std::string_view file) { return parseCounted<BalonRecord>(file); }
+BookRecords<RukavRecord> parseRukavBook(std::string_view file) { return parseCounted<RukavRecord>(file); }
+BookRecords<FitingRecord> parseFitingBook(std::string_view file) { return parseCounted<FitingRecord>(file); }
+
+BookRecords<DiametrRecord> parseDiametrBook(std::string_view file) {
+    BookRecords<DiametrRecord> book;
+    if (file.size() < kDiametrCountSize)
+        return book;
+    std::memcpy(&book.count, file.data(), sizeof book.count);
+    if (book.count <= 0 || file.size() <= kDiametrRecordsOffset)
+        return book;
+    const std::size_t available = (file.size() - kDiametrRecordsOffset) / sizeof(DiametrRecord);
+    const std::size_t n = std::min<std::size_t>(available, static_cast<std::size_t>(book.count));
+    book.records = recordsFromBytes<DiametrRecord>(file.substr(kDiametrRecordsOffset, n * sizeof(DiametrRecord)));
+    return book;
+}
+
+std::string encodeGotvBook(const std::vector<GotvRecord>& list) { return encodeCounted(list); }
+
+std::string encodeBalonBook(const std::vector<BalonRecord>& list1, const std::vector<BalonRecord>& list2) {
+    std::string bytes(recordBytes(list1));
+    bytes += recordBytes(list2);
+    return encodeCountedBook(static_cast<std::int32_t>(list1.size() + list2.size()), bytes);
+}
+
+std::string encodeRukavBook(const std::vector<RukavRecord>& list) { return encodeCounted(list); }
+std::string encodeFitingBook(const std::vector<FitingRecord>& list) { return encodeCounted(list); }
+
+std::string encodeDiametrBook(const std::vector<DiametrRecord>& list, std::string_view passwordBlock) {
+    const auto count = static_cast<std::int32_t>(list.size());
+    std::string out(reinterpret_cast<const char*>(&count), sizeof count);
+    std::string block(passwordBlock.substr(0, kPasswordBlockSize));
+    block.resize(kPasswordBlockSize, '\0');
+    out += block;
+    out += recordBytes(list);
+    return out;
+}
+
+void splitBalon(const std::vector<BalonRecord>& records, std::vector<BalonRecord>& list1,
+                std::vector<BalonRecord>& list2) {
+    for (const auto& r : records)
+        (r.gasType == Liquefied ? list1 : list2).push_back(r);
+}
+
+// --- Agents ---
+
+bool loadGotv(AppState& state) {
+    return loadCounted(bookPath(state, kGotvFile), factoryGotv(), state.gotvList);
+}
+
+bool saveGotv(const AppState& state) {
+    return writeFileAtomically(bookPath(state, kGotvFile), encodeGotvBook(state.gotvList));
+}
+
+bool reloadGotv(AppState& state) { return reloadCounted(bookPath(state, kGotvFile), state.gotvList); }
+
+// --- Modules: one file, two lists ---
+
+bool loadBalon(AppState& state) {
+    state.balonList1.clear();
+    state.balonList2.clear();
+    std::vector<BalonRecord> loaded;
+    const bool ok = loadCounted(bookPath(state, kBalonFile), factoryBalon(), loaded);
+    splitBalon(loaded, state.balonList1, state.balonList2);
+    return ok;
+}
+
+bool saveBalon(const AppState& state) {
+    return writeFileAtomically(bookPath(state, kBalonFile), encodeBalonBook(state.balonList1, state.balonList2));
+}
+
+bool reloadBalon(AppState& state) {
+    std::vector<BalonRecord> loaded;
+    if (!reloadCounted(bookPath(state, kBalonFile), loaded))
+        return false;
+    state.balonList1.clear();
+    state.balonList2.clear();
+    splitBalon(loaded, state.balonList1, state.balonList2);
+    return true;
+}
+
+// --- Hoses ---
+
+bool loadRukav(AppState& state) {
+    return loadCounted(bookPath(state, kRukavFile), factoryRukav(), state.rukavList);
+}
+
+bool saveRukav(const AppState& state) {
+    return writeFileAtomically(bookPath(state, kRukavFile), encodeRukavBook(state.rukavList));
+}
+
+bool reloadRukav(AppState& state) { return reloadCounted(bookPath(state, kRukavFile), state.rukavList); }
+
+// --- Fittings ---
+
+bool loadFiting(AppState& state) {
+    return loadCounted(bookPath(state, kFitingFile), factoryFiting(), state.fitingList);
+}
+
+bool saveFiting(const AppState& state) {
+    return writeFileAtomically(bookPath(state, kFitingFile), encodeFitingBook(state.fitingList));
+}
+
+bool reloadFiting(AppState& state) { return reloadCounted(bookPath(state, kFitingFile), state.fitingList); }
+
+// --- Pipe sizes and the password block ---
+
+bool loadDiametr(AppState& state) {
+    state.diametrList.clear();
+    const fs::path path = bookPath(state, kDiametrFile);
+    if (auto bytes = readWholeFile(path)) {
+        BookRecords<DiametrRecord> book = parseDiametrBook(*bytes);
+        state.diametrList = book.count == 0 ? factoryDiametr() : std::move(book.records);
+        return true;
+    }
+    if (somethingAt(path))
+        return false;
+    // A new file gets the factory pipe sizes and the factory passwords, in the digest form.
+    std::vector<DiametrRecord> factory = factoryDiametr();
+    if (!writeFileAtomically(path, encodeDiametrBook(factory, factoryBlock())))
+        return false;
+    state.diametrList = std::move(factory);
+    return true;
+}
+
+bool saveDiametr(const AppState& state) {
+    const fs::path path = bookPath(state, kDiametrFile);
+    const auto block = blockForSave(path);
+    if (!block)
+        return false;
+    return writeFileAtomically(path, encodeDiametrBook(state.diametrList, *block));
+}
+
+bool reloadDiametr(AppState& state) {
+    const auto bytes = readWholeFile(bookPath(state, kDiametrFile));
+    if (!bytes)
+        return false;
+    state.diametrList = parseDiametrBook(*bytes).records;
+    return true;
+}
+
+} // namespace velkor

@@ -1,0 +1,102 @@
+// velkor-cli objects, run as a user runs it.
+#include "ObjectTestSupport.h"
+#include "TestSupport.h"
+#include "core/SafeFile.h"
+#include "objects/ObjectJson.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+namespace velkor {
+namespace {
+
+struct CliRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+CliRun runCli(const test::TempDir& dir, const std::string& args) {
+    const std::string command =
+        "cd '" + dir.path().string() + "' && '" VELKOR_CLI "' " + args + " >out.txt 2>err.txt";
+    const int raw = std::system(command.c_str());
+    CliRun run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, "", ""};
+    run.out = readWholeFile(dir / "out.txt").value_or("");
+    run.err = readWholeFile(dir / "err.txt").value_or("");
+    return run;
+}
+
+std::string int32Bytes(std::int32_t v) {
+    std::string s;
+    appendInt32(s, v);
+    return s;
+}
+
+ObjectList goodList() {
+    ObjectList list;
+    ObjectEntry& a = list.emplace_back(test::makeObject("Склад №2"));
+    a.zones = {test::makeZone("Зона 1", 10, 4)};
+    a.network = test::makeNetwork();
+    list.push_back(test::makeObject("Без сети"));
+    return list;
+}
+
+TEST(CliObjects, MissingFileIsAnEmptyList) {
+    test::TempDir dir;
+    const CliRun run = runCli(dir, "objects");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(nlohmann::json::parse(run.out), nlohmann::json::parse(R"({"objects": []})"));
+    EXPECT_EQ(run.err, "");
+}
+
+TEST(CliObjects, PrintsTheWholeFile) {
+    test::TempDir dir;
+    saveObjects(dir / "objects.vlk", goodList());
+    saveObjects(dir / "other.vlk", {});
+    const CliRun run = runCli(dir, "objects");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    const auto printed = nlohmann::ordered_json::parse(run.out);
+    EXPECT_EQ(printed, objectsJson(goodList()));
+    EXPECT_EQ(printed.at("objects").at(0).at("header").at("objectName"), "Склад №2");
+
+    const CliRun other = runCli(dir, "objects other.vlk");
+    EXPECT_EQ(other.status, 0);
+    EXPECT_EQ(nlohmann::json::parse(other.out), nlohmann::json::parse(R"({"objects": []})"));
+}
+
+TEST(CliObjects, DamagedFilesExitOneWithOneLine) {
+    const std::string good = writeObjects(goodList());
+    const std::string header(408, '\0');
+    const std::pair<const char*, std::string> cases[] = {
+        {"truncated", good.substr(0, good.size() - 5)},
+        {"empty", ""},
+        {"negative object count", int32Bytes(-1)},
+        {"negative zone count", int32Bytes(1) + header + int32Bytes(-1) + int32Bytes(-1)},
+        {"absurd count", int32Bytes(1000000000) + header},
+        {"deep nesting", test::deepChainFile(kMaxSectionDepth + 1)},
+    };
+    for (const auto& [what, bytes] : cases) {
+        test::TempDir dir;
+        ASSERT_TRUE(writeFileAtomically(dir / "objects.vlk", bytes));
+        const CliRun run = runCli(dir, "objects");
+        EXPECT_EQ(run.status, 1) << what;
+        ASSERT_FALSE(run.err.empty()) << what;
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << what << ": " << run.err;
+        EXPECT_NE(run.err.find("поврежден"), std::string::npos) << what << ": " << run.err;
+        // No partial list is printed, and the file is left alone.
+        EXPECT_EQ(nlohmann::json::parse(run.out), nlohmann::json::parse(R"({"objects": []})")) << what;
+        EXPECT_EQ(readWholeFile(dir / "objects.vlk"), bytes) << what;
+    }
+}
+
+TEST(CliObjects, TooManyArgumentsIsAUsageError) {
+    test::TempDir dir;
+    const CliRun run = runCli(dir, "objects a.vlk b.vlk");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("objects [FILE]"), std::string::npos);
+}
+
+} // namespace
+} // namespace velkor

@@ -1,0 +1,325 @@
+#include "objects/ObjectFile.h"
+
+#include "ObjectTestSupport.h"
+#include "TestSupport.h"
+#include "core/Errors.h"
+#include "core/SafeFile.h"
+
+#include <gtest/gtest.h>
+#include <limits>
+#include <sys/stat.h>
+
+namespace velkor {
+namespace {
+
+using test::fiting;
+using test::makeNetwork;
+using test::makeObject;
+using test::makeSection;
+using test::makeZone;
+
+std::string int32Bytes(std::int32_t v) {
+    std::string s;
+    appendInt32(s, v);
+    return s;
+}
+
+template <typename T> std::string imageBytes(const T& record) {
+    return std::string(reinterpret_cast<const char*>(&record), sizeof record);
+}
+
+// Objects with and without zones and networks, alternating, and networks with absent and empty lists.
+ObjectList sampleList() {
+    ObjectList list;
+    list.push_back(makeObject("Без зон и сети"));
+    ObjectEntry& full = list.emplace_back(makeObject("Склад"));
+    full.zones = {makeZone("Зона 1", 10, 4), makeZone("Зона 2", 5, 2)};
+    full.network = makeNetwork();
+    list.emplace_back(makeObject("Только зона")).zones = {makeZone("Зона", 3, 1)};
+    ObjectEntry& bare = list.emplace_back(makeObject("Сеть без участков"));
+    bare.network = std::make_unique<BatareyRecord>();
+    ObjectEntry& empty = list.emplace_back(makeObject("Пустой список участков"));
+    empty.network = std::make_unique<BatareyRecord>();
+    empty.network->sections.emplace();
+    list.push_back(makeObject("Последний, без сети"));
+    return list;
+}
+
+TEST(ObjectFile, EmptyListIsTheCountAlone) {
+    EXPECT_EQ(writeObjects({}), int32Bytes(0));
+    EXPECT_TRUE(readObjects(int32Bytes(0)).empty());
+}
+
+TEST(ObjectFile, LayoutOfOneObject) {
+    ObjectList list;
+    ObjectEntry& e = list.emplace_back(makeObject("Объект"));
+    e.zones = {makeZone("Зона 1", 10, 1)};
+    e.network = std::make_unique<BatareyRecord>();
+    e.network->rukavIndex = 2;
+    e.network->sections.emplace();
+    e.network->sections->push_back(makeSection(1, "Участок №1", 4.5, 20, {fiting(0, 1, 0, 0.5)}));
+    e.network->sections->back()->servedZones = std::vector<std::int32_t>{0};
+
+    SectionImage image{};
+    image.number = 1;
+    setFieldText(image.name, "Участок №1");
+    image.length = 4.5;
+    image.diameter = 20;
+    const std::string expected = int32Bytes(1) + imageBytes(e.header) + int32Bytes(1) +
+                                 imageBytes(e.zones[0]) + int32Bytes(0) + int32Bytes(2) + int32Bytes(0) +
+                                 int32Bytes(1) + imageBytes(image) + int32Bytes(1) +
+                                 imageBytes(fiting(0, 1, 0, 0.5)) + int32Bytes(0);
+    EXPECT_EQ(writeObjects(list), expected);
+    EXPECT_EQ(expected.size(), 4u + 408 + 4 + 168 + 4 + 8 + 4 + 80 + 4 + 24 + 4);
+}
+
+TEST(ObjectFile, RoundTripIsByteExact) {
+    const std::string bytes = writeObjects(sampleList());
+    const ObjectList read = readObjects(bytes);
+    EXPECT_EQ(writeObjects(read), bytes);
+
+    ASSERT_EQ(read.size(), 6u);
+    EXPECT_EQ(fieldText(read[1].header.objectName), "Склад");
+    EXPECT_TRUE(read[0].zones.empty());
+    ASSERT_EQ(read[1].zones.size(), 2u);
+    EXPECT_EQ(fieldText(read[1].zones[1].name), "Зона 2");
+    EXPECT_EQ(read[1].zones[1].length, 5);
+    EXPECT_FALSE(read[0].network);
+    EXPECT_FALSE(read[2].network);
+    EXPECT_FALSE(read[5].network);
+    // Absent and empty top-level lists are stored alike and come back absent.
+    ASSERT_TRUE(read[3].network && read[4].network);
+    EXPECT_FALSE(read[3].network->sections.has_value());
+    EXPECT_FALSE(read[4].network->sections.has_value());
+
+    const BatareyRecord& net = *read[1].network;
+    EXPECT_EQ(net.rukavIndex, 1);
+    const SectionRecord& collector = *net.sections->front();
+    EXPECT_EQ(collector.number, kCollectorNumber);
+    const SectionRecord& one = *collector.children->front();
+    ASSERT_EQ(one.children->size(), 2u);
+    const SectionRecord& two = *one.children->front();
+    EXPECT_FALSE(two.fittings.has_value()); // stored empty, read back absent
+    EXPECT_FALSE(two.children.has_value());
+    const SectionRecord& three = *one.children->back();
+    EXPECT_EQ(three.heightDiff, -0.5);
+    EXPECT_EQ(three.nozzlesBelow, 1);
+    ASSERT_EQ(three.fittings->size(), 1u);
+    EXPECT_EQ((*three.fittings)[0].zoneIndex, 0);
+    EXPECT_EQ((*three.fittings)[0].characteristic, 0.031);
+    EXPECT_FALSE(three.servedZones.has_value());
+}
+
+TEST(ObjectFile, TextsAtFullLengthRoundTrip) {
+    ObjectList list;
+    ObjectEntry& e = list.emplace_back();
+    auto repeat = [](std::string_view piece, int times) {
+        std::string text;
+        for (int i = 0; i < times; ++i)
+            text += piece;
+        return text;
+    };
+    const std::string contractNo = repeat("№", 15), date = "31.12.2099", customer100 = repeat("Ж", 100),
+                      name50 = repeat("я", 50), address = repeat("A", 100), section30 = repeat("Ю", 30);
+    setFieldText(e.header.contractNo, contractNo);
+    setFieldText(e.header.contractDate, date);
+    setFieldText(e.header.customer, customer100);
+    setFieldText(e.header.objectName, name50);
+    setFieldText(e.header.objectAddress, address);
+    e.zones = {makeZone(name50, 1, 1)};
+    e.network = std::make_unique<BatareyRecord>();
+    e.network->sections.emplace();
+    e.network->sections->push_back(makeSection(1, section30));
+
+    const std::string bytes = writeObjects(list);
+    const ObjectList read = readObjects(bytes);
+    EXPECT_EQ(writeObjects(read), bytes);
+    const ObjectRecord& h = read[0].header;
+    EXPECT_EQ(fieldText(h.contractNo), contractNo);
+    EXPECT_EQ(fieldText(h.contractDate), date);
+    EXPECT_EQ(fieldText(h.customer), customer100);
+    EXPECT_EQ(fieldText(h.objectName), name50);
+    EXPECT_EQ(fieldText(h.objectAddress), address);
+    EXPECT_EQ(fieldText(read[0].zones[0].name), name50);
+    EXPECT_EQ(fieldText(read[0].network->sections->front()->name), section30);
+    // Each text keeps its terminator.
+    EXPECT_EQ(h.contractNo[15], '\0');
+    EXPECT_EQ(h.contractDate[10], '\0');
+    EXPECT_EQ(h.customer[100], '\0');
+    EXPECT_EQ(h.objectName[50], '\0');
+    EXPECT_EQ(h.objectAddress[100], '\0');
+}
+
+TEST(ObjectFile, NegativeCountsAndMarkersReadAsTheFormatSays) {
+    // One object: a network marker of -5 means no network.
+    std::string noNet = int32Bytes(1) + std::string(408, '\0') + int32Bytes(0) + int32Bytes(-5);
+    ObjectList read = readObjects(noNet);
+    EXPECT_FALSE(read[0].network);
+
+    // A marker of 7 means a network follows; negative section and fitting counts give empty lists.
+    std::string net = int32Bytes(1) + std::string(408, '\0') + int32Bytes(0) + int32Bytes(7) +
+                      int32Bytes(-1) + int32Bytes(0) + int32Bytes(1) + std::string(80, '\0') +
+                      int32Bytes(-3) + int32Bytes(-2);
+    read = readObjects(net);
+    ASSERT_TRUE(read[0].network);
+    const SectionRecord& s = *read[0].network->sections->front();
+    ASSERT_TRUE(s.fittings.has_value());
+    EXPECT_TRUE(s.fittings->empty());
+    ASSERT_TRUE(s.children.has_value());
+    EXPECT_TRUE(s.children->empty());
+    std::string negativeTop = int32Bytes(1) + std::string(408, '\0') + int32Bytes(0) + int32Bytes(0) +
+                              int32Bytes(-1) + int32Bytes(0) + int32Bytes(-9);
+    read = readObjects(negativeTop);
+    ASSERT_TRUE(read[0].network->sections.has_value());
+    EXPECT_TRUE(read[0].network->sections->empty());
+}
+
+void expectDamaged(const std::string& bytes, const std::string& reasonPart) {
+    try {
+        readObjects(bytes);
+        ADD_FAILURE() << "accepted a damaged file: " << reasonPart;
+    } catch (const VelkorError& e) {
+        EXPECT_NE(std::string(e.what()).find(reasonPart), std::string::npos) << e.what();
+    }
+}
+
+TEST(ObjectFile, EveryTruncationFails) {
+    const std::string bytes = writeObjects(sampleList());
+    for (std::size_t n = 0; n < bytes.size(); ++n)
+        expectDamaged(bytes.substr(0, n), ""); // cut short, or a count the rest cannot hold
+}
+
+TEST(ObjectFile, DamagedCountsFail) {
+    const std::string header(408, '\0');
+    const std::string object = header + int32Bytes(0) + int32Bytes(-1);
+    const std::string netHead = header + int32Bytes(0) + int32Bytes(0) + int32Bytes(-1) + int32Bytes(0);
+    const std::int32_t huge = std::numeric_limits<std::int32_t>::max();
+    struct Case {
+        std::string bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {int32Bytes(1) + header + int32Bytes(0) + int32Bytes(0) + int32Bytes(-1), "файл кончается"},
+        {int32Bytes(-1), "отрицательное число объектов (-1)"},
+        {int32Bytes(std::numeric_limits<std::int32_t>::min()), "отрицательное число объектов"},
+        {int32Bytes(huge) + object, "число объектов (2147483647) больше"},
+        // Two objects announced, room for one.
+        {int32Bytes(2) + object + std::string(100, '\0'), "число объектов (2) больше"},
+        {int32Bytes(1) + header + int32Bytes(-2) + int32Bytes(-1), "отрицательное число зон (-2)"},
+        {int32Bytes(1) + header + int32Bytes(huge) + int32Bytes(-1), "число зон (2147483647) больше"},
+        {int32Bytes(1) + header + int32Bytes(1) + std::string(167, '\0'), "число зон (1) больше"},
+        {int32Bytes(1) + netHead + int32Bytes(huge), "число участков (2147483647) больше"},
+        {int32Bytes(1) + netHead + int32Bytes(1) + std::string(80, '\0') + int32Bytes(huge) + int32Bytes(0),
+         "число фитингов (2147483647) больше"},
+    };
+    for (const Case& c : cases)
+        expectDamaged(c.bytes, c.reason);
+}
+
+TEST(ObjectFile, NestingUpToTheLimitReadsAndBeyondFails) {
+    const ObjectList deep = readObjects(test::deepChainFile(kMaxSectionDepth));
+    const SectionRecord* s = deep[0].network->sections->front().get();
+    int levels = 1;
+    while (s->children) {
+        s = s->children->front().get();
+        ++levels;
+    }
+    EXPECT_EQ(levels, kMaxSectionDepth);
+    // The deepest readable tree copies, writes and reads back; its copy and it release cleanly.
+    const ObjectEntry copy = copyObject(deep[0]);
+    ObjectList again;
+    again.push_back(copyObject(copy));
+    EXPECT_EQ(writeObjects(again), test::deepChainFile(kMaxSectionDepth));
+
+    expectDamaged(test::deepChainFile(kMaxSectionDepth + 1), "глубже 1000");
+    expectDamaged(test::deepChainFile(100000), "глубже 1000");
+
+    // A tree grown deeper in memory is refused by the writer rather than saved unreadable.
+    ObjectList tooDeep;
+    tooDeep.emplace_back().network = test::makeChain(kMaxSectionDepth + 1);
+    EXPECT_THROW(writeObjects(tooDeep), VelkorError);
+}
+
+TEST(ObjectFile, DeepCopyIsIndependent) {
+    test::TempDir dir;
+    ObjectList list = sampleList();
+    ObjectEntry copy = copyObject(list[1]);
+    const std::string before = writeObjects([&] {
+        ObjectList one;
+        one.push_back(copyObject(copy));
+        return one;
+    }());
+    auto bytesOf = [](const ObjectEntry& e) {
+        ObjectList one;
+        one.push_back(copyObject(e));
+        return writeObjects(one);
+    };
+    EXPECT_EQ(bytesOf(list[1]), before);
+
+    // Edit the source everywhere, save it, release it: the copy does not move.
+    list[1].header.totalMass = 1;
+    list[1].zones[0].length = 99;
+    list[1].network->rukavIndex = 5;
+    SectionRecord& one = *list[1].network->sections->front()->children->front();
+    (*one.fittings)[0].count = 8;
+    one.children->pop_back();
+    saveObjects(dir / "objects.vlk", list);
+    releaseObject(list[1]);
+    EXPECT_TRUE(list[1].zones.empty());
+    EXPECT_FALSE(list[1].network);
+    EXPECT_EQ(bytesOf(copy), before);
+
+    // And the other way round.
+    ObjectList fresh = sampleList();
+    ObjectEntry second = copyObject(fresh[1]);
+    const std::string source = bytesOf(fresh[1]);
+    second.zones.push_back(makeZone("Ещё", 1, 1));
+    second.network->sections->front()->children.reset();
+    releaseObject(second);
+    EXPECT_EQ(bytesOf(fresh[1]), source);
+
+    const ObjectEntry none = copyObject(fresh[0]);
+    EXPECT_FALSE(none.network);
+}
+
+TEST(ObjectFile, LoadAndSave) {
+    test::TempDir dir;
+    const auto path = dir / "objects.vlk";
+    EXPECT_TRUE(loadObjects(path).empty()); // missing file: empty list
+
+    saveObjects(path, sampleList());
+    EXPECT_EQ(readWholeFile(path), writeObjects(sampleList()));
+    EXPECT_EQ(writeObjects(loadObjects(path)), writeObjects(sampleList()));
+
+    ASSERT_TRUE(writeFileAtomically(dir / "bad.vlk", int32Bytes(3)));
+    try {
+        loadObjects(dir / "bad.vlk");
+        ADD_FAILURE() << "damaged file accepted";
+    } catch (const VelkorError& e) {
+        const std::string message = e.what();
+        EXPECT_NE(message.find("Файл объектов \"" + (dir / "bad.vlk").string() + "\" поврежден: "),
+                  std::string::npos)
+            << message;
+        EXPECT_EQ(message.find('\n'), std::string::npos);
+    }
+}
+
+TEST(ObjectFile, FailedSaveReportsAndKeepsTheOldFile) {
+    if (test::runningAsRoot())
+        GTEST_SKIP() << "permissions refuse nothing to root";
+    test::TempDir dir;
+    const auto path = dir / "objects.vlk";
+    saveObjects(path, {});
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0500), 0);
+    EXPECT_THROW(saveObjects(path, sampleList()), VelkorError);
+    ::chmod(dir.path().c_str(), 0700);
+    EXPECT_EQ(readWholeFile(path), int32Bytes(0));
+}
+
+TEST(ObjectFile, SaveIntoAMissingFolderFails) {
+    test::TempDir dir;
+    EXPECT_THROW(saveObjects(dir / "no" / "objects.vlk", {}), VelkorError);
+}
+
+} // namespace
+} // namespace velkor
