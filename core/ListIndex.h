@@ -4,15 +4,15 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velkor {
 
-// The message of a position outside its list, in the user's words: what the original toolkit's list
-// index failure meant, with the list named. `listName` is the list in the genitive-free form used in the
-// messages ("список зон", "список фитингов", ...).
-inline std::string listIndexMessage(const std::string& listName, std::int64_t index) {
-    return "Индекс списка вне допустимого диапазона (" + std::to_string(index) + "): " + listName;
+// The message of a position outside its list (a damaged object file or reference book), with the list
+// named ("список зон", "список фитингов", ...).
+inline std::string listIndexMessage(std::string_view listName, std::int64_t index) {
+    return "Индекс списка вне допустимого диапазона (" + std::to_string(index) + "): " + std::string(listName);
 }
 
 // The names of the lists in those messages.
@@ -23,14 +23,15 @@ inline constexpr const char* kFitingListName = "список фитингов";
 inline constexpr const char* kZoneListName = "список зон";
 
 // The element at `index` of `list`; a position outside the list throws VelkorError with
-// listIndexMessage. Indexes read from files go through this wherever they are used.
-template <class T> T& itemAt(std::vector<T>& list, std::int64_t index, const std::string& listName) {
+// listIndexMessage. Indexes read from files go through this wherever they are used; nothing is
+// allocated unless the index is refused (the calculations call it inside their loops).
+template <class T> T& itemAt(std::vector<T>& list, std::int64_t index, std::string_view listName) {
     if (index < 0 || static_cast<std::uint64_t>(index) >= list.size())
         throw VelkorError(listIndexMessage(listName, index));
     return list[static_cast<std::size_t>(index)];
 }
 
-template <class T> const T& itemAt(const std::vector<T>& list, std::int64_t index, const std::string& listName) {
+template <class T> const T& itemAt(const std::vector<T>& list, std::int64_t index, std::string_view listName) {
     if (index < 0 || static_cast<std::uint64_t>(index) >= list.size())
         throw VelkorError(listIndexMessage(listName, index));
     return list[static_cast<std::size_t>(index)];

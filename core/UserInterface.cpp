@@ -24,17 +24,15 @@ Answer RecordingUi::ask(const std::string& text, bool withCancel) {
 void RecordingUi::beep() { events.push_back({UiEvent::Kind::Beep, {}}); }
 
 std::optional<FileChoice> RecordingUi::chooseOpenFile(const FileDialogRequest& request) {
-    events.push_back({UiEvent::Kind::OpenDialog, request.title});
-    dialogRequests.push_back(request);
-    if (fileChoices.empty())
-        return std::nullopt;
-    auto c = fileChoices.front();
-    fileChoices.pop_front();
-    return c;
+    return recordDialog(UiEvent::Kind::OpenDialog, request);
 }
 
 std::optional<FileChoice> RecordingUi::chooseSaveFile(const FileDialogRequest& request) {
-    events.push_back({UiEvent::Kind::SaveDialog, request.title});
+    return recordDialog(UiEvent::Kind::SaveDialog, request);
+}
+
+std::optional<FileChoice> RecordingUi::recordDialog(UiEvent::Kind kind, const FileDialogRequest& request) {
+    events.push_back({kind, request.title});
     dialogRequests.push_back(request);
     if (fileChoices.empty())
         return std::nullopt;

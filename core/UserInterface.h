@@ -76,6 +76,9 @@ public:
     std::vector<std::string> texts() const;
     int beeps() const;
     void clear();
+
+private:
+    std::optional<FileChoice> recordDialog(UiEvent::Kind kind, const FileDialogRequest& request);
 };
 
 // Runs one event handler under the error convention: a failure is shown in a plain message box with its

@@ -16,7 +16,7 @@ namespace velkor {
 
 // Outcome of the nozzle-area fit of a hydraulic calculation.
 enum class HydraulicsResult : int {
-    NothingComputed = -1,       // no zone, or a failure inside the fit
+    NothingComputed = -1, // no zone, or a failure inside the fit
     Success = 0,
     NozzleAreaTooLarge = 1,     // nozzle area above 0.8 x the pipe area of the zone's nozzle sections
     ReducedFlowOutOfLimits = 2, // reduced flow below its lower limit, or nozzle area below 1e-9 m2
@@ -29,11 +29,11 @@ std::string hydraulicsResultMessage(int result);
 
 // What the hydraulic calculation reads from the object editor's boxes.
 struct HydraulicsInputs {
-    std::string moduleCountText;    // module count box ("Количество модулей"), read by the network check
-    int moduleTypePosition = -1;    // selected item of "Тип модуля" in the agent's module list; -1 = none
-    std::string dischargeTimeText;  // "Нормативное время выпуска ГОТВ", s
-    bool automaticMode = true;      // "Режим автоматического расчета"
-    bool groupZones = true;         // zones of one group share their flow; off while a report re-runs
+    std::string moduleCountText; // module count box ("Количество модулей"), read by the network check
+    int moduleTypePosition = -1; // selected item of "Тип модуля" in the agent's module list; -1 = none
+    std::string dischargeTimeText; // "Нормативное время выпуска ГОТВ", s
+    bool automaticMode = true;     // "Режим автоматического расчета"
+    bool groupZones = true;        // zones of one group share their flow; off while a report re-runs
 };
 
 // What the calculation asks the object editor to do.
@@ -107,7 +107,7 @@ double calcReducedFlow(const std::vector<GotvRecord>& gotvList, std::int32_t age
 
 // Pressure in front of the nozzle, MPa, for the reduced flow q, the characteristic S and the area of one
 // nozzle f, m2. A failure is shown as a message and gives 0.
-double calcNozzlePressure(const std::vector<GotvRecord>& gotvList, std::int32_t agentIndex, double q, double S,
-                          double f, UserInterface& ui);
+double calcNozzlePressure(const std::vector<GotvRecord>& gotvList, std::int32_t agentIndex, double q,
+                          double S, double f, UserInterface& ui);
 
 } // namespace velkor

@@ -47,14 +47,14 @@ bool checkAddBelow(const SectionRecord& selected, int selectedDepth, UserInterfa
 
 // The box of a network dialog that receives the focus after a failed check.
 enum class DialogBox {
-    None,        // the check passed
-    Name,        // section dialog: name
-    Length,      // section dialog: length
-    Diameter,    // section dialog: diameter
-    FitingGrid,  // section dialog: the fitting grid
-    Count,       // fitting dialog: count
-    Zone,        // fitting dialog: zone
-    Hose,        // battery dialog: hose
+    None,       // the check passed
+    Name,       // section dialog: name
+    Length,     // section dialog: length
+    Diameter,   // section dialog: diameter
+    FitingGrid, // section dialog: the fitting grid
+    Count,      // fitting dialog: count
+    Zone,       // fitting dialog: zone
+    Hose,       // battery dialog: hose
 };
 
 // Outcome of a dialog check: passed, or failed with the box to focus (the message has been shown).
@@ -66,9 +66,9 @@ struct DialogCheck {
 
 // The texts of the section dialog's boxes.
 struct SectionDialogTexts {
-    std::string name;      // "Наименование"
-    std::string length;    // length, m
-    std::string diameter;  // inner diameter, mm
+    std::string name;     // "Наименование"
+    std::string length;   // length, m
+    std::string diameter; // inner diameter, mm
 };
 
 // Saving the section dialog. `edited` is the section being changed, or nullptr for a new one;

@@ -15,11 +15,12 @@ struct GotvValues {
 };
 
 constexpr GotvValues kGotv[] = {
-    {"Хладон 125", Liquefied, 5.208, 0.9, 1167, 10000, -386, 36, -0.0188, 3.4e-6, 2.12, -0.0003, -1.16e-6, 27.5,
-     9.8},
-    {"Хладон 227ea", Liquefied, 7.28, 1.1, 1410, 12000, -174.5, 43.7, -0.021, 3.58e-6, 2.03, -0.00062, -2.47e-7,
-     38.3, 7.2},
-    {"CO2", Compressed, 1.88, 0.72, 775, 11500, -507, 42.8, -0.024, 4.68e-6, 4.4, -0.0009, -1.03e-6, 14.9, 34.9},
+    {"Хладон 125", Liquefied, 5.208, 0.9, 1167, 10000, -386, 36, -0.0188, 3.4e-6, 2.12, -0.0003, -1.16e-6,
+     27.5, 9.8},
+    {"Хладон 227ea", Liquefied, 7.28, 1.1, 1410, 12000, -174.5, 43.7, -0.021, 3.58e-6, 2.03, -0.00062,
+     -2.47e-7, 38.3, 7.2},
+    {"CO2", Compressed, 1.88, 0.72, 775, 11500, -507, 42.8, -0.024, 4.68e-6, 4.4, -0.0009, -1.03e-6, 14.9,
+     34.9},
 };
 
 struct BalonValues {
@@ -46,7 +47,7 @@ constexpr BalonValues kBalon[] = {
     {"1ЛТ(60-160-50)", Liquefied, 160, 6, 10, 0.8, 12},
     {"2ЛТ(150-25-12)", Compressed, 25, 15, 60, 0, 2.5},
     {"2ЛТ(150-40-12)", Compressed, 40, 15, 60, 0, 3},
-    {"2ЛТ(150-60-12)", Compressed, 60, 15, 60, 0, 13},  // 13, unlike its neighbours
+    {"2ЛТ(150-60-12)", Compressed, 60, 15, 60, 0, 13}, // 13, unlike its neighbours
     {"2ЛТ(150-80-12)", Compressed, 80, 15, 60, 0, 3},
     {"2ЛТ(150-100-12)", Compressed, 100, 15, 60, 0, 3},
     {"2ЛТ(150-60-25)", Compressed, 60, 15, 25, 0, 10},
@@ -56,7 +57,7 @@ constexpr BalonValues kBalon[] = {
 
 struct RukavValues {
     const char* name;
-    std::int32_t length, diameter, workPressure;  // mm, mm, kgf/cm2
+    std::int32_t length, diameter, workPressure; // mm, mm, kgf/cm2
 };
 
 // The delivered data: hose 3 is 355 mm long and hose 4 has a 25 mm bore, whatever their names say.

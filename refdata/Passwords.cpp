@@ -22,7 +22,9 @@ namespace {
 // Where the slots lie in Diametr.gaz.
 constexpr std::size_t kSlotSize = 40;
 constexpr std::size_t kSlotWords = 10;
-std::size_t slotOffset(int slot) { return slot == 1 ? 4 : 44; }
+std::size_t slotOffset(int slot) {
+    return slot == 1 ? 4 : 44;
+}
 
 // Scrambled form (files written by earlier versions of the program; never written any more): ten int32
 // words, word i = ch * (i + 1) + i + K for the i-th character (its Windows-1251 code as a signed byte),
@@ -79,9 +81,43 @@ bool checkDigest(const PasswordSlot& slot, std::string_view password) {
     return equal;
 }
 
+// Whether every word of a scrambled slot is the encoding of some character under the offset k, the
+// characters filling the first positions and zero words the rest.
+bool decodesWith(const PasswordSlot& slot, std::int64_t k) {
+    bool ended = false;
+    for (std::size_t i = 0; i < kSlotWords; ++i) {
+        const std::int64_t w = word(slot, i);
+        if (w == 0) {
+            ended = true;
+            continue;
+        }
+        const std::int64_t n = static_cast<std::int64_t>(i) + 1;
+        const std::int64_t rest = w - static_cast<std::int64_t>(i) - k;
+        if (ended || rest % n != 0 || rest / n < -128 || rest / n > 127)
+            return false;
+    }
+    return true;
+}
+
+// Whether a complete slot in the scrambled form can be decoded with some offset above 1271 at all.
+bool decodableScrambled(const PasswordSlot& slot) {
+    if (!slot.complete || isDigestSlot(slot))
+        return false;
+    const std::int64_t w0 = word(slot, 0);
+    if (w0 == 0)
+        return decodesWith(slot, kMinScrambleOffset); // the empty password: ten zero words
+    for (std::int64_t ch = -128; ch <= 127; ++ch)
+        if (w0 - ch >= kMinScrambleOffset && decodesWith(slot, w0 - ch))
+            return true;
+    return false;
+}
+
 // The slot holds the scrambled form of exactly this password, for one single K above 1271: the first
 // word fixes K, every other word must agree with it, and the words past the password's end are 0.
-bool checkScrambled(const PasswordSlot& slot, std::string_view password) {
+// Both slots of a file were scrambled with the same K, so when the other slot holds a scrambled password
+// too, K must decode it as well. Without that, a short password would also be matched by texts that
+// fit the slot with another K (for two characters "ab", the text "cc" with K - 2, say).
+bool checkScrambled(const PasswordSlot& slot, const PasswordSlot& other, std::string_view password) {
     if (password.empty()) {
         for (std::size_t i = 0; i < kSlotWords; ++i)
             if (word(slot, i) != 0)
@@ -94,10 +130,13 @@ bool checkScrambled(const PasswordSlot& slot, std::string_view password) {
         return false;
     bool equal = true;
     for (std::size_t i = 0; i < kSlotWords; ++i) {
-        const std::int64_t expected =
-            i < password.size() ? code(i) * static_cast<std::int64_t>(i + 1) + static_cast<std::int64_t>(i) + k : 0;
+        const std::int64_t expected = i < password.size() ? code(i) * static_cast<std::int64_t>(i + 1) +
+                                                                static_cast<std::int64_t>(i) + k
+                                                          : 0;
         equal &= word(slot, i) == expected;
     }
+    if (equal && decodableScrambled(other))
+        equal = decodesWith(other, k);
     return equal;
 }
 
@@ -122,7 +161,8 @@ PasswordBlock parsePasswordBlock(std::string_view diametrFile) {
     for (int slot = 1; slot <= 2; ++slot) {
         PasswordSlot& s = block.slots[slot - 1];
         const std::size_t offset = slotOffset(slot);
-        const std::size_t have = diametrFile.size() > offset ? std::min(kSlotSize, diametrFile.size() - offset) : 0;
+        const std::size_t have =
+            diametrFile.size() > offset ? std::min(kSlotSize, diametrFile.size() - offset) : 0;
         if (have > 0)
             std::memcpy(s.bytes.data(), diametrFile.data() + offset, have);
         s.complete = have == kSlotSize;
@@ -137,7 +177,9 @@ std::optional<PasswordBlock> readPasswordBlock(const AppState& state) {
     return parsePasswordBlock(*bytes);
 }
 
-bool isDigestSlot(const PasswordSlot& slot) { return word(slot, 0) < 0; }
+bool isDigestSlot(const PasswordSlot& slot) {
+    return word(slot, 0) < 0;
+}
 
 bool checkPassword(const PasswordBlock& block, int slot, std::string_view typedText) {
     if (slot != 1 && slot != 2)
@@ -150,11 +192,12 @@ bool checkPassword(const PasswordBlock& block, int slot, std::string_view typedT
     try {
         typed = toCp1251(typedText);
     } catch (const VelkorError&) {
-        return false;  // a character no stored password can hold
+        return false; // a character no stored password can hold
     }
     // A stored password has at most ten characters; a longer text is not it.
     const bool fits = typed.size() <= kPasswordMaxLength;
-    const bool ok = fits && (isDigestSlot(s) ? checkDigest(s, typed) : checkScrambled(s, typed));
+    const bool ok =
+        fits && (isDigestSlot(s) ? checkDigest(s, typed) : checkScrambled(s, block.slots[2 - slot], typed));
     OPENSSL_cleanse(typed.data(), typed.size());
     return ok;
 }

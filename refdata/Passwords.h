@@ -12,8 +12,8 @@ namespace velkor {
 
 // One 40-byte password slot of Diametr.gaz as the file holds it.
 struct PasswordSlot {
-    std::array<std::uint8_t, 40> bytes{};  // missing bytes (past the file's end) are 0
-    bool complete = false;                 // all 40 bytes were in the file
+    std::array<std::uint8_t, 40> bytes{}; // missing bytes (past the file's end) are 0
+    bool complete = false;                // all 40 bytes were in the file
 };
 
 // The two login passwords: slots[0] the user level (slot 1), slots[1] the administrator (slot 2).

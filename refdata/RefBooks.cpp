@@ -84,7 +84,9 @@ template <class Record> std::string encodeCounted(const std::vector<Record>& lis
     return encodeCountedBook(static_cast<std::int32_t>(list.size()), recordBytes(list));
 }
 
-fs::path bookPath(const AppState& state, const char* name) { return state.workDir / name; }
+fs::path bookPath(const AppState& state, const char* name) {
+    return state.workDir / name;
+}
 
 // True when something stands at the path, even what cannot be read (a folder, a broken link).
 bool somethingAt(const fs::path& path) {
@@ -185,14 +187,17 @@ CountedBook parseCountedBook(std::string_view file, std::size_t recordSize) {
     const std::uint64_t wanted = static_cast<std::uint64_t>(book.count) * recordSize;
     const std::size_t need = static_cast<std::size_t>(std::min<std::uint64_t>(wanted, raw.size()));
     book.recordBytes.reserve(need);
+    // Copy the runs between the pairs 0x0D 0x0A, each pair giving one 0x0A.
     std::size_t i = 0;
     while (i < raw.size() && book.recordBytes.size() < need) {
-        if (raw[i] == kCR && i + 1 < raw.size() && raw[i + 1] == kLF) {
+        const std::size_t room = need - book.recordBytes.size();
+        const std::size_t pair = raw.find("\r\n", i);
+        const std::size_t run = std::min({pair == std::string_view::npos ? raw.size() - i : pair - i, room});
+        book.recordBytes.append(raw.data() + i, run);
+        i += run;
+        if (i == pair && run < room) {
             book.recordBytes.push_back(kLF);
             i += 2;
-        } else {
-            book.recordBytes.push_back(raw[i]);
-            ++i;
         }
     }
     book.recordBytes.resize(book.recordBytes.size() / recordSize * recordSize);
@@ -205,18 +210,32 @@ std::string encodeCountedBook(std::int32_t count, std::string_view recordBytes) 
     std::string out(digits, res.ptr);
     out += "\r\n";
     out.reserve(out.size() + recordBytes.size() + recordBytes.size() / 8);
-    for (char c : recordBytes) {
-        if (c == kLF)
-            out += kCR;
-        out += c;
+    std::size_t i = 0;
+    while (i < recordBytes.size()) {
+        const std::size_t lf = recordBytes.find(kLF, i);
+        if (lf == std::string_view::npos) {
+            out.append(recordBytes.substr(i));
+            break;
+        }
+        out.append(recordBytes.substr(i, lf - i));
+        out += "\r\n";
+        i = lf + 1;
     }
     return out;
 }
 
-BookRecords<GotvRecord> parseGotvBook(std::string_view file) { return parseCounted<GotvRecord>(file); }
-BookRecords<BalonRecord> parseBalonBook(std::string_view file) { return parseCounted<BalonRecord>(file); }
-BookRecords<RukavRecord> parseRukavBook(std::string_view file) { return parseCounted<RukavRecord>(file); }
-BookRecords<FitingRecord> parseFitingBook(std::string_view file) { return parseCounted<FitingRecord>(file); }
+BookRecords<GotvRecord> parseGotvBook(std::string_view file) {
+    return parseCounted<GotvRecord>(file);
+}
+BookRecords<BalonRecord> parseBalonBook(std::string_view file) {
+    return parseCounted<BalonRecord>(file);
+}
+BookRecords<RukavRecord> parseRukavBook(std::string_view file) {
+    return parseCounted<RukavRecord>(file);
+}
+BookRecords<FitingRecord> parseFitingBook(std::string_view file) {
+    return parseCounted<FitingRecord>(file);
+}
 
 BookRecords<DiametrRecord> parseDiametrBook(std::string_view file) {
     BookRecords<DiametrRecord> book;
@@ -227,11 +246,14 @@ BookRecords<DiametrRecord> parseDiametrBook(std::string_view file) {
         return book;
     const std::size_t available = (file.size() - kDiametrRecordsOffset) / sizeof(DiametrRecord);
     const std::size_t n = std::min<std::size_t>(available, static_cast<std::size_t>(book.count));
-    book.records = recordsFromBytes<DiametrRecord>(file.substr(kDiametrRecordsOffset, n * sizeof(DiametrRecord)));
+    book.records =
+        recordsFromBytes<DiametrRecord>(file.substr(kDiametrRecordsOffset, n * sizeof(DiametrRecord)));
     return book;
 }
 
-std::string encodeGotvBook(const std::vector<GotvRecord>& list) { return encodeCounted(list); }
+std::string encodeGotvBook(const std::vector<GotvRecord>& list) {
+    return encodeCounted(list);
+}
 
 std::string encodeBalonBook(const std::vector<BalonRecord>& list1, const std::vector<BalonRecord>& list2) {
     std::string bytes(recordBytes(list1));
@@ -239,8 +261,12 @@ std::string encodeBalonBook(const std::vector<BalonRecord>& list1, const std::ve
     return encodeCountedBook(static_cast<std::int32_t>(list1.size() + list2.size()), bytes);
 }
 
-std::string encodeRukavBook(const std::vector<RukavRecord>& list) { return encodeCounted(list); }
-std::string encodeFitingBook(const std::vector<FitingRecord>& list) { return encodeCounted(list); }
+std::string encodeRukavBook(const std::vector<RukavRecord>& list) {
+    return encodeCounted(list);
+}
+std::string encodeFitingBook(const std::vector<FitingRecord>& list) {
+    return encodeCounted(list);
+}
 
 std::string encodeDiametrBook(const std::vector<DiametrRecord>& list, std::string_view passwordBlock) {
     const auto count = static_cast<std::int32_t>(list.size());
@@ -268,7 +294,9 @@ bool saveGotv(const AppState& state) {
     return writeFileAtomically(bookPath(state, kGotvFile), encodeGotvBook(state.gotvList));
 }
 
-bool reloadGotv(AppState& state) { return reloadCounted(bookPath(state, kGotvFile), state.gotvList); }
+bool reloadGotv(AppState& state) {
+    return reloadCounted(bookPath(state, kGotvFile), state.gotvList);
+}
 
 // --- Modules: one file, two lists ---
 
@@ -282,7 +310,8 @@ bool loadBalon(AppState& state) {
 }
 
 bool saveBalon(const AppState& state) {
-    return writeFileAtomically(bookPath(state, kBalonFile), encodeBalonBook(state.balonList1, state.balonList2));
+    return writeFileAtomically(bookPath(state, kBalonFile),
+                               encodeBalonBook(state.balonList1, state.balonList2));
 }
 
 bool reloadBalon(AppState& state) {
@@ -305,7 +334,9 @@ bool saveRukav(const AppState& state) {
     return writeFileAtomically(bookPath(state, kRukavFile), encodeRukavBook(state.rukavList));
 }
 
-bool reloadRukav(AppState& state) { return reloadCounted(bookPath(state, kRukavFile), state.rukavList); }
+bool reloadRukav(AppState& state) {
+    return reloadCounted(bookPath(state, kRukavFile), state.rukavList);
+}
 
 // --- Fittings ---
 
@@ -317,7 +348,9 @@ bool saveFiting(const AppState& state) {
     return writeFileAtomically(bookPath(state, kFitingFile), encodeFitingBook(state.fitingList));
 }
 
-bool reloadFiting(AppState& state) { return reloadCounted(bookPath(state, kFitingFile), state.fitingList); }
+bool reloadFiting(AppState& state) {
+    return reloadCounted(bookPath(state, kFitingFile), state.fitingList);
+}
 
 // --- Pipe sizes and the password block ---
 

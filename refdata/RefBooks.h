@@ -46,8 +46,8 @@ bool reloadDiametr(AppState& state);
 // A counted text-line book (GOTV.gaz, Balon.gaz, Rukav.gaz, Fiting.gaz): a decimal count line ending in
 // 0x0D 0x0A, then the record images with every 0x0A byte stored as 0x0D 0x0A.
 struct CountedBook {
-    std::int32_t count = 0;   // the count line's value; 0 when the line cannot be read
-    std::string recordBytes;  // the record images with the expansion undone: whole records only
+    std::int32_t count = 0;  // the count line's value; 0 when the line cannot be read
+    std::string recordBytes; // the record images with the expansion undone: whole records only
 };
 
 // Reads a counted book from its file's bytes. Takes at most `count` records and only the records the
@@ -59,12 +59,12 @@ std::string encodeCountedBook(std::int32_t count, std::string_view recordBytes);
 
 // A book's records as a load takes them from the file's bytes.
 template <class Record> struct BookRecords {
-    std::int32_t count = 0;       // the count the file states (0 when it cannot be read)
-    std::vector<Record> records;  // the records read whole, at most `count`
+    std::int32_t count = 0;      // the count the file states (0 when it cannot be read)
+    std::vector<Record> records; // the records read whole, at most `count`
 };
 
 BookRecords<GotvRecord> parseGotvBook(std::string_view file);
-BookRecords<BalonRecord> parseBalonBook(std::string_view file);  // in file order, not yet split
+BookRecords<BalonRecord> parseBalonBook(std::string_view file); // in file order, not yet split
 BookRecords<RukavRecord> parseRukavBook(std::string_view file);
 BookRecords<FitingRecord> parseFitingBook(std::string_view file);
 // Diametr.gaz: int32 count, the 80-byte password block, then the records (no byte translated).
