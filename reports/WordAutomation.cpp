@@ -577,8 +577,9 @@ std::string zipPackage(const std::vector<std::pair<std::string, std::string>>& p
             break;
         }
         const auto i = static_cast<zip_uint64_t>(index);
+        // The fastest deflate: the XML shrinks almost as well, and a large report saves in half the time.
         // 1 January 1980, as Word stamps its own packages: the same document gives the same bytes.
-        ok = zip_set_file_compression(archive, i, ZIP_CM_DEFLATE, 0) == 0 &&
+        ok = zip_set_file_compression(archive, i, ZIP_CM_DEFLATE, 1) == 0 &&
              zip_file_set_dostime(archive, i, 0, (0 << 9) | (1 << 5) | 1, 0) == 0;
         if (!ok)
             break;
