@@ -40,9 +40,14 @@ std::string todayShortDate() {
             text.clear();
         ::freelocale(locale);
     }
-    if (text.empty())
-        text = formatDate(tm, "%d.%m.%Y", static_cast<locale_t>(0));
-    return text;
+    return text.empty() ? todayNumericDate() : text;
+}
+
+std::string todayNumericDate() {
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    ::localtime_r(&now, &tm);
+    return formatDate(tm, "%d.%m.%Y", static_cast<locale_t>(0));
 }
 
 } // namespace velkor

@@ -8,5 +8,7 @@ namespace velkor {
 // library reads it), in UTF-8: "22.12.2026" in a Russian locale. Day.month.year in digits when the
 // locale is unusable or does not speak UTF-8.
 std::string todayShortDate();
+// Today's date as day.month.year in digits ("22.12.2026"), whatever the locale.
+std::string todayNumericDate();
 
 } // namespace velkor

@@ -77,7 +77,7 @@ void buildTextReport(const ObjectEntry& entry, const AppState& state, UserInterf
     out.append(fieldBytes(h.objectName)).append(", ").append(fieldBytes(h.objectAddress)).append(".\n");
     std::string date = todayShortDate();
     if (!representableInCp1251(date))
-        date.clear();
+        date = todayNumericDate();
     put("Дата проведения расчета:  " + date + "\n\n");
     put("     ХАРАКТЕРИСТИКА  УСТАНОВКИ ГАЗОВОГО ПОЖАРОТУШЕНИЯ\n\n");
 
