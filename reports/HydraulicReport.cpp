@@ -19,7 +19,9 @@ namespace {
 
 constexpr const char* kReportFont = "Times New Roman";
 
-std::string utf8(std::string_view cp1251) { return fromCp1251(cp1251); }
+std::string utf8(std::string_view cp1251) {
+    return fromCp1251(cp1251);
+}
 
 std::string currentFolder() {
     std::error_code ec;
@@ -65,8 +67,8 @@ void buildHydraulicReport(WordDocument& doc, const ObjectEntry& entry, const App
         putCell(9, 2, "\n\t\t\t" + figures::time100(entry), t);
     }
 
-    insertBlock(admin ? "\n Расход через насадки и давление перед насадками\n" : "\n Расход через насадки\n", false,
-                doc);
+    insertBlock(admin ? "\n Расход через насадки и давление перед насадками\n" : "\n Расход через насадки\n",
+                false, doc);
 
     std::vector<NozzleRow> rows;
     if (entry.network)

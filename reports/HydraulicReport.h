@@ -19,8 +19,8 @@ inline constexpr int kTextFileType = 2;
 
 // What the report reads from the object editor besides its working copy.
 struct HydraulicReportInputs {
-    int moduleTypePosition = -1;  // selected item of "Тип модуля" in the agent's module list
-    std::string moduleTypeText;   // the text of "Тип модуля", printed
+    int moduleTypePosition = -1; // selected item of "Тип модуля" in the agent's module list
+    std::string moduleTypeText;  // the text of "Тип модуля", printed
 };
 
 // The "Печать" button of the network tab: asks for the file (starting in the current directory); after a

@@ -44,10 +44,10 @@ void buildMassReport(WordRange& range, ObjectEntry& entry, const MassReportBoxes
     if (!entry.zones.empty()) {
         const ZoneRecord& zone = entry.zones[0];
         range.InsertAfter("\nЗона: " + fromCp1251(fieldBytes(zone.name)) + "\n");
-        range.InsertAfter("\tДлина/ширина/высота: " + numberText(zone.length) + "x" + numberText(zone.width) + "x" +
-                          numberText(zone.height) + "м\n\tОгнетушащая концентрация: " +
-                          numberText(h.massConcentrationNorm) + "%\n\tМасса газа: " + numberText(zone.mass) +
-                          "кг\n");
+        range.InsertAfter("\tДлина/ширина/высота: " + numberText(zone.length) + "x" + numberText(zone.width) +
+                          "x" + numberText(zone.height) +
+                          "м\n\tОгнетушащая концентрация: " + numberText(h.massConcentrationNorm) +
+                          "%\n\tМасса газа: " + numberText(zone.mass) + "кг\n");
     }
 
     range.InsertAfter("\nОбщая масса ГОТВ: " + numberText(h.totalMass) + "кг\nКоличество модулей: " +

@@ -15,15 +15,15 @@ inline constexpr const char* kWordDocumentFilter = "Документ Word|*.docx
 
 // The object editor's boxes that the mass report prints or stores, as the user sees them.
 struct MassReportBoxes {
-    std::string agentName;          // "ГОТВ:"
-    std::string moduleType;         // "Тип модуля:"
-    std::string tMin;               // "Tmin:", integer
-    std::string t0;                 // "T0:", integer
-    std::string altitude;           // "Высота над уровнем моря:", integer
-    std::string pipeVolume;         // "Объем трубопровода:", decimal
-    std::string massConcentration;  // normative mass concentration, decimal
-    std::string fillRatio;          // "Коэффициент заполнения:" result, decimal
-    std::string moduleCount;        // "Количество модулей:" result, integer
+    std::string agentName;         // "ГОТВ:"
+    std::string moduleType;        // "Тип модуля:"
+    std::string tMin;              // "Tmin:", integer
+    std::string t0;                // "T0:", integer
+    std::string altitude;          // "Высота над уровнем моря:", integer
+    std::string pipeVolume;        // "Объем трубопровода:", decimal
+    std::string massConcentration; // normative mass concentration, decimal
+    std::string fillRatio;         // "Коэффициент заполнения:" result, decimal
+    std::string moduleCount;       // "Количество модулей:" result, integer
 };
 
 // The "Печать" button of the calculation panel: asks for the file (starting in the current directory);

@@ -27,9 +27,13 @@ const ZoneRecord& zoneOf(const ObjectEntry& entry, std::int32_t index) {
     return itemAt(entry.zones, index, kZoneListName);
 }
 
-const ZoneRecord& firstZone(const ObjectEntry& entry) { return zoneOf(entry, 0); }
+const ZoneRecord& firstZone(const ObjectEntry& entry) {
+    return zoneOf(entry, 0);
+}
 
-std::string number(double x) { return numberText(reportFinite(x)); }
+std::string number(double x) {
+    return numberText(reportFinite(x));
+}
 
 // Holds back the messages of the flow laws until the report's file exists, so that a file that cannot be
 // written is the only thing the user hears about, as when the file is opened first.
@@ -40,8 +44,12 @@ public:
     void warning(const std::string& text) override { m_ui.warning(text); }
     Answer ask(const std::string& text, bool withCancel) override { return m_ui.ask(text, withCancel); }
     void beep() override { m_ui.beep(); }
-    std::optional<FileChoice> chooseOpenFile(const FileDialogRequest& r) override { return m_ui.chooseOpenFile(r); }
-    std::optional<FileChoice> chooseSaveFile(const FileDialogRequest& r) override { return m_ui.chooseSaveFile(r); }
+    std::optional<FileChoice> chooseOpenFile(const FileDialogRequest& r) override {
+        return m_ui.chooseOpenFile(r);
+    }
+    std::optional<FileChoice> chooseSaveFile(const FileDialogRequest& r) override {
+        return m_ui.chooseSaveFile(r);
+    }
     void openDocument(const std::string& path) override { m_ui.openDocument(path); }
     void release() {
         for (const auto& text : m_held)
@@ -142,8 +150,8 @@ void buildTextReport(const ObjectEntry& entry, const AppState& state, UserInterf
     const GotvRecord& agent = reportAgent(entry, state.gotvList);
     const std::string left = figures::agentInPipes(entry, agent);
     const std::string share = figures::pipeShare(entry, agent);
-    put("\n\nОстаток ГОТВ в трубопроводе,кг\t\t\t\t\t\t" + left + "\nОбъем трубопроводов от объема жидкой фазы ГОТВ составляет,%\t\t" +
-        share + "\n");
+    put("\n\nОстаток ГОТВ в трубопроводе,кг\t\t\t\t\t\t" + left +
+        "\nОбъем трубопроводов от объема жидкой фазы ГОТВ составляет,%\t\t" + share + "\n");
 }
 
 } // namespace
@@ -216,14 +224,22 @@ const GotvRecord& reportAgent(const ObjectEntry& entry, const std::vector<GotvRe
 namespace figures {
 
 namespace {
-double mr(const ObjectEntry& entry) { return entry.zones.empty() ? 0.0 : entry.zones[0].mass; }
+double mr(const ObjectEntry& entry) {
+    return entry.zones.empty() ? 0.0 : entry.zones[0].mass;
+}
 } // namespace
 
-std::string massForZone(const ObjectEntry& entry) { return number(mr(entry)); }
+std::string massForZone(const ObjectEntry& entry) {
+    return number(mr(entry));
+}
 
-std::string massTotal(const ObjectEntry& entry) { return number(roundUp(reportFinite(entry.header.totalMass), 1)); }
+std::string massTotal(const ObjectEntry& entry) {
+    return number(roundUp(reportFinite(entry.header.totalMass), 1));
+}
 
-std::string networkVolume(const ObjectEntry& entry) { return number(entry.header.networkVolume); }
+std::string networkVolume(const ObjectEntry& entry) {
+    return number(entry.header.networkVolume);
+}
 
 std::string time95(const ObjectEntry& entry) {
     return number(roundHalf(reportFinite(kTimeShare95 * firstZone(entry).dischargeTime), 1));

@@ -26,12 +26,12 @@ inline constexpr const char* kFileOpenError = "Ошибка открытия ф�
 
 // One nozzle of the network as the hydraulic reports see it; the reports own their rows for one run.
 struct NozzleRow {
-    std::string sectionName;      // name of the section that carries the nozzle, Windows-1251 as stored
-    std::int32_t zoneIndex = 0;   // zone the nozzle discharges into
-    double characteristic = 0;    // characteristic of the path battery -> nozzle
-    double nozzleMass = 0;        // agent through the nozzle, kg; 0 until evaluateNozzles
-    double pressure = 0;          // pressure in front of the nozzle, MPa; 0 until evaluateNozzles
-    double unevenness = 0;        // deviation from the zone's mean mass, %; 0 until zonePass
+    std::string sectionName;    // name of the section that carries the nozzle, Windows-1251 as stored
+    std::int32_t zoneIndex = 0; // zone the nozzle discharges into
+    double characteristic = 0;  // characteristic of the path battery -> nozzle
+    double nozzleMass = 0;      // agent through the nozzle, kg; 0 until evaluateNozzles
+    double pressure = 0;        // pressure in front of the nozzle, MPa; 0 until evaluateNozzles
+    double unevenness = 0;      // deviation from the zone's mean mass, %; 0 until zonePass
 };
 
 // Appends one row per section that carries a nozzle (its first nozzle entry), for the list and everything
@@ -55,14 +55,14 @@ const GotvRecord& reportAgent(const ObjectEntry& entry, const std::vector<GotvRe
 // The figures of the characteristic block, each as both reports print it. Those that divide throw
 // VelkorError when the divisor is 0.
 namespace figures {
-std::string massForZone(const ObjectEntry& entry);     // Мр, kg: the first zone's mass
-std::string massTotal(const ObjectEntry& entry);       // Мг, kg, rounded up to 0.1
-std::string networkVolume(const ObjectEntry& entry);   // m3
-std::string time95(const ObjectEntry& entry);          // s, 95 % of the agent
-std::string time100(const ObjectEntry& entry);         // s
-std::string nozzleArea(const ObjectEntry& entry);      // m2, of one nozzle
-std::string agentInPipes(const ObjectEntry& entry, const GotvRecord& agent);  // kg left in the pipes
-std::string pipeShare(const ObjectEntry& entry, const GotvRecord& agent);     // %, pipes against liquid agent
+std::string massForZone(const ObjectEntry& entry);   // Мр, kg: the first zone's mass
+std::string massTotal(const ObjectEntry& entry);     // Мг, kg, rounded up to 0.1
+std::string networkVolume(const ObjectEntry& entry); // m3
+std::string time95(const ObjectEntry& entry);        // s, 95 % of the agent
+std::string time100(const ObjectEntry& entry);       // s
+std::string nozzleArea(const ObjectEntry& entry);    // m2, of one nozzle
+std::string agentInPipes(const ObjectEntry& entry, const GotvRecord& agent); // kg left in the pipes
+std::string pipeShare(const ObjectEntry& entry, const GotvRecord& agent);    // %, pipes against liquid agent
 } // namespace figures
 
 // x / y, refusing a zero divisor and a result that is not a finite number.

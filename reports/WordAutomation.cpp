@@ -24,8 +24,8 @@ namespace {
 
 // Story elements that are not characters.
 constexpr char32_t kParagraphMark = U'\r';
-constexpr char32_t kTableAnchor = 0x110000;  // beyond Unicode: cannot come from a text
-constexpr char32_t kLineBreak = U'\v';       // Word's manual line break
+constexpr char32_t kTableAnchor = 0x110000; // beyond Unicode: cannot come from a text
+constexpr char32_t kLineBreak = U'\v';      // Word's manual line break
 constexpr char32_t kPageBreak = U'\f';
 
 constexpr int kMaxRows = 32767;
@@ -45,9 +45,9 @@ constexpr const char* kDefaultFont = "Calibri";
 // One position of a story: a character, a paragraph mark (carrying its paragraph's alignment) or a table.
 struct Element {
     char32_t ch;
-    std::int16_t font;   // index in the document's font names; -1 = the default
-    std::int8_t align;   // paragraph marks: the paragraph's alignment; -1 = not set
-    std::int32_t table;  // table anchors: index in the document's tables
+    std::int16_t font;  // index in the document's font names; -1 = the default
+    std::int8_t align;  // paragraph marks: the paragraph's alignment; -1 = not set
+    std::int32_t table; // table anchors: index in the document's tables
 };
 
 struct RangeSpan {
@@ -62,7 +62,7 @@ struct Story {
     std::int16_t finalFont = -1;
     std::int8_t finalAlign = -1;
     bool inCell = false;
-    std::vector<std::weak_ptr<RangeSpan>> spans;  // the live ranges, moved along with the text
+    std::vector<std::weak_ptr<RangeSpan>> spans; // the live ranges, moved along with the text
 };
 
 struct TableState {
@@ -70,7 +70,7 @@ struct TableState {
     int columns = 0;
     int inside = wdLineStyleSingle;
     int outside = wdLineStyleSingle;
-    std::vector<std::unique_ptr<Story>> cells;  // row by row
+    std::vector<std::unique_ptr<Story>> cells; // row by row
 };
 
 } // namespace word
@@ -87,7 +87,7 @@ namespace word {
 struct DocumentState {
     std::weak_ptr<WordApplicationState> app;
     bool open = true;
-    std::string viewedFile;  // a document opened from a file, only to be shown; empty for a new one
+    std::string viewedFile; // a document opened from a file, only to be shown; empty for a new one
     bool shown = false;
     Story main;
     std::vector<std::unique_ptr<TableState>> tables;
@@ -96,9 +96,15 @@ struct DocumentState {
 
 namespace {
 
-bool isMark(const Element& e) { return e.ch == kParagraphMark; }
-bool isTable(const Element& e) { return e.ch == kTableAnchor; }
-bool isChar(const Element& e) { return !isMark(e) && !isTable(e); }
+bool isMark(const Element& e) {
+    return e.ch == kParagraphMark;
+}
+bool isTable(const Element& e) {
+    return e.ch == kTableAnchor;
+}
+bool isChar(const Element& e) {
+    return !isMark(e) && !isTable(e);
+}
 
 void requireOpen(const DocumentState& doc) {
     if (!doc.open)
@@ -174,7 +180,9 @@ bool droppedCharacter(char32_t cp) {
     return (cp < 0x20 && cp != U'\t' && cp != kLineBreak && cp != kPageBreak) || cp == 0xFFFE || cp == 0xFFFF;
 }
 
-std::size_t clampPos(const Story& s, std::size_t pos) { return std::min(pos, s.items.size()); }
+std::size_t clampPos(const Story& s, std::size_t pos) {
+    return std::min(pos, s.items.size());
+}
 
 // The font that text inserted at pos takes: that of the character before it, else that of what follows.
 std::int16_t inheritedFont(const Story& s, std::size_t pos) {
@@ -458,7 +466,8 @@ pugi::xml_node startXml(pugi::xml_document& xml, const char* root, const char* n
     decl.append_attribute("encoding") = "UTF-8";
     decl.append_attribute("standalone") = "yes";
     auto node = xml.append_child(root);
-    node.append_attribute(std::string_view(root).find(':') == std::string_view::npos ? "xmlns" : "xmlns:w") = ns;
+    node.append_attribute(std::string_view(root).find(':') == std::string_view::npos ? "xmlns" : "xmlns:w") =
+        ns;
     return node;
 }
 
@@ -536,14 +545,16 @@ std::string contentTypesXml() {
     };
     def("rels", "application/vnd.openxmlformats-package.relationships+xml");
     def("xml", "application/xml");
-    over("/word/document.xml", "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml");
+    over("/word/document.xml",
+         "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml");
     over("/word/styles.xml", "application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml");
     return xmlText(xml);
 }
 
 std::string relationshipsXml(const char* type, const char* target) {
     pugi::xml_document xml;
-    auto root = startXml(xml, "Relationships", "http://schemas.openxmlformats.org/package/2006/relationships");
+    auto root =
+        startXml(xml, "Relationships", "http://schemas.openxmlformats.org/package/2006/relationships");
     auto r = root.append_child("Relationship");
     r.append_attribute("Id") = "rId1";
     r.append_attribute("Type") = type;
@@ -615,13 +626,15 @@ using namespace word;
 
 // ---- WordFont ----
 
-WordFont::WordFont(const WordRange& range) : m_doc(range.m_doc), m_story(range.m_story), m_span(range.m_span) {}
+WordFont::WordFont(const WordRange& range)
+    : m_doc(range.m_doc), m_story(range.m_story), m_span(range.m_span) {}
 
 void WordFont::Name(const std::string& name) {
     requireEditable(*m_doc);
     std::u32string cps;
-    if (name.empty() || !decodeUtf8(name, cps) ||
-        std::any_of(cps.begin(), cps.end(), [](char32_t c) { return c < 0x20 || c == 0xFFFE || c == 0xFFFF; }))
+    if (name.empty() || !decodeUtf8(name, cps) || std::any_of(cps.begin(), cps.end(), [](char32_t c) {
+            return c < 0x20 || c == 0xFFFE || c == 0xFFFF;
+        }))
         throw VelkorError("Недопустимое имя шрифта: «" + name + "».");
     const std::int16_t font = fontIndex(*m_doc, name);
     Story& s = *m_story;
@@ -723,9 +736,13 @@ void WordRange::InsertAfter(const std::string& text) {
     insertElements(s, pos, elements, m_span.get());
 }
 
-WordFont WordRange::Font() const { return WordFont(*this); }
+WordFont WordRange::Font() const {
+    return WordFont(*this);
+}
 
-WordParagraphFormat WordRange::ParagraphFormat() const { return WordParagraphFormat(*this); }
+WordParagraphFormat WordRange::ParagraphFormat() const {
+    return WordParagraphFormat(*this);
+}
 
 void WordRange::Collapse(int direction) {
     requireOpen(*m_doc);
@@ -734,7 +751,8 @@ void WordRange::Collapse(int direction) {
     else if (direction == wdCollapseStart)
         m_span->end = m_span->start;
     else
-        throw VelkorError("Недопустимое направление свертывания диапазона: " + std::to_string(direction) + ".");
+        throw VelkorError("Недопустимое направление свертывания диапазона: " + std::to_string(direction) +
+                          ".");
 }
 
 WordTables WordRange::Tables() const {
@@ -755,9 +773,13 @@ std::string WordRange::Text() const {
     return out;
 }
 
-std::size_t WordRange::Start() const { return clampPos(*m_story, m_span->start); }
+std::size_t WordRange::Start() const {
+    return clampPos(*m_story, m_span->start);
+}
 
-std::size_t WordRange::End() const { return clampPos(*m_story, m_span->end); }
+std::size_t WordRange::End() const {
+    return clampPos(*m_story, m_span->end);
+}
 
 // ---- WordTables ----
 
@@ -768,8 +790,8 @@ WordTable WordTables::Add(const WordRange& at, int rows, int columns) {
     if (at.m_story->inCell)
         throw VelkorError("Таблица внутри ячейки таблицы не поддерживается.");
     if (rows < 1 || rows > kMaxRows || columns < 1 || columns > kMaxColumns)
-        throw VelkorError("Недопустимый размер таблицы: " + std::to_string(rows) + " x " + std::to_string(columns) +
-                          ".");
+        throw VelkorError("Недопустимый размер таблицы: " + std::to_string(rows) + " x " +
+                          std::to_string(columns) + ".");
     Story& s = *at.m_story;
     std::size_t pos = clampPos(s, at.m_span->start);
     eraseElements(s, pos, clampPos(s, at.m_span->end));
@@ -825,9 +847,13 @@ void WordBorders::OutsideLineStyle(int style) {
     m_table->outside = style;
 }
 
-int WordBorders::InsideLineStyle() const { return m_table->inside; }
+int WordBorders::InsideLineStyle() const {
+    return m_table->inside;
+}
 
-int WordBorders::OutsideLineStyle() const { return m_table->outside; }
+int WordBorders::OutsideLineStyle() const {
+    return m_table->outside;
+}
 
 WordRange WordCell::Range() const {
     requireEditable(*m_doc);
@@ -849,9 +875,13 @@ WordCell WordTable::Cell(int row, int column) const {
     return WordCell(m_doc, m_table->cells[index].get());
 }
 
-int WordTable::Rows() const { return m_table->rows; }
+int WordTable::Rows() const {
+    return m_table->rows;
+}
 
-int WordTable::Columns() const { return m_table->columns; }
+int WordTable::Columns() const {
+    return m_table->columns;
+}
 
 // ---- WordDocument ----
 
@@ -871,8 +901,9 @@ void WordDocument::SaveAs(const std::string& fileName) {
     const std::string bytes = zipPackage({
         {"[Content_Types].xml", contentTypesXml()},
         {"_rels/.rels",
-         relationshipsXml("http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument",
-                          "word/document.xml")},
+         relationshipsXml(
+             "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument",
+             "word/document.xml")},
         {"word/_rels/document.xml.rels",
          relationshipsXml("http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles",
                           "styles.xml")},
@@ -959,7 +990,9 @@ void WordApplication::Visible(bool visible) {
         showViewedFiles(*m_app);
 }
 
-bool WordApplication::Visible() const { return m_app->visible; }
+bool WordApplication::Visible() const {
+    return m_app->visible;
+}
 
 void WordApplication::Quit() {
     for (const auto& doc : m_app->documents)

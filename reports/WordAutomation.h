@@ -109,7 +109,8 @@ private:
     friend class WordParagraphFormat;
     friend class WordTables;
     friend class WordCell;
-    WordRange(std::shared_ptr<word::DocumentState> doc, word::Story* story, std::size_t start, std::size_t end);
+    WordRange(std::shared_ptr<word::DocumentState> doc, word::Story* story, std::size_t start,
+              std::size_t end);
     std::shared_ptr<word::DocumentState> m_doc;
     word::Story* m_story;
     std::shared_ptr<word::RangeSpan> m_span;
@@ -140,7 +141,8 @@ public:
 
 private:
     friend class WordTable;
-    WordCell(std::shared_ptr<word::DocumentState> doc, word::Story* story) : m_doc(std::move(doc)), m_story(story) {}
+    WordCell(std::shared_ptr<word::DocumentState> doc, word::Story* story)
+        : m_doc(std::move(doc)), m_story(story) {}
     std::shared_ptr<word::DocumentState> m_doc;
     word::Story* m_story;
 };

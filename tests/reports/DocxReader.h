@@ -29,6 +29,8 @@ inline nlohmann::json readDocx(const std::filesystem::path& file) {
 }
 
 // The paragraphs and tables of the body, in order.
-inline const nlohmann::json& bodyOf(const nlohmann::json& docx) { return docx.at("body"); }
+inline const nlohmann::json& bodyOf(const nlohmann::json& docx) {
+    return docx.at("body");
+}
 
 } // namespace velkor::test

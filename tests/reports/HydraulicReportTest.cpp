@@ -129,7 +129,8 @@ protected:
 TEST_F(HydraulicReport, AdministratorGetsPressuresInFiveColumns) {
     const json body = write(test::reportObject(), kAccessAdmin);
     EXPECT_TRUE(ui.texts().empty());
-    EXPECT_THAT(outline(body), ElementsAreArray(expectedOutline(" Расход через насадки и давление перед насадками")));
+    EXPECT_THAT(outline(body),
+                ElementsAreArray(expectedOutline(" Расход через насадки и давление перед насадками")));
     expectFormatting(body);
     const auto t = tables(body);
     ASSERT_EQ(t.size(), 3u);
@@ -154,13 +155,14 @@ TEST_F(HydraulicReport, UserGetsFourColumnsAndTheShortHeading) {
     EXPECT_THAT(outline(body), ElementsAreArray(expectedOutline(" Расход через насадки")));
     const auto t = tables(body);
     ASSERT_EQ(t.size(), 3u);
-    EXPECT_THAT(cells(t[1]), ElementsAreArray(Cells{
-                                 {"Участок, на котором расположен насадок", "Зона подачи ГОТВ",
-                                  "Расход ГОТВ через насадки, кг", "Неравномерность расхода ГОТВ через насадки, %"},
-                                 {"Участок 1", "Зона 1", "10", "-0.1"},
-                                 {"Участок 2", "Зона 1", "10", "0"},
-                                 {"Участок 4", "Зона 1", "10", "0.1"},
-                             }));
+    EXPECT_THAT(cells(t[1]),
+                ElementsAreArray(Cells{
+                    {"Участок, на котором расположен насадок", "Зона подачи ГОТВ",
+                     "Расход ГОТВ через насадки, кг", "Неравномерность расхода ГОТВ через насадки, %"},
+                    {"Участок 1", "Зона 1", "10", "-0.1"},
+                    {"Участок 2", "Зона 1", "10", "0"},
+                    {"Участок 4", "Зона 1", "10", "0.1"},
+                }));
 }
 
 TEST_F(HydraulicReport, RowsOfOtherZonesLeaveEmptyTableRows) {
@@ -183,7 +185,7 @@ TEST_F(HydraulicReport, ANetworkWithoutNozzlesHasNoNozzleTableButTheHeading) {
     const json body = write(e, kAccessUser);
     EXPECT_TRUE(ui.texts().empty());
     std::vector<std::string> expected = expectedOutline(" Расход через насадки");
-    expected.erase(expected.begin() + 12);  // the nozzle table
+    expected.erase(expected.begin() + 12); // the nozzle table
     EXPECT_THAT(outline(body), ElementsAreArray(expected));
 }
 
@@ -209,7 +211,7 @@ TEST_F(HydraulicReport, ANozzleOfAMissingZoneIsReportedAndNothingIsSaved) {
 
 TEST_F(HydraulicReport, PrintCancelledDoesNothing) {
     ObjectEntry e = test::reportObject();
-    e.network->rukavIndex = 99;  // a refresh of the characteristics would fail
+    e.network->rukavIndex = 99; // a refresh of the characteristics would fail
     printHydraulicResults(e, test::reportState(kAccessUser), {0, "МПА-80"}, ui);
     ASSERT_EQ(ui.events.size(), 1u);
     EXPECT_EQ(ui.events[0].kind, UiEvent::Kind::SaveDialog);

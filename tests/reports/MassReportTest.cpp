@@ -22,7 +22,7 @@ ObjectEntry massObject(bool withZone) {
     e.header.agentIndex = 2;
     e.header.totalMass = 135.80246791357;
     e.header.pipeResidue = 1.5;
-    e.header.moduleCount = 1;  // replaced by the box
+    e.header.moduleCount = 1; // replaced by the box
     if (withZone) {
         ZoneRecord z{};
         setFieldText(z.name, "Серверная");
@@ -62,11 +62,16 @@ std::vector<std::string> texts(const json& body) {
     return out;
 }
 
-const std::vector<std::string> kHead = {
-    "РАСЧЕТ МАССЫ ГАЗОВОГО ОГНЕТУШАШЕГО ВЕЩЕСТВА", "", "Тип ГОТВ: Углекислота", "Тип модуля: МПА-80",
-    "Tmin = 5,  Tmax = 20", "Высота над уровнем моря: 100м", "Объем трубопровода: 0.25куб.м."};
+const std::vector<std::string> kHead = {"РАСЧЕТ МАССЫ ГАЗОВОГО ОГНЕТУШАШЕГО ВЕЩЕСТВА",
+                                        "",
+                                        "Тип ГОТВ: Углекислота",
+                                        "Тип модуля: МПА-80",
+                                        "Tmin = 5,  Tmax = 20",
+                                        "Высота над уровнем моря: 100м",
+                                        "Объем трубопровода: 0.25куб.м."};
 const std::vector<std::string> kZone = {"", "Зона: Серверная", "\tДлина/ширина/высота: 10x5.5x3м",
-                                        "\tОгнетушащая концентрация: 0.7%", "\tМасса газа: 123.456789012345кг"};
+                                        "\tОгнетушащая концентрация: 0.7%",
+                                        "\tМасса газа: 123.456789012345кг"};
 const std::vector<std::string> kTotals = {"",
                                           "Общая масса ГОТВ: 135.80246791357кг",
                                           "Количество модулей: 4",
@@ -93,7 +98,8 @@ TEST(MassReport, PrintsAndStoresTheBoxesWithTheZone) {
     EXPECT_EQ(ui.dialogRequests[0].filter, "Документ Word|*.docx");
     EXPECT_EQ(std::filesystem::path(ui.dialogRequests[0].initialDir), std::filesystem::current_path());
     EXPECT_TRUE(ui.texts().empty()) << ui.texts()[0];
-    EXPECT_THAT(texts(test::bodyOf(test::readDocx(dir / "mass.docx"))), ElementsAreArray(join({kHead, kZone, kTotals})));
+    EXPECT_THAT(texts(test::bodyOf(test::readDocx(dir / "mass.docx"))),
+                ElementsAreArray(join({kHead, kZone, kTotals})));
 
     EXPECT_EQ(e.header.tMin, 5);
     EXPECT_EQ(e.header.t0, 20);
@@ -118,7 +124,8 @@ TEST(MassReport, WithoutZoneNonNumericBoxesPrintAndStoreZero) {
     head[4] = "Tmin = 0,  Tmax = 20";
     std::vector<std::string> totals = kTotals;
     totals[2] = "Количество модулей: 0";
-    EXPECT_THAT(texts(test::bodyOf(test::readDocx(dir / "nozone.docx"))), ElementsAreArray(join({head, totals})));
+    EXPECT_THAT(texts(test::bodyOf(test::readDocx(dir / "nozone.docx"))),
+                ElementsAreArray(join({head, totals})));
     EXPECT_EQ(e.header.tMin, 0);
     EXPECT_EQ(e.header.moduleCount, 0);
 }

@@ -46,11 +46,13 @@ const std::string kCharacteristics =
     "\nВремя подачи 95% массы ГОТВ,с    -   19"
     "\nВремя подачи 100% массы ГОТВ для создания огнетушащей концентрации,с    -   20";
 const std::string kFlowTitle = "\n\n    Расход через насадки и давление перед насадками\n";
-const std::string kAdminHeader = " Участок, на котором расположен насадок ; Зона подачи ГОТВ ; Расход ГОТВ через "
-                                 "насадки,кг ; Давление перед насадками,МПа ; Неравномерность расхода ГОТВ через "
-                                 "насадки,%\n";
-const std::string kUserHeader = " Участок, на котором расположен насадок ; Зона подачи ГОТВ ; Расход ГОТВ через "
-                                "насадки,кг ; Неравномерность расхода ГОТВ через насадки,%\n";
+const std::string kAdminHeader =
+    " Участок, на котором расположен насадок ; Зона подачи ГОТВ ; Расход ГОТВ через "
+    "насадки,кг ; Давление перед насадками,МПа ; Неравномерность расхода ГОТВ через "
+    "насадки,%\n";
+const std::string kUserHeader =
+    " Участок, на котором расположен насадок ; Зона подачи ГОТВ ; Расход ГОТВ через "
+    "насадки,кг ; Неравномерность расхода ГОТВ через насадки,%\n";
 const std::string kAdminRows = "\t\tУчасток 1\t\t;\tЗона 1\t ; \t10.013\t\t\t ; \t5.054\t\t\t ; \t-0.1\n"
                                "\t\tУчасток 2\t\t;\tЗона 1\t ; \t9.999\t\t\t ; \t9.583\t\t\t ; \t0\n"
                                "\t\tУчасток 4\t\t;\tЗона 1\t ; \t9.989\t\t\t ; \t18.631\t\t\t ; \t0.1\n";
@@ -58,7 +60,8 @@ const std::string kUserRows = "\t\tУчасток 1\t\t;\tЗона 1\t ; \t10.01
                               "\t\tУчасток 2\t\t;\tЗона 1\t ; \t9.999\t\t\t ; \t0\n"
                               "\t\tУчасток 4\t\t;\tЗона 1\t ; \t9.989\t\t\t ; \t0.1\n";
 const std::string kAreaTitle = "\nПлощадь отверстий насадка,кв.мм\n";
-const std::string kArea = "  Рассматриваемый обьем ; Площадь отверстий насадка,кв.м\n\tЗона 1\t\t ; \t0.001034";
+const std::string kArea =
+    "  Рассматриваемый обьем ; Площадь отверстий насадка,кв.м\n\tЗона 1\t\t ; \t0.001034";
 const std::string kPipes = "\n\nОстаток ГОТВ в трубопроводе,кг\t\t\t\t\t\t6.251\n"
                            "Объем трубопроводов от объема жидкой фазы ГОТВ составляет,%\t\t41.7\n";
 
@@ -80,15 +83,15 @@ protected:
 
 TEST_F(TextReport, AdministratorGetsThePressureColumn) {
     EXPECT_EQ(write(test::reportObject(), kAccessAdmin),
-              fileBytes(kTitle + kCharacteristics + kFlowTitle + kAdminHeader + kAdminRows + kAreaTitle + kArea +
-                        kPipes));
+              fileBytes(kTitle + kCharacteristics + kFlowTitle + kAdminHeader + kAdminRows + kAreaTitle +
+                        kArea + kPipes));
     EXPECT_TRUE(ui.events.empty());
 }
 
 TEST_F(TextReport, UserGetsFourColumns) {
     EXPECT_EQ(write(test::reportObject(), kAccessUser),
-              fileBytes(kTitle + kCharacteristics + kFlowTitle + kUserHeader + kUserRows + kAreaTitle + kArea +
-                        kPipes));
+              fileBytes(kTitle + kCharacteristics + kFlowTitle + kUserHeader + kUserRows + kAreaTitle +
+                        kArea + kPipes));
     EXPECT_TRUE(ui.events.empty());
 }
 
@@ -98,7 +101,8 @@ TEST_F(TextReport, WithoutNozzlesTheTableIsLeftOut) {
     ObjectEntry noNozzles = test::reportObject();
     noNozzles.network->sections->front()->fittings.reset();
     noNozzles.network->sections->front()->children.reset();
-    const std::string expected = fileBytes(kTitle + kCharacteristics + kFlowTitle + kAreaTitle + kArea + kPipes);
+    const std::string expected =
+        fileBytes(kTitle + kCharacteristics + kFlowTitle + kAreaTitle + kArea + kPipes);
     EXPECT_EQ(write(noNetwork, kAccessAdmin, "a"), expected);
     EXPECT_EQ(write(noNozzles, kAccessUser, "b"), expected);
     EXPECT_TRUE(ui.events.empty());
@@ -112,9 +116,8 @@ TEST_F(TextReport, RowsOfOtherZonesAreEvaluatedButNotWritten) {
     auto extra = test::section(5, "Участок 5");
     extra->fittings = std::vector<FitingUse>{test::nozzle(1, 3e5)};
     e.network->sections->push_back(std::move(extra));
-    EXPECT_EQ(write(e, kAccessAdmin),
-              fileBytes(kTitle + kCharacteristics + kFlowTitle + kAdminHeader + kAdminRows + kAreaTitle + kArea +
-                        kPipes));
+    EXPECT_EQ(write(e, kAccessAdmin), fileBytes(kTitle + kCharacteristics + kFlowTitle + kAdminHeader +
+                                                kAdminRows + kAreaTitle + kArea + kPipes));
 }
 
 // Failures stop the report where they happen; the file keeps what came before.
@@ -144,8 +147,10 @@ TEST_F(TextReport, AZoneWithoutNozzlesStopsAtTheFirstDivision) {
         c.replace(c.find("\t\t\t3"), 4, "\t\t\t0");
         return c;
     }();
-    EXPECT_EQ(write(withRows, kAccessAdmin, "a"), fileBytes(kTitle + characteristics + kFlowTitle + kAdminHeader));
-    EXPECT_EQ(write(withoutRows, kAccessAdmin, "b"), fileBytes(kTitle + characteristics + kFlowTitle + kAreaTitle));
+    EXPECT_EQ(write(withRows, kAccessAdmin, "a"),
+              fileBytes(kTitle + characteristics + kFlowTitle + kAdminHeader));
+    EXPECT_EQ(write(withoutRows, kAccessAdmin, "b"),
+              fileBytes(kTitle + characteristics + kFlowTitle + kAreaTitle));
     EXPECT_THAT(ui.texts(), ElementsAre(kDivisionByZero, kDivisionByZero));
 }
 
@@ -161,7 +166,7 @@ TEST_F(TextReport, ZeroMeanMassStopsTheZonePass) {
 
 TEST_F(TextReport, AFlowLawFailureIsShownAndTheReportGoesOnWithZero) {
     ObjectEntry e = test::reportObject();
-    e.network->sections->front()->fittings->at(1).characteristic = 0;  // no reduced flow for S = 0
+    e.network->sections->front()->fittings->at(1).characteristic = 0; // no reduced flow for S = 0
     const std::string text = write(e, kAccessAdmin);
     ASSERT_FALSE(ui.texts().empty());
     EXPECT_NE(ui.texts()[0], kDivisionByZero);
@@ -174,9 +179,7 @@ TEST_F(TextReport, AFlowLawFailureIsShownAndTheReportGoesOnWithZero) {
 }
 
 TEST_F(TextReport, TheNameGetsTxtAppendedAndAnOldFileIsReplaced) {
-    {
-        std::ofstream(dir / "result.txt.txt") << "old contents that are longer than nothing";
-    }
+    { std::ofstream(dir / "result.txt.txt") << "old contents that are longer than nothing"; }
     writeTextReport(test::reportObject(), test::reportState(kAccessUser), ui, (dir / "result.txt").string());
     EXPECT_FALSE(std::filesystem::exists(dir / "result.txt"));
     EXPECT_TRUE(written("result.txt").starts_with(fileBytes(kTitle)));
@@ -184,8 +187,8 @@ TEST_F(TextReport, TheNameGetsTxtAppendedAndAnOldFileIsReplaced) {
 
 TEST_F(TextReport, AFileThatCannotBeWrittenShowsOnlyItsMessage) {
     ObjectEntry e = test::reportObject();
-    e.network->sections->front()->fittings->at(1).characteristic = 0;  // would show a message of its own
-    e.zones[0].nozzleCount = 0;                                         // and would fail
+    e.network->sections->front()->fittings->at(1).characteristic = 0; // would show a message of its own
+    e.zones[0].nozzleCount = 0;                                       // and would fail
     writeTextReport(e, test::reportState(kAccessAdmin), ui, (dir / "missing" / "report").string());
     EXPECT_THAT(ui.texts(), ElementsAre(kFileOpenError));
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
@@ -232,7 +235,7 @@ TEST(NozzleRows, ZonePassScalesToTheZoneMassAndUnevennessAddsUpToZero) {
 TEST(ReportFigures, RoundAsPrinted) {
     ObjectEntry e = test::reportObject();
     const AppState state = test::reportState(kAccessAdmin);
-    EXPECT_EQ(figures::massTotal(e), "12.4");  // 12.3 always moves one step up
+    EXPECT_EQ(figures::massTotal(e), "12.4"); // 12.3 always moves one step up
     e.zones[0].dischargeTime = 9.99;
     EXPECT_EQ(figures::time95(e), "9.5");
     EXPECT_EQ(figures::time100(e), "10");

@@ -160,7 +160,7 @@ TEST(WordAutomation, RangesFollowTheTextAroundThem) {
     all.InsertAfter("abc");
     WordRange head = doc.Range();
     head.Collapse(word::wdCollapseStart);
-    head.InsertAfter("X");  // inserted at the start: the first range moves behind it
+    head.InsertAfter("X"); // inserted at the start: the first range moves behind it
     EXPECT_EQ(head.Text(), "X");
     EXPECT_EQ(all.Start(), 1u);
     EXPECT_EQ(all.Text(), "abc");
@@ -198,9 +198,7 @@ TEST(WordAutomation, SaveAsAddsTheExtensionOnlyWhenThereIsNone) {
     EXPECT_EQ(test::bodyOf(test::readDocx(dir / "other.txt"))[0].at("text"), "x");
 
     // The same document gives the same bytes; an existing file is replaced.
-    {
-        std::ofstream(dir / "again.docx") << "old contents";
-    }
+    { std::ofstream(dir / "again.docx") << "old contents"; }
     doc.SaveAs((dir / "again.docx").string());
     const auto a = readWholeFile(dir / "again.docx").value();
     EXPECT_EQ(a, readWholeFile(dir / "report.docx").value());
@@ -214,7 +212,8 @@ TEST(WordAutomation, FailuresCarryAMessage) {
     WordRange r = doc.Range();
     WordTable t = r.Tables().Add(r, 2, 3);
 
-    EXPECT_THAT(failureOf([&] { t.Cell(3, 1); }), HasSubstr("строка 3, столбец 1) вне таблицы из 2 строк и 3"));
+    EXPECT_THAT(failureOf([&] { t.Cell(3, 1); }),
+                HasSubstr("строка 3, столбец 1) вне таблицы из 2 строк и 3"));
     EXPECT_THAT(failureOf([&] { t.Cell(1, 0); }), HasSubstr("вне таблицы"));
     EXPECT_THAT(failureOf([&] { t.Borders().InsideLineStyle(5); }), HasSubstr("тип линии"));
     EXPECT_THAT(failureOf([&] { r.ParagraphFormat().Alignment(7); }), HasSubstr("выравнивание"));
@@ -235,15 +234,13 @@ TEST(WordAutomation, FailuresCarryAMessage) {
     EXPECT_THAT(failureOf([&] { doc.SaveAs((dir / "late").string()); }), HasSubstr("закрыт"));
     EXPECT_EQ(app.Documents().Count(), 0);
     app.Quit();
-    app.Quit();  // a second Quit does no harm: the reports call it on every path
+    app.Quit(); // a second Quit does no harm: the reports call it on every path
     EXPECT_THAT(failureOf([&] { app.Documents(); }), HasSubstr("завершено"));
 }
 
 TEST(WordAutomation, OpenedFilesAreShownOnceTheApplicationIsVisible) {
     TempDir dir;
-    {
-        std::ofstream(dir / "ГАЗ.docx") << "document";
-    }
+    { std::ofstream(dir / "ГАЗ.docx") << "document"; }
     RecordingUi ui;
     WordApplication app(ui);
     const std::string path = (dir / "ГАЗ.docx").string();
