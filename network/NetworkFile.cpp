@@ -10,31 +10,16 @@ namespace velkor {
 // The stored images are copied to and from memory as they stand.
 static_assert(std::endian::native == std::endian::little, "the object file is little-endian");
 
-std::int32_t ByteReader::readInt32() {
-    std::int32_t value;
-    read(&value, sizeof value);
-    return value;
-}
-
-void ByteReader::read(void* target, std::size_t size) {
-    std::memcpy(target, take(size).data(), size);
-}
-
-std::string_view ByteReader::take(std::size_t size) {
-    if (size > remaining())
-        throwDamaged("файл кончается раньше, чем его записи");
-    const std::string_view bytes = m_bytes.substr(m_pos, size);
-    m_pos += size;
-    return bytes;
+void ByteReader::throwTruncated() {
+    throwDamaged("файл кончается раньше, чем его записи");
 }
 
 void throwDamaged(const std::string& reason) {
     throw VelkorError(reason);
 }
 
-void checkCountFits(const ByteReader& in, std::int32_t count, std::size_t minSize, const char* what) {
-    if (count > 0 && static_cast<std::size_t>(count) > in.remaining() / minSize)
-        throwDamaged(std::string(what) + " (" + std::to_string(count) + ") больше, чем может вместить файл");
+void throwCountTooLarge(std::int32_t count, const char* what) {
+    throwDamaged(std::string(what) + " (" + std::to_string(count) + ") больше, чем может вместить файл");
 }
 
 void appendInt32(std::string& out, std::int32_t value) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,13 +21,25 @@ public:
     explicit ByteReader(std::string_view bytes) : m_bytes(bytes) {}
 
     std::size_t remaining() const { return m_bytes.size() - m_pos; }
-    std::int32_t readInt32();
+    std::int32_t readInt32() {
+        std::int32_t value;
+        read(&value, sizeof value);
+        return value;
+    }
     // Copies `size` bytes into `target`.
-    void read(void* target, std::size_t size);
+    void read(void* target, std::size_t size) { std::memcpy(target, take(size).data(), size); }
     // The next `size` bytes, consumed.
-    std::string_view take(std::size_t size);
+    std::string_view take(std::size_t size) {
+        if (size > remaining())
+            throwTruncated();
+        const std::string_view bytes = m_bytes.substr(m_pos, size);
+        m_pos += size;
+        return bytes;
+    }
 
 private:
+    [[noreturn]] static void throwTruncated();
+
     std::string_view m_bytes;
     std::size_t m_pos = 0;
 };
@@ -34,9 +47,14 @@ private:
 // Fails the read of a damaged file with its reason.
 [[noreturn]] void throwDamaged(const std::string& reason);
 
+[[noreturn]] void throwCountTooLarge(std::int32_t count, const char* what);
+
 // Fails the read when `count` records of at least `minSize` bytes each cannot fit in the bytes left,
 // so that a damaged count never makes the reader reserve memory the file cannot fill.
-void checkCountFits(const ByteReader& in, std::int32_t count, std::size_t minSize, const char* what);
+inline void checkCountFits(const ByteReader& in, std::int32_t count, std::size_t minSize, const char* what) {
+    if (count > 0 && static_cast<std::size_t>(count) > in.remaining() / minSize)
+        throwCountTooLarge(count, what);
+}
 
 void appendInt32(std::string& out, std::int32_t value);
 

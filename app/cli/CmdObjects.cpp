@@ -1,6 +1,9 @@
 #include "app/cli/Commands.h"
 
+#include "core/AppState.h"
 #include "core/Errors.h"
+#include "core/Startup.h"
+#include "core/UserInterface.h"
 #include "objects/ObjectFile.h"
 #include "objects/ObjectJson.h"
 
@@ -9,12 +12,20 @@
 
 namespace velkor::cli {
 
-// `velkor-cli objects [FILE]`: the whole object file as JSON. A missing file is an empty list; a damaged
-// one prints the empty list, says why on stderr and exits 1.
+// `velkor-cli objects [FILE]`: the whole object file as JSON, after the program's start-up in the current
+// directory. A missing file is an empty list; a damaged one prints the empty list, says why on stderr and
+// exits 1.
 int commandObjects(const std::vector<std::string>& args) {
     if (args.size() > 1)
         return usage();
-    const std::string path = args.empty() ? "objects.vlk" : args[0];
+    AppState state;
+    RecordingUi ui;
+    if (!startUp(state, ui)) {
+        for (const auto& text : ui.texts())
+            std::fprintf(stderr, "velkor-cli: %s\n", text.c_str());
+        return kExitBadInput;
+    }
+    const std::string path = args.empty() ? state.objectFilePath : args[0];
     ObjectList list;
     int status = kExitOk;
     try {

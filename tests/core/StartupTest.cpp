@@ -55,6 +55,19 @@ TEST(Startup, BooksAreTakenFromTheCurrentDirectoryNotFromAnotherFolder) {
     EXPECT_TRUE(fs::exists(b / "GOTV.gaz"));
 }
 
+TEST(Startup, ABookThatCannotBeOpenedLeavesItsListEmptyWithoutAMessage) {
+    test::TempDir dir;
+    test::CurrentDir here(dir.path());
+    fs::create_directory(dir / "Balon.gaz");
+    AppState s;
+    RecordingUi ui;
+    EXPECT_TRUE(startUp(s, ui));
+    EXPECT_TRUE(ui.events.empty());
+    EXPECT_TRUE(s.balonList1.empty() && s.balonList2.empty());
+    EXPECT_EQ(s.gotvList.size(), 3u);      // the books before it
+    EXPECT_EQ(s.diametrList.size(), 14u);  // and after it
+}
+
 TEST(Startup, ShutDownReleasesEverything) {
     test::TempDir dir;
     test::CurrentDir here(dir.path());

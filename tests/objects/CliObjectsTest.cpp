@@ -5,6 +5,7 @@
 #include "objects/ObjectJson.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -48,6 +49,10 @@ TEST(CliObjects, MissingFileIsAnEmptyList) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(nlohmann::json::parse(run.out), nlohmann::json::parse(R"({"objects": []})"));
     EXPECT_EQ(run.err, "");
+    // The start-up ran in the current directory as the program's does.
+    EXPECT_TRUE(std::filesystem::exists(dir / "GOTV.gaz"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "Diametr.gaz"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "objects.vlk"));
 }
 
 TEST(CliObjects, PrintsTheWholeFile) {

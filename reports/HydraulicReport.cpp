@@ -1,0 +1,189 @@
+#include "reports/HydraulicReport.h"
+
+#include "core/Cp1251.h"
+#include "core/Errors.h"
+#include "core/File1.h"
+#include "core/Today.h"
+#include "core/UserInterface.h"
+#include "network/Hydraulics.h"
+#include "reports/TextReport.h"
+
+#include <exception>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+namespace velkor {
+
+namespace {
+
+constexpr const char* kReportFont = "Times New Roman";
+
+std::string utf8(std::string_view cp1251) {
+    return fromCp1251(cp1251);
+}
+
+std::string currentFolder() {
+    std::error_code ec;
+    const auto dir = std::filesystem::current_path(ec);
+    return ec ? std::string() : dir.string();
+}
+
+void buildHydraulicReport(WordDocument& doc, const ObjectEntry& entry, const AppState& state,
+                          const std::string& moduleTypeText, UserInterface& ui) {
+    const bool admin = state.accessLevel == kAccessAdmin;
+    const ObjectRecord& h = entry.header;
+    const bool hasZone = !entry.zones.empty();
+
+    insertBlock("\t\t\tПРОГРАММА   ГАЗ  ТОРН\n\n\t\tРЕЗУЛЬТАТЫ ГИДРАВЛИЧЕСКОГО РАСЧЕТА.\n\n", true, doc);
+    insertBlock("Объект: : " + utf8(fieldBytes(h.objectName)) + ", " + utf8(fieldBytes(h.objectAddress)) +
+                    ".\nДата проведения расчета:  " + todayShortDate() + "\n\n",
+                false, doc);
+    insertBlock("ХАРАКТЕРИСТИКА  УСТАНОВКИ ГАЗОВОГО ПОЖАРОТУШЕНИЯ\n\n", true, doc);
+
+    if (hasZone) {
+        const ZoneRecord& zone = entry.zones[0];
+        WordTable t = addTable(doc, 9, 2, word::wdLineStyleNone, word::wdLineStyleNone);
+        const GotvRecord& agent = reportAgent(entry, state.gotvList);
+        putCell(1, 1, "Наименование  ГОТВ", t);
+        putCell(1, 2, "\t\t\t" + utf8(fieldBytes(agent.name)), t);
+        putCell(2, 1, "Расчетная масса ГОТВ Мг, кг", t);
+        putCell(2, 2, "\t\t\t" + figures::massTotal(entry), t);
+        putCell(3, 1, "Масса ГОТВ для создания  огнетушащей концентрации (Мр), кг", t);
+        putCell(3, 2, "\n\t\t\t" + figures::massForZone(entry), t);
+        putCell(4, 1, "Объём трубопроводной разводки установки, куб.м", t);
+        putCell(4, 2, "\n\t\t\t" + figures::networkVolume(entry), t);
+        putCell(5, 1, "Тип модуля", t);
+        putCell(5, 2, "\t\t\t" + moduleTypeText, t);
+        putCell(6, 1, "Количество модулей, шт", t);
+        putCell(6, 2, "\t\t\t" + std::to_string(h.moduleCount), t);
+        putCell(7, 1, "Количество насадков, шт", t);
+        putCell(7, 2, "\t\t\t", t);
+        putCell(7, 1, "\n    " + utf8(fieldBytes(zone.name)), t);
+        putCell(7, 2, "\n\t\t\t" + std::to_string(zone.nozzleCount), t);
+        putCell(8, 1, "Время подачи 95% массы ГОТВ, с ", t);
+        putCell(8, 2, "\t\t\t" + figures::time95(entry), t);
+        putCell(9, 1, "Время подачи 100% массы ГОТВ для создания огнетушащей концентрации, с", t);
+        putCell(9, 2, "\n\t\t\t" + figures::time100(entry), t);
+    }
+
+    insertBlock(admin ? "\n Расход через насадки и давление перед насадками\n" : "\n Расход через насадки\n",
+                false, doc);
+
+    std::vector<NozzleRow> rows;
+    if (entry.network)
+        collectNozzles(entry.network->sections, rows);
+    if (!rows.empty()) {
+        if (rows.size() >= 32767)
+            throw VelkorError("Слишком много насадков для таблицы: " + std::to_string(rows.size()) + ".");
+        WordTable t = addTable(doc, static_cast<int>(rows.size()) + 1, admin ? 5 : 4, word::wdLineStyleSingle,
+                               word::wdLineStyleDouble);
+        putCell(1, 1, "Участок, на котором расположен насадок", t);
+        putCell(1, 2, "Зона подачи ГОТВ", t);
+        putCell(1, 3, "Расход ГОТВ через насадки, кг", t);
+        if (admin) {
+            putCell(1, 4, "Давление перед насадками,МПа", t);
+            putCell(1, 5, "Неравномерность расхода ГОТВ через насадки, %", t);
+        } else {
+            putCell(1, 4, "Неравномерность расхода ГОТВ через насадки, %", t);
+        }
+        evaluateNozzles(entry, state.gotvList, rows, ui);
+        if (hasZone) {
+            const ZoneRecord& zone = entry.zones[0];
+            const double k = zonePass(zone, rows);
+            const std::string zoneName = utf8(fieldBytes(zone.name));
+            int tableRow = 2;
+            for (const NozzleRow& row : rows) {
+                if (row.zoneIndex != 0)
+                    continue;
+                putCell(tableRow, 1, utf8(row.sectionName), t);
+                putCell(tableRow, 2, zoneName, t);
+                putCell(tableRow, 3, numberText(roundHalf(reportFinite(k * row.nozzleMass), 1)), t);
+                const std::string unevenness = numberText(roundHalf(row.unevenness, 1));
+                if (admin) {
+                    putCell(tableRow, 4, numberText(roundHalf(row.pressure, 1)), t);
+                    putCell(tableRow, 5, unevenness, t);
+                } else {
+                    putCell(tableRow, 4, unevenness, t);
+                }
+                ++tableRow;
+            }
+        }
+    }
+
+    insertBlock("\n\nПлощадь отверстий насадка\n", false, doc);
+    if (hasZone) {
+        if (entry.zones.size() >= 32767)
+            throw VelkorError("Слишком много зон для таблицы: " + std::to_string(entry.zones.size()) + ".");
+        WordTable t = addTable(doc, static_cast<int>(entry.zones.size()) + 1, 2, word::wdLineStyleSingle,
+                               word::wdLineStyleDouble);
+        putCell(1, 1, "Рассматриваемый объем", t);
+        putCell(1, 2, "Площадь отверстий насадка, кв.м", t);
+        putCell(2, 1, utf8(fieldBytes(entry.zones[0].name)), t);
+        putCell(2, 2, figures::nozzleArea(entry), t);
+    }
+
+    const GotvRecord& agent = reportAgent(entry, state.gotvList);
+    const std::string left = figures::agentInPipes(entry, agent);
+    const std::string share = figures::pipeShare(entry, agent);
+    insertBlock("\n\nОстаток ГОТВ в трубопроводе, кг\t\t\t\t\t\t\t" + left +
+                    "\nОбъем трубопроводов от объема жидкой фазы ГОТВ составляет, %\t\t" + share + "\n",
+                false, doc);
+}
+
+} // namespace
+
+void insertBlock(const std::string& text, bool centred, WordDocument& document) {
+    WordRange range = document.Range();
+    range.Font().Name(kReportFont);
+    range.InsertAfter(text);
+    range.ParagraphFormat().Alignment(centred ? word::wdAlignParagraphCenter : word::wdAlignParagraphLeft);
+}
+
+WordTable addTable(WordDocument& document, int rows, int columns, int insideLineStyle, int outsideLineStyle) {
+    WordRange range = document.Range();
+    range.Collapse(word::wdCollapseEnd);
+    WordTable table = range.Tables().Add(range, rows, columns);
+    table.Borders().InsideLineStyle(insideLineStyle);
+    table.Borders().OutsideLineStyle(outsideLineStyle);
+    return table;
+}
+
+void putCell(int row, int column, const std::string& text, WordTable& table) {
+    table.Cell(row, column).Range().InsertAfter(text);
+}
+
+void writeHydraulicReport(const ObjectEntry& entry, const AppState& state, const std::string& moduleTypeText,
+                          UserInterface& ui, const std::string& fileName) {
+    WordApplication word(ui);
+    try {
+        WordDocument doc = word.Documents().Add();
+        doc.Range().Font().Name(kReportFont);
+        buildHydraulicReport(doc, entry, state, moduleTypeText, ui);
+        doc.SaveAs(fileName);
+        doc.Close();
+    } catch (const std::exception& e) {
+        ui.message(*e.what() ? e.what() : kUnknownError);
+    } catch (...) {
+        ui.message(kUnknownError);
+    }
+    word.Quit();
+}
+
+void printHydraulicResults(ObjectEntry& entry, const AppState& state, const HydraulicReportInputs& inputs,
+                           UserInterface& ui) {
+    FileDialogRequest request;
+    request.filter = kHydraulicReportFilter;
+    request.initialDir = currentFolder();
+    const auto choice = ui.chooseSaveFile(request);
+    if (!choice)
+        return;
+    // The printed characteristics are those of the network as it stands, each zone on its own.
+    distributeCharacteristics(entry, state, inputs.moduleTypePosition, /*groupZones=*/false);
+    if (choice->filterIndex == kTextFileType)
+        writeTextReport(entry, state, ui, choice->path);
+    else
+        writeHydraulicReport(entry, state, inputs.moduleTypeText, ui, choice->path);
+}
+
+} // namespace velkor

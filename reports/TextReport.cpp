@@ -1,0 +1,290 @@
+#include "reports/TextReport.h"
+
+#include "core/Cp1251.h"
+#include "core/Errors.h"
+#include "core/File1.h"
+#include "core/ListIndex.h"
+#include "core/SafeFile.h"
+#include "core/Today.h"
+#include "core/UserInterface.h"
+#include "network/Hydraulics.h"
+
+#include <cmath>
+#include <exception>
+#include <functional>
+
+namespace velkor {
+
+namespace {
+
+// The discharge coefficient of a nozzle, and the share of the zone's agent that the discharge time
+// covers (the mass through a nozzle is reckoned for the whole agent: 1 / 0.95).
+constexpr double kDischargeCoefficient = 0.65;
+constexpr double kFullDischarge = 1.0526315789473684;
+constexpr double kTimeShare95 = 0.95;
+
+const ZoneRecord& zoneOf(const ObjectEntry& entry, std::int32_t index) {
+    return itemAt(entry.zones, index, kZoneListName);
+}
+
+const ZoneRecord& firstZone(const ObjectEntry& entry) {
+    return zoneOf(entry, 0);
+}
+
+std::string number(double x) {
+    return numberText(reportFinite(x));
+}
+
+// Holds back the messages of the flow laws until the report's file exists, so that a file that cannot be
+// written is the only thing the user hears about, as when the file is opened first.
+class HeldMessages final : public UserInterface {
+public:
+    explicit HeldMessages(UserInterface& ui) : m_ui(ui) {}
+    void message(const std::string& text) override { m_held.push_back(text); }
+    void warning(const std::string& text) override { m_ui.warning(text); }
+    Answer ask(const std::string& text, bool withCancel) override { return m_ui.ask(text, withCancel); }
+    void beep() override { m_ui.beep(); }
+    std::optional<FileChoice> chooseOpenFile(const FileDialogRequest& r) override {
+        return m_ui.chooseOpenFile(r);
+    }
+    std::optional<FileChoice> chooseSaveFile(const FileDialogRequest& r) override {
+        return m_ui.chooseSaveFile(r);
+    }
+    void openDocument(const std::string& path) override { m_ui.openDocument(path); }
+    void release() {
+        for (const auto& text : m_held)
+            m_ui.message(text);
+        m_held.clear();
+    }
+
+private:
+    UserInterface& m_ui;
+    std::vector<std::string> m_held;
+};
+
+// The report text in Windows-1251 with "\n" line ends; every line break is written as CR LF.
+std::string withCrLf(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (const char c : text) {
+        if (c == '\n')
+            out.push_back('\r');
+        out.push_back(c);
+    }
+    return out;
+}
+
+void buildTextReport(const ObjectEntry& entry, const AppState& state, UserInterface& ui, std::string& out) {
+    const bool admin = state.accessLevel == kAccessAdmin;
+    const ObjectRecord& h = entry.header;
+    const bool hasZone = !entry.zones.empty();
+    auto put = [&out](std::string_view utf8) { out += toCp1251(utf8); };
+
+    put("\t\t\tПРОГРАММА   ГАЗ  ТОРН\n\n\t\tРЕЗУЛЬТАТЫ ГИДРАВЛИЧЕСКОГО РАСЧЕТА.\n\n");
+    put("Объект:  ");
+    out.append(fieldBytes(h.objectName)).append(", ").append(fieldBytes(h.objectAddress)).append(".\n");
+    std::string date = todayShortDate();
+    if (!representableInCp1251(date))
+        date = todayNumericDate();
+    put("Дата проведения расчета:  " + date + "\n\n");
+    put("     ХАРАКТЕРИСТИКА  УСТАНОВКИ ГАЗОВОГО ПОЖАРОТУШЕНИЯ\n\n");
+
+    if (hasZone) {
+        const ZoneRecord& zone = firstZone(entry);
+        const GotvRecord& agent = reportAgent(entry, state.gotvList);
+        put("\nНаименование  ГОТВ   -     ");
+        out.append(fieldBytes(agent.name));
+        put("\nКоличество модулей, шт   -   " + std::to_string(h.moduleCount));
+        put("\nКоличество насадков, шт\n\t");
+        out.append(fieldBytes(zone.name)).append("\t\t\t").append(std::to_string(zone.nozzleCount));
+        const std::string mr = figures::massForZone(entry);
+        put("\nМасса ГОТВ для создания  огнетушащей концентрации (Мр), кг   -   " + mr);
+        const std::string mg = figures::massTotal(entry);
+        put("\nРасчетная масса ГОТВ Мг,кг   -   " + mg);
+        const std::string volume = figures::networkVolume(entry);
+        put("\nОбъём трубопроводной разводки установки, куб.м   -   " + volume);
+        const std::string t95 = figures::time95(entry);
+        put("\nВремя подачи 95% массы ГОТВ,с    -   " + t95);
+        const std::string t100 = figures::time100(entry);
+        put("\nВремя подачи 100% массы ГОТВ для создания огнетушащей концентрации,с    -   " + t100);
+    }
+
+    put("\n\n    Расход через насадки и давление перед насадками\n");
+
+    std::vector<NozzleRow> rows;
+    if (entry.network)
+        collectNozzles(entry.network->sections, rows);
+    if (!rows.empty()) {
+        put(" Участок, на котором расположен насадок ; Зона подачи ГОТВ ; Расход ГОТВ через насадки,кг ; ");
+        if (admin)
+            put("Давление перед насадками,МПа ; ");
+        put("Неравномерность расхода ГОТВ через насадки,%\n");
+        evaluateNozzles(entry, state.gotvList, rows, ui);
+        if (hasZone) {
+            const ZoneRecord& zone = firstZone(entry);
+            const double k = zonePass(zone, rows);
+            const std::string_view zoneName = fieldBytes(zone.name);
+            for (const NozzleRow& row : rows) {
+                if (row.zoneIndex != 0)
+                    continue;
+                const std::string mass = number(roundUp(reportFinite(k * row.nozzleMass), 3));
+                const std::string pressure = admin ? number(roundUp(row.pressure, 3)) : std::string();
+                const std::string unevenness = number(roundHalf(row.unevenness, 1));
+                out.append("\t\t").append(row.sectionName).append("\t\t;\t").append(zoneName);
+                out.append("\t ; \t").append(mass).append("\t\t\t ; \t");
+                if (admin)
+                    out.append(pressure).append("\t\t\t ; \t");
+                out.append(unevenness).append("\n");
+            }
+        }
+    }
+
+    put("\nПлощадь отверстий насадка,кв.мм\n");
+    if (hasZone) {
+        const ZoneRecord& zone = firstZone(entry);
+        const std::string area = figures::nozzleArea(entry);
+        put("  Рассматриваемый обьем ; Площадь отверстий насадка,кв.м\n\t");
+        out.append(fieldBytes(zone.name)).append("\t\t ; \t").append(area);
+    }
+
+    const GotvRecord& agent = reportAgent(entry, state.gotvList);
+    const std::string left = figures::agentInPipes(entry, agent);
+    const std::string share = figures::pipeShare(entry, agent);
+    put("\n\nОстаток ГОТВ в трубопроводе,кг\t\t\t\t\t\t" + left +
+        "\nОбъем трубопроводов от объема жидкой фазы ГОТВ составляет,%\t\t" + share + "\n");
+}
+
+} // namespace
+
+double reportQuotient(double x, double y) {
+    if (y == 0)
+        throw VelkorError(kDivisionByZero);
+    return reportFinite(x / y);
+}
+
+double reportFinite(double x) {
+    if (!std::isfinite(x))
+        throw VelkorError(kNotANumber);
+    return x;
+}
+
+void collectNozzles(const std::optional<SectionList>& sections, std::vector<NozzleRow>& rows) {
+    if (!sections)
+        return;
+    for (const auto& section : *sections) {
+        if (!section)
+            continue;
+        if (section->fittings) {
+            for (const FitingUse& use : *section->fittings) {
+                if (use.fitingIndex != 0)
+                    continue;
+                NozzleRow row;
+                row.sectionName = std::string(fieldBytes(section->name));
+                row.zoneIndex = use.zoneIndex;
+                row.characteristic = use.characteristic;
+                rows.push_back(std::move(row));
+                break;
+            }
+        }
+        collectNozzles(section->children, rows);
+    }
+}
+
+void evaluateNozzles(const ObjectEntry& entry, const std::vector<GotvRecord>& gotvList,
+                     std::vector<NozzleRow>& rows, UserInterface& ui) {
+    const std::int32_t agentIndex = entry.header.agentIndex;
+    for (NozzleRow& row : rows) {
+        const ZoneRecord& zone = zoneOf(entry, row.zoneIndex);
+        // The opening area of one nozzle, m2.
+        const double f = reportQuotient(zone.nozzleArea, zone.nozzleCount);
+        const double q = calcReducedFlow(gotvList, agentIndex, row.characteristic, f, ui);
+        row.nozzleMass = reportFinite(kDischargeCoefficient * q * f * zone.dischargeTime * kFullDischarge);
+        row.pressure = reportFinite(calcNozzlePressure(gotvList, agentIndex, q, row.characteristic, f, ui));
+    }
+}
+
+double zonePass(const ZoneRecord& zone, std::vector<NozzleRow>& rows) {
+    double sum = 0;
+    for (const NozzleRow& row : rows)
+        if (row.zoneIndex == 0)
+            sum += row.nozzleMass;
+    // The mean per declared nozzle, not per row found in the network.
+    const double mean = reportQuotient(sum, zone.nozzleCount);
+    const double k = reportQuotient(reportQuotient(zone.mass, mean), zone.nozzleCount);
+    for (NozzleRow& row : rows)
+        if (row.zoneIndex == 0)
+            row.unevenness = reportQuotient((mean - row.nozzleMass) * 100, mean);
+    return k;
+}
+
+const GotvRecord& reportAgent(const ObjectEntry& entry, const std::vector<GotvRecord>& gotvList) {
+    return itemAt(gotvList, entry.header.agentIndex, kAgentListName);
+}
+
+namespace figures {
+
+namespace {
+double mr(const ObjectEntry& entry) {
+    return entry.zones.empty() ? 0.0 : entry.zones[0].mass;
+}
+} // namespace
+
+std::string massForZone(const ObjectEntry& entry) {
+    return number(mr(entry));
+}
+
+std::string massTotal(const ObjectEntry& entry) {
+    return number(roundUp(reportFinite(entry.header.totalMass), 1));
+}
+
+std::string networkVolume(const ObjectEntry& entry) {
+    return number(entry.header.networkVolume);
+}
+
+std::string time95(const ObjectEntry& entry) {
+    return number(roundHalf(reportFinite(kTimeShare95 * firstZone(entry).dischargeTime), 1));
+}
+
+std::string time100(const ObjectEntry& entry) {
+    return number(roundHalf(reportFinite(firstZone(entry).dischargeTime), 1));
+}
+
+std::string nozzleArea(const ObjectEntry& entry) {
+    const ZoneRecord& zone = firstZone(entry);
+    return pointText(reportFinite(roundUp(reportQuotient(zone.nozzleArea, zone.nozzleCount), 6)));
+}
+
+std::string agentInPipes(const ObjectEntry& entry, const GotvRecord& agent) {
+    return number(roundUp(reportFinite(agent.densityUnderPressure * entry.header.networkVolume), 3));
+}
+
+std::string pipeShare(const ObjectEntry& entry, const GotvRecord& agent) {
+    const double share = reportQuotient(agent.liquidDensity * entry.header.networkVolume * 100, mr(entry));
+    return number(roundUp(share, 1));
+}
+
+} // namespace figures
+
+void writeTextReport(const ObjectEntry& entry, const AppState& state, UserInterface& ui,
+                     const std::string& fileName) {
+    HeldMessages held(ui);
+    std::string text;
+    std::optional<std::string> failure;
+    try {
+        buildTextReport(entry, state, held, text);
+    } catch (const std::exception& e) {
+        failure = *e.what() ? e.what() : kUnknownError;
+    } catch (...) {
+        failure = kUnknownError;
+    }
+    // The file holds what was written before a failure, as a report stopped half-way does.
+    if (!writeFileAtomically(fileName + ".txt", withCrLf(text))) {
+        ui.message(kFileOpenError);
+        return;
+    }
+    held.release();
+    if (failure)
+        ui.message(*failure);
+}
+
+} // namespace velkor
