@@ -221,6 +221,76 @@ TEST(CliCalc, RefusedOpeningExitsOne) {
     EXPECT_FALSE(run.err.empty());
 }
 
+// An object as the file holds it, with figures worked out by hand below: carbon dioxide (fill 0.72 kg/l,
+// 14.9 kg/m3 under pressure, q = 11500) in 2ЛТ(150-40-12) modules (40 l, no residue).
+ObjectEntry handObject() {
+    ObjectEntry e;
+    setFieldText(e.header.contractNo, "5/26");
+    setFieldText(e.header.contractDate, "10.01.2026");
+    setFieldText(e.header.customer, "ООО \"Заказчик\"");
+    setFieldText(e.header.objectName, "Архив");
+    e.header.agentIndex = 2;
+    e.header.moduleIndex = 1;
+    e.header.t0 = 20;
+    e.header.pipeVolume = 0.04;
+    e.header.massConcentrationNorm = 0.7;
+    e.header.dischargeTimeNorm = 60; // every calculation starts again from 30 s
+    ZoneRecord z{};
+    setFieldText(z.name, "Архив");
+    z.length = 10;
+    z.width = 6;
+    z.height = 3.5;
+    z.nozzleCount = 3;
+    e.zones.push_back(z);
+    return e;
+}
+
+TEST(CliCalc, PrintedFiguresMatchTheHandArithmetic) {
+    Folder f;
+    const ObjectEntry stored = handObject();
+    f.write({&stored});
+    const CliRun run = runCalc(f.dir, "objects.vlk 1");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto& header = run.json["object"]["header"];
+    const auto& zone = run.json["object"]["zones"][0];
+    // V = 11 x 7 x 4.5 = 346.5 m3; 0.7 x 346.5 = 242.55 -> 242.6 kg.
+    EXPECT_NEAR(zone["mass"].get<double>(), 242.6, 1e-12);
+    // 242.6 / 11500 / 0.65 / 30 = 0.00108183 -> 0.001082 m2.
+    EXPECT_NEAR(zone["nozzleArea"].get<double>(), 0.001082, 1e-12);
+    // 0.04 x 14.9 = 0.596 kg in the pipes.
+    EXPECT_NEAR(header["pipeResidue"].get<double>(), 0.596, 1e-12);
+    // X = 40 x 0.72 = 28.8 kg; 1.05 x (242.6 + 0.596) / 28.8 = 8.8665 -> 9 modules.
+    EXPECT_EQ(header["moduleCount"], 9);
+    // 1.05 x (242.6 + 0.596 + 9 x 0) = 255.3558 kg, not rounded in the working copy.
+    EXPECT_NEAR(header["totalMass"].get<double>(), 255.3558, 1e-9);
+    EXPECT_EQ(header["dischargeTimeNorm"], 30.0);
+    EXPECT_EQ(header["agentReducedFlow"], 11500.0);
+    EXPECT_EQ(header["massDone"], 1);
+    // Nine modules: a collector, without a hose yet, which the hydraulic calculation refuses first.
+    EXPECT_EQ(run.json["object"]["network"]["sections"][0]["number"], -1);
+    EXPECT_EQ(run.json["messages"],
+              nlohmann::ordered_json({"Для батареи должен быть указан рукав высокого давления."}));
+    EXPECT_TRUE(run.json["result"].is_null());
+
+    // Twelve modules and 45 s, saved: the header takes the boxes.
+    const CliRun saved = runCalc(f.dir, "objects.vlk 1 --modules 12 --time 45 --save");
+    ASSERT_EQ(saved.status, 0) << saved.err;
+    const auto& h = saved.json["object"]["header"];
+    EXPECT_EQ(h["moduleCount"], 12);
+    // 255.3558 / 40 / 12 = 0.53199 -> 0.53 kg/l; the total as shown, 255.36 kg; the residue 0.6 kg.
+    EXPECT_NEAR(h["fillRatio"].get<double>(), 0.53, 1e-12);
+    EXPECT_NEAR(h["totalMass"].get<double>(), 255.36, 1e-12);
+    EXPECT_NEAR(h["pipeResidue"].get<double>(), 0.6, 1e-12);
+    EXPECT_EQ(h["dischargeTimeNorm"], 45.0);
+    // 242.6 / 11500 / 0.65 / 45 = 0.00072122 -> 0.000722 m2.
+    EXPECT_NEAR(saved.json["object"]["zones"][0]["nozzleArea"].get<double>(), 0.000722, 1e-12);
+    const ObjectList file = loadObjects(f.dir / "objects.vlk");
+    ASSERT_EQ(file.size(), 1u);
+    EXPECT_EQ(file[0].header.moduleCount, 12);
+    EXPECT_NEAR(file[0].header.fillRatio, 0.53, 1e-12);
+    EXPECT_NEAR(file[0].zones[0].mass, 242.6, 1e-12);
+}
+
 TEST(CliCalc, ObjectNumbersAndUsage) {
     Folder f;
     const ObjectEntry stored = makeCalculatedObject(f.state);

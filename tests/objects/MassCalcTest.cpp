@@ -1,6 +1,7 @@
 #include "objects/MassCalc.h"
 
 #include "core/Errors.h"
+#include "core/File1.h"
 #include "refdata/Factory.h"
 
 #include <gtest/gtest.h>
@@ -91,6 +92,41 @@ TEST(ComputeMass, PipelineAndModuleResidueEnterTheStoredMass) {
     EXPECT_EQ(r.moduleCount, static_cast<int>(expectedCount));
     EXPECT_EQ(r.moduleCount, 1);
     EXPECT_NEAR(r.totalMass, 1.05 * (19.0 + 0.298 + 1 * 0.4), kTol);
+}
+
+TEST(ComputeMass, HandComputedLiquefiedAgentWithModuleResidue) {
+    // Хладон 227ea (fill 1.1 kg/l, 38.3 kg/m3 under pressure, q = 12000) in 1ЛТ(150-40-12) modules
+    // (40 l, 0.4 kg residue); a 5 x 4 x 3 m zone at 0.637 kg/m3, 0.012 m3 of pipeline, 30 s.
+    const GotvRecord agent = factoryGotv().at(1);
+    const BalonRecord b = factoryBalon().at(5);
+    ASSERT_EQ(b.capacity, 40);
+    MassInputs in;
+    in.length = 5;
+    in.width = 4;
+    in.height = 3;
+    in.concentration = 0.637;
+    in.pipeVolume = 0.012;
+    in.dischargeTime = 30;
+    in.agentReducedFlow = 12000;
+    const MassResult r = computeMass(in, agent, b);
+    // V = 6 x 5 x 4 = 120 m3.
+    EXPECT_NEAR(r.volume, 120.0, 1e-12);
+    // 0.637 x 120 = 76.44 kg; one step of the first decimal up: 76.5 kg.
+    EXPECT_NEAR(r.zoneMass, 76.5, 1e-12);
+    // 76.5 / 12000 / 0.65 / 30 = 0.00032692 m2; one step of the sixth decimal up: 0.000327 m2.
+    EXPECT_NEAR(r.nozzleArea, 0.000327, 1e-12);
+    // 0.012 x 1.0 x 38.3 = 0.4596 kg in the pipes.
+    EXPECT_NEAR(r.pipeResidue, 0.4596, 1e-12);
+    // X = 40 x 1.1 - 0.4 = 43.6 kg.
+    EXPECT_NEAR(r.usableCharge, 43.6, 1e-12);
+    // 1.05 x (76.5 + 0.4596) / 43.6 = 1.85339; / (1 - 1.05 x 0.4 / 43.6 = 0.990367) = 1.87141 -> 2.
+    EXPECT_EQ(r.moduleCount, 2);
+    // 1.05 x (76.5 + 0.4596 + 2 x 0.4) = 1.05 x 77.7596 = 81.64758 kg, not rounded.
+    EXPECT_NEAR(r.totalMass, 81.64758, 1e-9);
+    // Shown: 81.65 kg; 81.64758 / 40 / 2 = 1.02059 -> 1.02 kg/l.
+    EXPECT_NEAR(roundHalf(r.totalMass, 2), 81.65, 1e-12);
+    ASSERT_TRUE(fillRatioFor(r.totalMass, b.capacity, 2));
+    EXPECT_NEAR(*fillRatioFor(r.totalMass, b.capacity, 2), 1.02, 1e-12);
 }
 
 TEST(ComputeMass, ModulesThatCannotHoldMoreThanTheirResidueGiveNoCount) {

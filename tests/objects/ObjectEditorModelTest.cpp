@@ -289,6 +289,69 @@ TEST(EditorCalculation, UnitCubeGivesTheFiguresOfTheMethod) {
     EXPECT_FALSE(e.model.calculateMass());
 }
 
+TEST(EditorCalculation, HandComputedFiguresThroughTheBoxes) {
+    // A reference book whose third agent is Хладон 227ea (gas type 1): the module box lists the
+    // liquefied-gas modules, and position 5 is 1ЛТ(150-40-12) (40 l, 0.4 kg residue).
+    Editor e;
+    e.state.gotvList[2] = e.state.gotvList[1];
+    ASSERT_TRUE(e.model.open(nullptr, kToday));
+    ASSERT_EQ(e.model.moduleItems().size(), 15u);
+    e.model.chooseModule(5);
+    ASSERT_EQ(e.model.moduleText(), "1ЛТ(150-40-12)");
+    typeNewObject(e.model);
+    e.model.setText(EditorBox::ZoneLength, "5");
+    e.model.setText(EditorBox::ZoneWidth, "4");
+    e.model.setText(EditorBox::ZoneHeight, "3");
+    e.model.setText(EditorBox::ZoneNozzleCount, "4");
+    e.model.setText(EditorBox::Concentration, "0.637");
+    e.model.setText(EditorBox::PipeVolume, "0.012");
+    ASSERT_TRUE(e.model.calculateMass());
+    const ObjectEntry& w = e.model.workingCopy();
+    const ZoneRecord& z = w.zones.at(0);
+    // V = 6 x 5 x 4 = 120 m3; 0.637 x 120 = 76.44 -> 76.5 kg.
+    EXPECT_NEAR(z.mass, 76.5, 1e-12);
+    // 76.5 / 12000 / 0.65 / 30 = 0.00032692 -> 0.000327 m2; per nozzle 0.00008175 -> 0.000082.
+    EXPECT_NEAR(z.nozzleArea, 0.000327, 1e-12);
+    EXPECT_EQ(e.model.zoneGridRow().nozzleArea, "0.000082");
+    EXPECT_EQ(w.header.agentReducedFlow, 12000.0);
+    // 0.012 x 38.3 = 0.4596 kg in the pipes, shown as 0.46.
+    EXPECT_NEAR(w.header.pipeResidue, 0.4596, 1e-12);
+    EXPECT_EQ(e.model.text(EditorBox::PipeResidue), "0.46");
+    // X = 40 x 1.1 - 0.4 = 43.6 kg; 1.05 x 76.9596 / 43.6 / (1 - 0.42 / 43.6) = 1.8714 -> 2 modules.
+    EXPECT_EQ(e.model.text(EditorBox::ModuleCount), "2");
+    EXPECT_EQ(w.header.moduleCount, 2);
+    // 1.05 x (76.5 + 0.4596 + 2 x 0.4) = 81.64758 kg, shown as 81.65.
+    EXPECT_NEAR(w.header.totalMass, 81.64758, 1e-9);
+    EXPECT_EQ(e.model.text(EditorBox::TotalMass), "81.65");
+    // 81.64758 / 40 / 2 = 1.0206 -> 1.02.
+    EXPECT_EQ(e.model.text(EditorBox::FillRatio), "1.02");
+    // Two modules: a collector.
+    ASSERT_TRUE(w.network);
+    EXPECT_EQ(w.network->sections->at(0)->number, kCollectorNumber);
+
+    // One module more: 81.64758 / 40 / 3 = 0.6804 -> 0.68; the total stays.
+    e.model.moduleCountUp();
+    EXPECT_EQ(e.model.text(EditorBox::FillRatio), "0.68");
+    EXPECT_NEAR(w.header.totalMass, 81.64758, 1e-9);
+    // 45 s: 76.5 / 12000 / 0.65 / 45 = 0.00021795 -> 0.000218 m2.
+    e.model.setText(EditorBox::DischargeTime, "45");
+    EXPECT_NEAR(z.nozzleArea, 0.000218, 1e-12);
+
+    ASSERT_TRUE(e.model.save());
+    const ObjectRecord& h = e.model.workingCopy().header;
+    EXPECT_EQ(h.totalMass, 81.65);
+    EXPECT_EQ(h.pipeResidue, 0.46);
+    EXPECT_EQ(h.fillRatio, 0.68);
+    EXPECT_EQ(h.moduleCount, 3);
+    EXPECT_EQ(h.moduleIndex, 5);
+    EXPECT_EQ(h.dischargeTimeNorm, 45.0);
+    EXPECT_EQ(h.massConcentrationNorm, 0.637);
+    EXPECT_EQ(h.pipeVolume, 0.012);
+    EXPECT_EQ(h.agentReducedFlow, 12000.0);
+    EXPECT_EQ(h.massDone, 1);
+    EXPECT_TRUE(e.ui.texts().empty());
+}
+
 TEST(EditorCalculation, ZoneInputsAreCheckedFirst) {
     struct Case {
         EditorBox box;
