@@ -1,6 +1,7 @@
 #include "app/cli/Commands.h"
 
 #include "core/AppState.h"
+#include "core/BoxText.h"
 #include "core/Errors.h"
 #include "core/OpeningGuard.h"
 #include "core/Startup.h"
@@ -84,6 +85,8 @@ std::optional<int> login(const AppState& state, RecordingUi& ui, bool& blockUnre
     std::getline(std::cin, typed);
     if (!typed.empty() && typed.back() == '\r')
         typed.pop_back();
+    // The login box holds at most ten characters; whatever is typed beyond them is never in the box.
+    typed = firstChars(typed, kPasswordMaxLength);
     const auto block = readPasswordBlock(state);
     if (!block) {
         blockUnreadable = true;

@@ -7,6 +7,7 @@
 #include "objects/ObjectEditorModel.h"
 #include "objects/ObjectFile.h"
 #include "objects/ObjectJson.h"
+#include "refdata/Passwords.h"
 
 #include <gtest/gtest.h>
 
@@ -326,6 +327,20 @@ TEST(CliCalc, PasswordFromStandardInput) {
     EXPECT_EQ(admin.json["result"], 0);
     const CliRun user = runCalc(f.dir, "objects.vlk 1 --password-stdin", "gazuser");
     EXPECT_EQ(user.status, 0) << user.err;
+}
+
+TEST(CliCalc, PasswordLineIsTakenAsTheLoginBoxHoldsIt) {
+    // The login box takes at most ten characters: what is typed beyond them never reaches the check.
+    Folder f;
+    ASSERT_TRUE(writePassword(f.state, 2, "abcdefghij"));
+    const ObjectEntry stored = makeCalculatedObject(f.state);
+    f.write({&stored});
+    const CliRun longer = runCalc(f.dir, "objects.vlk 1 --password-stdin", "abcdefghijXYZ");
+    EXPECT_EQ(longer.status, 0) << longer.err;
+    EXPECT_EQ(longer.json["result"], 0);
+    const CliRun shorter = runCalc(f.dir, "objects.vlk 1 --password-stdin", "abcdefghi");
+    EXPECT_EQ(shorter.status, 1);
+    EXPECT_EQ(shorter.json["messages"], nlohmann::ordered_json({"Неправильно введен пароль !"}));
 }
 
 } // namespace
