@@ -233,7 +233,9 @@ const GotvRecord& ObjectEditorModel::agent() const {
 const BalonRecord& ObjectEditorModel::selectedModule() const {
     if (m_modulePosition < 0)
         throw VelkorError(kNoModuleTypeMessage);
-    const GotvRecord& g = itemAt(m_state.gotvList, m_agentPosition, kAgentListName);
+    // The module box was filled for the object's own agent: its positions are those of that agent's list,
+    // as the hydraulic calculation also reads them.
+    const GotvRecord& g = agent();
     const auto& list = g.gasType == GasType::Liquefied ? m_state.balonList1 : m_state.balonList2;
     return itemAt(list, m_modulePosition, kModuleListName);
 }

@@ -352,6 +352,33 @@ TEST(EditorCalculation, HandComputedFiguresThroughTheBoxes) {
     EXPECT_TRUE(e.ui.texts().empty());
 }
 
+TEST(EditorCalculation, ModuleTypeComesFromTheListOfTheObjectsAgent) {
+    // An object stored with the first agent (Хладон 125, gas type 1): its module box lists the
+    // liquefied-gas modules, and the calculation takes the module shown there, 1ЛТ(150-40-12).
+    Editor e;
+    ObjectEntry source = storedObject();
+    source.header.agentIndex = 0;
+    source.header.moduleIndex = 5;
+    source.header.pipeVolume = 0;
+    source.header.massConcentrationNorm = 0.5;
+    source.zones[0].length = 3;
+    source.zones[0].width = 2;
+    source.zones[0].height = 2;
+    ASSERT_TRUE(e.model.open(&source, kToday));
+    ASSERT_EQ(e.model.moduleText(), "1ЛТ(150-40-12)");
+    ASSERT_TRUE(e.model.calculateMass());
+    const ObjectEntry& w = e.model.workingCopy();
+    // V = 4 x 3 x 3 = 36 m3; 0.5 x 36 = 18 -> 18.1 kg; q = 10000: 18.1 / 10000 / 0.65 / 30 -> 0.000093.
+    EXPECT_NEAR(w.zones[0].mass, 18.1, 1e-12);
+    EXPECT_NEAR(w.zones[0].nozzleArea, 0.000093, 1e-12);
+    // X = 40 x 0.9 - 0.4 = 35.6 kg; 1.05 x 18.1 / 35.6 / (1 - 0.42 / 35.6) = 0.54 -> 1 module.
+    EXPECT_EQ(w.header.moduleCount, 1);
+    // 1.05 x (18.1 + 1 x 0.4) = 19.425 kg; 19.425 / 40 / 1 = 0.486 -> 0.49.
+    EXPECT_NEAR(w.header.totalMass, 19.425, 1e-9);
+    EXPECT_EQ(e.model.text(EditorBox::FillRatio), "0.49");
+    EXPECT_TRUE(e.ui.texts().empty());
+}
+
 TEST(EditorCalculation, ZoneInputsAreCheckedFirst) {
     struct Case {
         EditorBox box;
