@@ -492,10 +492,14 @@ TEST(EditorCalculation, CountAboveTheRangeShowsOneHundred) {
     ASSERT_TRUE(e.model.open(nullptr, kToday));
     typeNewObject(e.model, "30"); // 31^3 m3 x 6 kg/m3: thousands of modules
     ASSERT_TRUE(e.model.calculateMass());
+    // V = 31^3 = 29791 m3; 6 x 29791 = 178746 -> 178746.1 kg; X = 25 x 0.72 = 18 kg;
+    // 1.05 x 178746.1 / 18 = 10426.86 -> 10427 modules, shown as 100.
     EXPECT_EQ(e.model.text(EditorBox::ModuleCount), "100");
     EXPECT_EQ(e.model.workingCopy().header.moduleCount, 100);
-    const double total = e.model.workingCopy().header.totalMass;
-    EXPECT_EQ(e.model.text(EditorBox::FillRatio), numberText(roundHalf(total / 25 / 100, 2)));
+    // The stored mass keeps the computed count (no residue here): 1.05 x 178746.1 = 187683.405 kg;
+    // the fill coefficient is taken for 100 modules: 187683.405 / 25 / 100 = 75.073 -> 75.07.
+    EXPECT_NEAR(e.model.workingCopy().header.totalMass, 187683.405, 1e-6);
+    EXPECT_EQ(e.model.text(EditorBox::FillRatio), "75.07");
 }
 
 TEST(EditorCalculation, NormativeTimeRecomputesTheArea) {
