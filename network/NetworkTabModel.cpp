@@ -82,7 +82,9 @@ void FitingDialogModel::chooseZone(int position) {
 }
 
 bool FitingDialogModel::save() {
-    if (!checkFitingDialog(m_edited, m_fitings, m_type, m_count, m_zone, m_ui))
+    const DialogCheck check = checkFitingDialog(m_edited, m_fitings, m_type, m_count, m_zone, m_ui);
+    m_focus = check.focus;
+    if (!check)
         return false;
     FitingUse entry = m_edited ? m_fitings[*m_edited] : FitingUse{};
     entry.fitingIndex = m_type;
@@ -226,7 +228,10 @@ void SectionDialogModel::deleteFitingClick() {
 bool SectionDialogModel::save() {
     bool saved = false;
     runHandler(m_ui, [&] {
-        if (!checkSectionDialog(m_edited, {m_name, m_length, m_diameter}, m_fitings, m_ui))
+        const DialogCheck check =
+            checkSectionDialog(m_edited, {m_name, m_length, m_diameter}, m_fitings, m_ui);
+        m_focus = check.focus;
+        if (!check)
             return;
         // The values are made aside and taken whole.
         char name[sizeof(SectionRecord::name)];

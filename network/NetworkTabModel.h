@@ -3,6 +3,7 @@
 #include "core/AppState.h"
 #include "core/UserInterface.h"
 #include "network/NetworkRecords.h"
+#include "network/NetworkValidation.h"
 #include "objects/ObjectRecords.h"
 
 #include <cstddef>
@@ -49,6 +50,8 @@ public:
     // in newEntry(). False when a check failed (the dialog stays open).
     bool save();
     const FitingUse& newEntry() const { return m_newEntry; }
+    // The box to focus after a failed save.
+    DialogBox focus() const { return m_focus; }
 
 private:
     std::vector<FitingUse>& m_fitings;
@@ -60,6 +63,7 @@ private:
     std::string m_count = "1";
     int m_zone = -1;
     FitingUse m_newEntry{};
+    DialogBox m_focus = DialogBox::None;
 };
 
 // Runs the network dialogs modally: the Qt program shows them, the tests and the command line script
@@ -115,6 +119,8 @@ public:
     bool save();
     // "Выход" or the close box.
     DialogClose close();
+    // The box to focus after a failed save.
+    DialogBox focus() const { return m_focus; }
 
     // After a successful save of a new section: the section, to be attached by the caller.
     std::unique_ptr<SectionRecord> takeNewSection() { return std::move(m_newSection); }
@@ -140,6 +146,7 @@ private:
     int m_selectedRow = 0;
     bool m_fitingsChanged = false;
     bool m_prepared = false;
+    DialogBox m_focus = DialogBox::None;
     std::unique_ptr<SectionRecord> m_newSection;
 };
 

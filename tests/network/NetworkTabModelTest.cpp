@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/Errors.h"
 #include "core/File1.h"
 
 #include <cmath>
@@ -288,11 +289,13 @@ TEST(SectionDialog, LengthAndCountBelowTheirMinimumsAreRefused) {
         for (const char* length : {"", "0", "-5"}) {
             d.setLengthText(length);
             saves.push_back(d.save());
+            EXPECT_EQ(d.focus(), DialogBox::Length);
         }
         t.dialogs.fiting = [&](FitingDialogModel& f) {
             for (const char* count : {"", "0", "-1"}) {
                 f.setCountText(count);
                 saves.push_back(f.save());
+                EXPECT_EQ(f.focus(), DialogBox::Count);
             }
             return false;
         };
@@ -471,6 +474,30 @@ TEST(Hydraulics, StopsAreShownAndTheUpDownCountIsChecked) {
     t.ui.clear();
     EXPECT_EQ(t.editor.calculateHydraulics(), std::nullopt);
     EXPECT_TRUE(t.ui.texts().empty());
+}
+
+TEST(NetworkDialogs, IndexesOutsideTheirListsAreChosenAgain) {
+    AppState state = factoryState();
+    RecordingUi ui;
+    std::vector<ZoneRecord> zones(1);
+    std::vector<FitingUse> fitings = {FitingUse{0, 1, 5, {}, 0}, FitingUse{9, 1, -1, {}, 0}};
+    // A nozzle of a zone that is not in the zone list: no zone shown, and saving asks for one.
+    FitingDialogModel nozzle(fitings, 0, zones, state, ui);
+    EXPECT_EQ(nozzle.zonePosition(), -1);
+    EXPECT_FALSE(nozzle.save());
+    EXPECT_EQ(ui.texts(), std::vector<std::string>{"Необходимо указать зону"});
+    nozzle.chooseZone(0);
+    EXPECT_TRUE(nozzle.save());
+    EXPECT_EQ(fitings[0].zoneIndex, 0);
+    // A fitting type outside the fitting list cannot be shown at all.
+    EXPECT_THROW(FitingDialogModel(fitings, 1, zones, state, ui), VelkorError);
+    // A hose outside the hose list: none chosen.
+    BatareyRecord battery;
+    battery.rukavIndex = 6;
+    BatareyDialogModel hose(battery, "", "", state, ui);
+    EXPECT_EQ(hose.hosePosition(), -1);
+    hose.chooseHose(6); // not in the list: nothing changes
+    EXPECT_EQ(hose.hosePosition(), -1);
 }
 
 } // namespace

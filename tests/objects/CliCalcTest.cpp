@@ -194,6 +194,19 @@ TEST(CliCalc, FailedMassCalculationSkipsTheNetworkSteps) {
     EXPECT_EQ(objectJson(loadObjects(f.dir / "objects.vlk").at(0)), run.json["object"]);
 }
 
+TEST(CliCalc, EditorRefusingToSaveLeavesTheFile) {
+    Folder f;
+    ObjectEntry stored = makeCalculatedObject(f.state);
+    setFieldText(stored.header.customer, "  ");
+    f.write({&stored});
+    const std::string before = readWholeFile(f.dir / "objects.vlk").value_or("");
+    const CliRun run = runCalc(f.dir, "objects.vlk 1 --save");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.json["messages"], nlohmann::ordered_json({"Необходимо указать заказчика"}));
+    EXPECT_EQ(run.json["result"], 0);
+    EXPECT_EQ(readWholeFile(f.dir / "objects.vlk").value_or(""), before);
+}
+
 TEST(CliCalc, RefusedOpeningExitsOne) {
     Folder f;
     ObjectEntry stored = makeCalculatedObject(f.state);
