@@ -77,15 +77,23 @@ ObjectEntry benchObject() {
     return e;
 }
 
-std::string benchFile(const char* name) {
-    return (std::filesystem::temp_directory_path() / (std::string(name) + "-" + std::to_string(::getpid())))
-        .string();
+// Every save ends with an fsync, whose time is the disk's, not the report's: the reports are measured in
+// a memory-backed folder when there is one, and once more on the disk of the temporary folder.
+std::filesystem::path benchFolder(bool onDisk) {
+    std::error_code ec;
+    if (!onDisk && std::filesystem::is_directory("/dev/shm", ec))
+        return "/dev/shm";
+    return std::filesystem::temp_directory_path();
+}
+
+std::string benchFile(const char* name, bool onDisk) {
+    return (benchFolder(onDisk) / (std::string(name) + "-" + std::to_string(::getpid()))).string();
 }
 
 void BM_HydraulicWordReport(benchmark::State& s) {
     const ObjectEntry e = benchObject();
     const AppState state = benchState();
-    const std::string file = benchFile("velkor-bench-hydraulics");
+    const std::string file = benchFile("velkor-bench-hydraulics", s.range(0) != 0);
     RecordingUi ui;
     for (auto _ : s) {
         writeHydraulicReport(e, state, "МПА-80", ui, file);
@@ -94,12 +102,12 @@ void BM_HydraulicWordReport(benchmark::State& s) {
     }
     std::filesystem::remove(file + ".docx");
 }
-BENCHMARK(BM_HydraulicWordReport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HydraulicWordReport)->ArgName("onDisk")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_HydraulicTextReport(benchmark::State& s) {
     const ObjectEntry e = benchObject();
     const AppState state = benchState();
-    const std::string file = benchFile("velkor-bench-text");
+    const std::string file = benchFile("velkor-bench-text", s.range(0) != 0);
     RecordingUi ui;
     for (auto _ : s) {
         writeTextReport(e, state, ui, file);
@@ -108,6 +116,6 @@ void BM_HydraulicTextReport(benchmark::State& s) {
     }
     std::filesystem::remove(file + ".txt");
 }
-BENCHMARK(BM_HydraulicTextReport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HydraulicTextReport)->ArgName("onDisk")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

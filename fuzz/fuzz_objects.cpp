@@ -1,8 +1,11 @@
 // Fuzzes the object file reader: any bytes either fail as a damaged file or give objects that write
-// back, read again and rewrite to the same bytes, copy, and print as JSON.
+// back, read again and rewrite to the same bytes, copy, print as JSON, and label their tree nodes (an
+// index outside its list failing with its message).
 #include "core/Errors.h"
+#include "network/NetworkModel.h"
 #include "objects/ObjectFile.h"
 #include "objects/ObjectJson.h"
+#include "refdata/Factory.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,7 +14,26 @@
 
 using namespace velkor;
 
+namespace {
+
+void labelSections(const std::optional<SectionList>& list, const std::vector<FitingRecord>& fitings,
+                   const std::vector<ZoneRecord>& zones) {
+    if (!list)
+        return;
+    for (const auto& section : *list) {
+        try {
+            (void)sectionText(*section, fitings, zones);
+        } catch (const VelkorError&) {
+        }
+        labelSections(section->children, fitings, zones);
+    }
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const std::vector<FitingRecord> fitings = factoryFiting();
+    static const std::vector<RukavRecord> hoses = factoryRukav();
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     ObjectList list;
     try {
@@ -31,5 +53,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (writeObjects(copies) != written)
         std::abort();
     (void)objectsJson(copies).dump();
+    for (const ObjectEntry& entry : copies) {
+        if (!entry.network)
+            continue;
+        try {
+            (void)batareyText(*entry.network, "МПА-100", "3", hoses);
+        } catch (const VelkorError&) {
+        }
+        labelSections(entry.network->sections, fitings, entry.zones);
+    }
     return 0;
 }

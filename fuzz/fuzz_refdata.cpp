@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <unistd.h>
 #include <vector>
 
@@ -84,10 +85,17 @@ void checkDiametr(std::string_view file) {
 // The same through the files: load, save, reload.
 void checkFiles(int book, std::string_view file) {
     static const std::filesystem::path dir = [] {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "fuzz-refdata-XXXXXX").string();
+        std::string tmpl = (std::filesystem::temp_directory_path() / "velkor-fuzz-books-XXXXXX").string();
         require(::mkdtemp(tmpl.data()) != nullptr);
         return std::filesystem::path(tmpl);
     }();
+    static const bool cleanup = [] {
+        return std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(dir, ec);
+        }) == 0;
+    }();
+    (void)cleanup;
     const char* names[] = {kGotvFile, kBalonFile, kRukavFile, kFitingFile, kDiametrFile};
     AppState state;
     state.workDir = dir;

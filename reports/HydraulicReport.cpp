@@ -6,6 +6,7 @@
 #include "core/Today.h"
 #include "core/UserInterface.h"
 #include "network/Hydraulics.h"
+#include "objects/ObjectEditorModel.h"
 #include "reports/TextReport.h"
 
 #include <exception>
@@ -168,6 +169,10 @@ void writeHydraulicReport(const ObjectEntry& entry, const AppState& state, const
         ui.message(kUnknownError);
     }
     word.Quit();
+}
+
+HydraulicReportInputs hydraulicReportInputs(const ObjectEditorModel& editor) {
+    return {editor.modulePosition(), editor.moduleText()};
 }
 
 void printHydraulicResults(ObjectEntry& entry, const AppState& state, const HydraulicReportInputs& inputs,

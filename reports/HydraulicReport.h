@@ -11,6 +11,7 @@
 
 namespace velkor {
 
+class ObjectEditorModel;
 class UserInterface;
 
 // The file types of the save dialog of the hydraulic results.
@@ -22,6 +23,9 @@ struct HydraulicReportInputs {
     int moduleTypePosition = -1; // selected item of "Тип модуля" in the agent's module list
     std::string moduleTypeText;  // the text of "Тип модуля", printed
 };
+
+// The module type box as the object editor shows it now.
+HydraulicReportInputs hydraulicReportInputs(const ObjectEditorModel& editor);
 
 // The "Печать" button of the network tab: asks for the file (starting in the current directory); after a
 // cancel nothing happens. Otherwise refreshes every nozzle's characteristic without the zone groups, then

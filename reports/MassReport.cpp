@@ -4,6 +4,7 @@
 #include "core/Errors.h"
 #include "core/File1.h"
 #include "core/UserInterface.h"
+#include "objects/ObjectEditorModel.h"
 #include "reports/WordAutomation.h"
 
 #include <exception>
@@ -56,6 +57,23 @@ void buildMassReport(WordRange& range, ObjectEntry& entry, const MassReportBoxes
 }
 
 } // namespace
+
+MassReportBoxes massReportBoxes(const ObjectEditorModel& editor) {
+    MassReportBoxes b;
+    const auto agents = editor.agentItems();
+    const int agent = editor.agentPosition();
+    if (agent >= 0 && static_cast<std::size_t>(agent) < agents.size())
+        b.agentName = agents[static_cast<std::size_t>(agent)];
+    b.moduleType = editor.moduleText();
+    b.tMin = editor.text(EditorBox::Tmin);
+    b.t0 = editor.text(EditorBox::T0);
+    b.altitude = editor.text(EditorBox::Altitude);
+    b.pipeVolume = editor.text(EditorBox::PipeVolume);
+    b.massConcentration = editor.text(EditorBox::Concentration);
+    b.fillRatio = editor.text(EditorBox::FillRatio);
+    b.moduleCount = editor.text(EditorBox::ModuleCount);
+    return b;
+}
 
 void writeMassReport(ObjectEntry& entry, const MassReportBoxes& boxes, UserInterface& ui,
                      const std::string& fileName) {

@@ -8,6 +8,7 @@
 
 namespace velkor {
 
+class ObjectEditorModel;
 class UserInterface;
 
 // The file type of the save dialog of the mass report.
@@ -25,6 +26,9 @@ struct MassReportBoxes {
     std::string fillRatio;         // "Коэффициент заполнения:" result, decimal
     std::string moduleCount;       // "Количество модулей:" result, integer
 };
+
+// The boxes as the object editor shows them now.
+MassReportBoxes massReportBoxes(const ObjectEditorModel& editor);
 
 // The "Печать" button of the calculation panel: asks for the file (starting in the current directory);
 // after a cancel nothing happens, otherwise writeMassReport with the name as chosen.

@@ -10,12 +10,15 @@
 #include "objects/ObjectFile.h"
 #include "objects/ObjectJson.h"
 #include "refdata/Passwords.h"
+#include "reports/HydraulicReport.h"
+#include "reports/MassReport.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -35,7 +38,9 @@ struct CalcOptions {
     bool manual = false;
     bool passwordStdin = false;
     bool save = false;
-    // The report options (--text-report, --docx-report, --mass-report) join here.
+    std::optional<std::string> textReport; // "Печать" of "Участки", text file type, this name
+    std::optional<std::string> docxReport; // "Печать" of "Участки", Word file type, this name
+    std::optional<std::string> massReport; // "Печать" of "Объект", this name
 };
 
 std::optional<long long> parseWhole(const std::string& text) {
@@ -71,6 +76,12 @@ std::optional<CalcOptions> parseOptions(const std::vector<std::string>& args) {
             o.passwordStdin = true;
         } else if (a == "--save") {
             o.save = true;
+        } else if (a == "--text-report" && i + 1 < args.size()) {
+            o.textReport = args[++i];
+        } else if (a == "--docx-report" && i + 1 < args.size()) {
+            o.docxReport = args[++i];
+        } else if (a == "--mass-report" && i + 1 < args.size()) {
+            o.massReport = args[++i];
         } else {
             return std::nullopt;
         }
@@ -100,6 +111,20 @@ std::optional<int> login(const AppState& state, RecordingUi& ui, bool& blockUnre
     return std::nullopt;
 }
 
+// The name under which Word saves a document: with ".docx" added when it has no extension.
+std::string wordFileName(const std::string& name) {
+    return std::filesystem::path(name).has_extension() ? name : name + ".docx";
+}
+
+// A report that stopped before its file was written leaves the run with a bad-input status.
+bool reportWritten(const std::string& file) {
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(file, ec))
+        return true;
+    std::fprintf(stderr, "velkor-cli: the report %s was not written\n", file.c_str());
+    return false;
+}
+
 void print(const RecordingUi& ui, const std::optional<int>& result, const ObjectEntry* object) {
     nlohmann::ordered_json doc;
     doc["messages"] = ui.texts();
@@ -111,9 +136,10 @@ void print(const RecordingUi& ui, const std::optional<int>& result, const Object
 
 } // namespace
 
-// `velkor-cli calc FILE N [--modules K] [--time T] [--manual] [--password-stdin] [--save]`: does on
-// object N of FILE what a user does in the object editor, and prints the messages, the hydraulic result
-// and the working copy as JSON.
+// `velkor-cli calc FILE N [--modules K] [--time T] [--manual] [--password-stdin] [--save]
+// [--text-report NAME] [--docx-report NAME] [--mass-report NAME]`: does on object N of FILE what a user
+// does in the object editor, prints the reports it is asked for, and prints the messages, the hydraulic
+// result and the working copy as JSON.
 int commandCalc(const std::vector<std::string>& args) {
     const auto options = parseOptions(args);
     if (!options)
@@ -167,6 +193,7 @@ int commandCalc(const std::vector<std::string>& args) {
 
     // b. "Расчет" on the tab "Объект".
     std::optional<int> result;
+    int status = kExitOk;
     if (editor.calculateMass()) {
         // c.-e. The controls of the tab "Участки".
         if (o.modules)
@@ -177,11 +204,29 @@ int commandCalc(const std::vector<std::string>& args) {
             editor.setAutomaticMode(false);
         // f. "Расчет" on the tab "Участки".
         result = editor.calculateHydraulics();
-        // g. The reports are printed here.
+        // g. The print buttons, with the name typed into the save dialog.
+        if (o.massReport) {
+            ui.fileChoices.push_back(FileChoice{*o.massReport, 1});
+            runHandler(ui, [&] { printMassCalculation(editor.workingCopy(), massReportBoxes(editor), ui); });
+            status = reportWritten(wordFileName(*o.massReport)) ? status : kExitBadInput;
+        }
+        if (o.textReport) {
+            ui.fileChoices.push_back(FileChoice{*o.textReport, kTextFileType});
+            runHandler(ui, [&] {
+                printHydraulicResults(editor.workingCopy(), state, hydraulicReportInputs(editor), ui);
+            });
+            status = reportWritten(*o.textReport + ".txt") ? status : kExitBadInput;
+        }
+        if (o.docxReport) {
+            ui.fileChoices.push_back(FileChoice{*o.docxReport, 1});
+            runHandler(ui, [&] {
+                printHydraulicResults(editor.workingCopy(), state, hydraulicReportInputs(editor), ui);
+            });
+            status = reportWritten(wordFileName(*o.docxReport)) ? status : kExitBadInput;
+        }
     }
 
     // h. "Сохранить" in the editor, then in the object list.
-    int status = kExitOk;
     if (o.save && editor.save()) {
         entry = std::move(*editor.takeResult());
         try {

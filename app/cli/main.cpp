@@ -16,8 +16,10 @@ int usage() {
                "  init                      create the missing reference books in the current directory\n"
                "  objects [FILE]            print the object file (default objects.vlk) as JSON\n"
                "  calc FILE N [--modules K] [--time T] [--manual] [--password-stdin] [--save]\n"
+               "       [--text-report NAME] [--docx-report NAME] [--mass-report NAME]\n"
                "                            open object N in the editor, run the mass and the hydraulic\n"
-               "                            calculations, print the messages, result and object as JSON\n",
+               "                            calculations, print the reports asked for (NAME as typed in the\n"
+               "                            save dialog), print the messages, result and object as JSON\n",
                stderr);
     return kExitUsage;
 }

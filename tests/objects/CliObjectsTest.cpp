@@ -66,6 +66,12 @@ TEST(CliObjects, PrintsTheWholeFile) {
     EXPECT_EQ(printed, objectsJson(goodList()));
     EXPECT_EQ(printed.at("objects").at(0).at("header").at("objectName"), "Склад №2");
 
+    ASSERT_TRUE(writeFileAtomically(dir / "deep.vlk", test::deepChainFile(kMaxSectionDepth)));
+    const CliRun deep = runCli(dir, "objects deep.vlk");
+    EXPECT_EQ(deep.status, 0);
+    EXPECT_EQ(nlohmann::json::parse(deep.out),
+              nlohmann::json(objectsJson(readObjects(test::deepChainFile(kMaxSectionDepth)))));
+
     const CliRun other = runCli(dir, "objects other.vlk");
     EXPECT_EQ(other.status, 0);
     EXPECT_EQ(nlohmann::json::parse(other.out), nlohmann::json::parse(R"({"objects": []})"));

@@ -104,5 +104,18 @@ TEST(ObjectJson, TextsConvertAndUnterminatedFieldsReadToTheirEnd) {
     EXPECT_EQ(j.at("header").at("customer"), "");
 }
 
+TEST(ObjectJson, DeepestReadableTreePrints) {
+    const ObjectList list = readObjects(test::deepChainFile(kMaxSectionDepth));
+    const std::string text = objectsJson(list).dump();
+    const auto back = nlohmann::json::parse(text);
+    const nlohmann::json* s = &back.at("objects").at(0).at("network").at("sections").at(0);
+    int levels = 1;
+    while (!s->at("children").empty()) {
+        s = &s->at("children").at(0);
+        ++levels;
+    }
+    EXPECT_EQ(levels, kMaxSectionDepth);
+}
+
 } // namespace
 } // namespace velkor

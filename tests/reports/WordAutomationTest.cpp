@@ -182,6 +182,37 @@ TEST(WordAutomation, RangesFollowTheTextAroundThem) {
     EXPECT_EQ(doc.Range().ParagraphFormat().Alignment(), word::wdAlignParagraphLeft);
 }
 
+TEST(WordAutomation, ATableSplitsItsParagraphAndTextBeforeATableStaysOutsideIt) {
+    test::TempDir dir;
+    RecordingUi ui;
+    WordApplication app(ui);
+    WordDocument doc = app.Documents().Add();
+    doc.Range().InsertAfter("a");
+    WordRange b = doc.Range();
+    b.Collapse(word::wdCollapseEnd);
+    b.InsertAfter("b");
+    doc.Range().InsertAfter("c\ndef");
+    EXPECT_EQ(b.Text(), "b");
+    // A table in place of "b": the paragraph "abc" is split around it.
+    WordTable inner = b.Tables().Add(b, 1, 1);
+    inner.Cell(1, 1).Range().InsertAfter("в таблице");
+
+    WordRange whole = doc.Range(); // ends where the next table will start
+    WordRange end = doc.Range();
+    end.Collapse(word::wdCollapseEnd);
+    end.Tables().Add(end, 1, 2);
+    whole.InsertAfter("\nперед"); // lands before that table, in a paragraph of its own
+    doc.SaveAs((dir / "split").string());
+
+    const json body = test::bodyOf(test::readDocx(dir / "split.docx"));
+    std::vector<std::string> outline;
+    for (const auto& item : body)
+        outline.push_back(item.at("type") == "p" ? item.at("text").get<std::string>() : "[table]");
+    EXPECT_THAT(outline, ::testing::ElementsAre("a", "[table]", "c", "def", "перед", "[table]", ""));
+    EXPECT_THAT(paragraphTexts(body[1].at("cells")[0][0]), ::testing::ElementsAre("в таблице"));
+    EXPECT_EQ(doc.Range().Text(), "a\nc\ndef\nперед\n");
+}
+
 TEST(WordAutomation, SaveAsAddsTheExtensionOnlyWhenThereIsNone) {
     TempDir dir;
     RecordingUi ui;

@@ -1,0 +1,119 @@
+// velkor-cli calc with the print buttons, against the same steps run in the test itself.
+#include "DocxReader.h"
+#include "TestSupport.h"
+#include "core/SafeFile.h"
+#include "core/Startup.h"
+#include "network/NetworkTabModel.h"
+#include "objects/EditorTestSupport.h"
+#include "objects/ObjectEditorModel.h"
+#include "objects/ObjectFile.h"
+#include "reports/HydraulicReport.h"
+#include "reports/MassReport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sys/wait.h>
+
+namespace velkor {
+namespace {
+
+struct Dialogs final : NetworkDialogRunner {
+    std::function<bool(SectionDialogModel&)> section;
+    bool runFitingDialog(FitingDialogModel& d) override { return d.save(); } // a nozzle of zone 1
+    bool runSectionDialog(SectionDialogModel& d) override { return section(d); }
+    bool runBatareyDialog(BatareyDialogModel& d) override { return d.chooseHose(0), d.save(); }
+};
+
+// One module, section No. 1 of 10 m and 20 mm carrying the nozzle, a hose: saved with its results.
+ObjectEntry makeObject(const AppState& state) {
+    RecordingUi ui;
+    ObjectEditorModel editor(state, ui);
+    EXPECT_TRUE(editor.open(nullptr, test::kToday));
+    test::typeNewObject(editor);
+    editor.setText(EditorBox::ZoneNozzleCount, "1");
+    editor.chooseModule(4);
+    EXPECT_TRUE(editor.calculateMass());
+    Dialogs dialogs;
+    dialogs.section = [&](SectionDialogModel& d) {
+        d.setLengthText("10");
+        d.setDiameterText("20");
+        d.addFitingClick(dialogs);
+        return d.save();
+    };
+    editor.networkTab().select(0);
+    editor.networkTab().editClick(dialogs);
+    editor.networkTab().select(1);
+    editor.networkTab().editClick(dialogs);
+    EXPECT_TRUE(editor.save());
+    return std::move(*editor.takeResult());
+}
+
+int runCli(const test::TempDir& dir, const std::string& args, nlohmann::json* out) {
+    const std::string command =
+        "cd '" + dir.path().string() + "' && '" VELKOR_CLI "' calc " + args + " >out.txt 2>err.txt";
+    const int raw = std::system(command.c_str());
+    *out = nlohmann::json::parse(readWholeFile(dir / "out.txt").value_or("null"));
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+class CliReports : public ::testing::Test {
+protected:
+    CliReports() {
+        test::CurrentDir here(dir.path());
+        RecordingUi ui;
+        EXPECT_TRUE(startUp(state, ui));
+        state.accessLevel = kAccessUser;
+        ObjectList list;
+        list.push_back(makeObject(state));
+        saveObjects(dir / "objects.vlk", list);
+        stored = makeObject(state);
+    }
+
+    // The same reports printed from the editor in this process, into `expected`.
+    void printHere() {
+        RecordingUi ui;
+        ObjectEditorModel editor(state, ui);
+        ASSERT_TRUE(editor.open(&stored));
+        ASSERT_TRUE(editor.calculateMass());
+        ASSERT_EQ(editor.calculateHydraulics(), 0);
+        ui.fileChoices.push_back(FileChoice{(expected / "mass").string(), 1});
+        printMassCalculation(editor.workingCopy(), massReportBoxes(editor), ui);
+        ui.fileChoices.push_back(FileChoice{(expected / "rep").string(), kTextFileType});
+        printHydraulicResults(editor.workingCopy(), state, hydraulicReportInputs(editor), ui);
+        ui.fileChoices.push_back(FileChoice{(expected / "rep").string(), 1});
+        printHydraulicResults(editor.workingCopy(), state, hydraulicReportInputs(editor), ui);
+        EXPECT_TRUE(ui.texts().empty()) << ui.texts().front();
+    }
+
+    test::TempDir dir;
+    test::TempDir expected;
+    AppState state;
+    ObjectEntry stored;
+};
+
+TEST_F(CliReports, PrintsTheThreeReportsAsTheEditorDoes) {
+    nlohmann::json out;
+    ASSERT_EQ(runCli(dir, "objects.vlk 1 --text-report rep --docx-report rep --mass-report mass", &out), 0)
+        << readWholeFile(dir / "err.txt").value_or("");
+    EXPECT_EQ(out["result"], 0);
+    EXPECT_TRUE(out["messages"].empty()) << out.dump();
+    printHere();
+    ASSERT_TRUE(readWholeFile(dir / "rep.txt").has_value());
+    EXPECT_EQ(readWholeFile(dir / "rep.txt"), readWholeFile(expected / "rep.txt"));
+    EXPECT_EQ(test::readDocx(dir / "rep.docx"), test::readDocx(expected / "rep.docx"));
+    EXPECT_EQ(test::readDocx(dir / "mass.docx"), test::readDocx(expected / "mass.docx"));
+    // The mass report stores the boxes into the working copy that the run prints.
+    EXPECT_EQ(out["object"]["header"]["t0"], 20);
+}
+
+TEST_F(CliReports, AReportThatCannotBeWrittenIsShownAndExitsOne) {
+    nlohmann::json out;
+    EXPECT_EQ(runCli(dir, "objects.vlk 1 --docx-report missing/rep --text-report missing/rep", &out), 1);
+    ASSERT_EQ(out["messages"].size(), 2u);
+    EXPECT_EQ(out["messages"][0], "Ошибка открытия файла");
+    EXPECT_EQ(out["messages"][1], "Не удалось сохранить документ в файл «missing/rep.docx».");
+}
+
+} // namespace
+} // namespace velkor
