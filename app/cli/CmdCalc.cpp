@@ -22,6 +22,8 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <unistd.h>
 
 namespace velkor::cli {
 
@@ -116,13 +118,49 @@ std::string wordFileName(const std::string& name) {
     return std::filesystem::path(name).has_extension() ? name : name + ".docx";
 }
 
-// A report that stopped before its file was written leaves the run with a bad-input status.
-bool reportWritten(const std::string& file) {
+// A report's file as it stood before the print button ran.
+struct ReportTarget {
+    std::string file;
+    std::optional<std::filesystem::file_time_type> before; // last write of a file already there
+};
+
+ReportTarget reportTarget(const std::string& file) {
+    ReportTarget target{file, std::nullopt};
     std::error_code ec;
-    if (std::filesystem::is_regular_file(file, ec))
+    if (std::filesystem::is_regular_file(file, ec)) {
+        const auto time = std::filesystem::last_write_time(file, ec);
+        if (!ec)
+            target.before = time;
+    }
+    return target;
+}
+
+// Whether the file system would refuse to take the report: its folder is missing or not writable, or
+// the name is held by something that cannot be replaced.
+bool fileSystemRefuses(const std::string& file) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path path(file);
+    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    if (!fs::is_directory(folder, ec) || ::access(folder.c_str(), W_OK) != 0)
         return true;
-    std::fprintf(stderr, "velkor-cli: the report %s was not written\n", file.c_str());
+    if (fs::exists(path, ec))
+        return !fs::is_regular_file(path, ec) || ::access(path.c_str(), W_OK) != 0;
     return false;
+}
+
+// The run's status after a report: a file the file system refused is a failure of the run (one line on
+// stderr); a report that the program itself declined (its calculation stopped it with a message, which
+// is in the output) is not.
+int reportStatus(const ReportTarget& target, int status) {
+    std::error_code ec;
+    const bool written =
+        std::filesystem::is_regular_file(target.file, ec) &&
+        (!target.before || std::filesystem::last_write_time(target.file, ec) != *target.before);
+    if (written || !fileSystemRefuses(target.file))
+        return status;
+    std::fprintf(stderr, "velkor-cli: the report %s was not written\n", target.file.c_str());
+    return kExitBadInput;
 }
 
 void print(const RecordingUi& ui, const std::optional<int>& result, const ObjectEntry* object) {
@@ -206,23 +244,26 @@ int commandCalc(const std::vector<std::string>& args) {
         result = editor.calculateHydraulics();
         // g. The print buttons, with the name typed into the save dialog.
         if (o.massReport) {
+            const ReportTarget target = reportTarget(wordFileName(*o.massReport));
             ui.fileChoices.push_back(FileChoice{*o.massReport, 1});
             runHandler(ui, [&] { printMassCalculation(editor.workingCopy(), massReportBoxes(editor), ui); });
-            status = reportWritten(wordFileName(*o.massReport)) ? status : kExitBadInput;
+            status = reportStatus(target, status);
         }
         if (o.textReport) {
+            const ReportTarget target = reportTarget(*o.textReport + ".txt");
             ui.fileChoices.push_back(FileChoice{*o.textReport, kTextFileType});
             runHandler(ui, [&] {
                 printHydraulicResults(editor.workingCopy(), state, hydraulicReportInputs(editor), ui);
             });
-            status = reportWritten(*o.textReport + ".txt") ? status : kExitBadInput;
+            status = reportStatus(target, status);
         }
         if (o.docxReport) {
+            const ReportTarget target = reportTarget(wordFileName(*o.docxReport));
             ui.fileChoices.push_back(FileChoice{*o.docxReport, 1});
             runHandler(ui, [&] {
                 printHydraulicResults(editor.workingCopy(), state, hydraulicReportInputs(editor), ui);
             });
-            status = reportWritten(wordFileName(*o.docxReport)) ? status : kExitBadInput;
+            status = reportStatus(target, status);
         }
     }
 

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <sys/wait.h>
 
 namespace velkor {
@@ -290,6 +291,22 @@ TEST(CliCalc, PrintedFiguresMatchTheHandArithmetic) {
     EXPECT_EQ(file[0].header.moduleCount, 12);
     EXPECT_NEAR(file[0].header.fillRatio, 0.53, 1e-12);
     EXPECT_NEAR(file[0].zones[0].mass, 242.6, 1e-12);
+}
+
+TEST(CliCalc, AReportTheProgramDeclinesIsNoFailureOfTheRun) {
+    // The network has no hose yet: the hydraulic calculation and then the report stop with the message.
+    Folder f;
+    const ObjectEntry stored = handObject();
+    f.write({&stored});
+    const CliRun run = runCalc(f.dir, "objects.vlk 1 --text-report rep --docx-report rep");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.json["messages"], nlohmann::ordered_json(std::vector<std::string>(
+                                        3, "Для батареи должен быть указан рукав высокого давления.")));
+    EXPECT_FALSE(std::filesystem::exists(f.dir / "rep.txt"));
+    EXPECT_FALSE(std::filesystem::exists(f.dir / "rep.docx"));
+    // A folder that does not exist is the file system's refusal.
+    const CliRun refused = runCalc(f.dir, "objects.vlk 1 --text-report missing/rep");
+    EXPECT_EQ(refused.status, 1);
 }
 
 TEST(CliCalc, ObjectNumbersAndUsage) {
