@@ -288,8 +288,13 @@ TEST(CheckAddBelow, Rules) {
         {{}, 1, 1, "Узел должен иметь тройник"},
         {{tee()}, 1, 1, nullptr},
         {{tee()}, 2, 1, "Узел может иметь только 2 участка"},
-        {{tee()}, 3, 1, "Узел может иметь только 2 участка"}, // a node read from a damaged file
-        {{}, 2, 1, "Узел должен иметь тройник"},
+        // Nodes read from a damaged file: the tee rule looks at a node of exactly one continuation and
+        // the count rule at one of exactly two; the whole-network check reports such a node later.
+        {{tee()}, 3, 1, nullptr},
+        {{}, 2, 1, nullptr},
+        {{}, 3, 1, nullptr},
+        {{elbow(), tee()}, 1, 1, nullptr},
+        {{tee(), nozzle()}, 1, 1, "Участок, который имеет насадку не может быть узлом"},
         {{}, 0, kMaxSectionDepth - 1, nullptr},
         {{}, 0, kMaxSectionDepth, tooDeep.c_str()},
     };
