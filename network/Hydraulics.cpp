@@ -89,11 +89,10 @@ int narrowCount(std::int64_t count) {
 }
 
 // The term of one piece of pipe in a characteristic: N^2 * equivalent length / (D, m)^5.25 * coefficient,
-// with D in mm. A piece that feeds none of the zone's nozzles adds nothing.
+// with D in mm. A piece that feeds none of the zone's nozzles adds nothing, but its diameter must still
+// give a term: a negative or zero one stops the run.
 double pipeTerm(double nozzles, double equivLength, double diameterMm, double coefficient,
                 const SectionRecord& section) {
-    if (nozzles == 0)
-        return 0;
     const double power = diameterPower(diameterMm * kMillimetre, kCharacteristicExponent, section);
     if (power == 0)
         throw VelkorError(sectionName(section) + ": деление на ноль, диаметр трубопровода равен 0");

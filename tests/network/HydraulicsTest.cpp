@@ -361,6 +361,18 @@ const StopCase kStops[] = {
      {"Участок №1: диаметр трубопровода не может быть отрицательным"},
      {Kind::Message},
      std::nullopt},
+    {"negative diameter of a node that feeds only another zone",
+     [](ObjectEntry& o, AppState&, HydraulicsInputs&) {
+         o.zones.push_back(test::zone(10, 1));
+         SectionRecord& top = *o.network->sections->front();
+         top.fittings = std::vector<FitingUse>{tee()};
+         addChild(top, section(2, 1, 20, {nozzle(0)}));
+         SectionRecord& node = addChild(top, section(3, 1, -25));
+         addChild(node, section(4, 1, 20, {nozzle(1)}));
+     },
+     {"Участок №3: диаметр трубопровода не может быть отрицательным"},
+     {Kind::Message},
+     std::nullopt},
     {"zero zone mass",
      [](ObjectEntry& o, AppState&, HydraulicsInputs&) { o.zones[0].mass = 0; },
      {"Слишком большой объем трубопроводов!"},
