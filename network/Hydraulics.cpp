@@ -36,6 +36,7 @@ constexpr double kHoseLengthUnit = 0.001;         // m per mm: hose lengths are 
 
 constexpr const char* kNoHoseMessage = "Для батареи должен быть указан рукав высокого давления.";
 constexpr const char* kNoZoneMessage = "В объекте не задана ни одна зона";
+constexpr const char* kNoNozzlesMessage = "Кол-во насадок зоны должно быть больше 0!";
 
 // The name of a section in the failure messages of the calculation.
 std::string sectionName(const SectionRecord& section) {
@@ -88,11 +89,10 @@ int narrowCount(std::int64_t count) {
 }
 
 // The term of one piece of pipe in a characteristic: N^2 * equivalent length / (D, m)^5.25 * coefficient,
-// with D in mm. A piece that feeds none of the zone's nozzles adds nothing.
+// with D in mm. A piece that feeds none of the zone's nozzles adds nothing, but its diameter must still
+// give a term: a negative or zero one stops the run.
 double pipeTerm(double nozzles, double equivLength, double diameterMm, double coefficient,
                 const SectionRecord& section) {
-    if (nozzles == 0)
-        return 0;
     const double power = diameterPower(diameterMm * kMillimetre, kCharacteristicExponent, section);
     if (power == 0)
         throw VelkorError(sectionName(section) + ": деление на ноль, диаметр трубопровода равен 0");
@@ -175,8 +175,8 @@ public:
                 continue;
             use.characteristic = m;
             ZoneRecord& zone = itemAt(m_zones, m_z, kZoneListName);
-            if (zone.nozzleCount <= 0)
-                throw VelkorError("Кол-во насадок зоны должно быть больше 0!");
+            if (zone.nozzleCount == 0)
+                throw VelkorError(kNoNozzlesMessage);
             zone.networkCharacteristic =
                 requireFinite(zone.networkCharacteristic + m / zone.nozzleCount, "характеристика сети");
         }
@@ -384,7 +384,7 @@ void distributeCharacteristics(ObjectEntry& object, const AppState& refs, int mo
         const std::vector<BalonRecord>& modules = agent.gasType == 1 ? refs.balonList1 : refs.balonList2;
         const BalonRecord& module = itemAt(modules, moduleTypePosition, kModuleListName);
         const int n = header.moduleCount;
-        if (n <= 0)
+        if (n == 0)
             throw VelkorError("Количество модулей должно быть больше 0!");
         if (hose.diameter <= 0)
             throw VelkorError("Диаметр рукава высокого давления должен быть больше 0!");
@@ -456,8 +456,6 @@ HydraulicsResult fitNozzleArea(ZoneRecord& zone, const ObjectRecord& header,
     if (normTime == 0)
         return HydraulicsResult::NoDischargeTime;
     requireFinite(normTime, "нормативное время выпуска ГОТВ");
-    if (zone.nozzleCount <= 0)
-        throw VelkorError("Кол-во насадок зоны должно быть больше 0!");
 
     double area = zone.nozzleArea; // F, total nozzle area, m2
     double delta = 0;              // t - t_n of the last pass, s
@@ -473,6 +471,8 @@ HydraulicsResult fitNozzleArea(ZoneRecord& zone, const ObjectRecord& header,
             return HydraulicsResult::NozzleAreaTooLarge;
         if (area < kMinNozzleArea)
             return HydraulicsResult::ReducedFlowOutOfLimits;
+        if (zone.nozzleCount == 0)
+            throw VelkorError(kNoNozzlesMessage);
         const double oneNozzle = area / zone.nozzleCount; // f, m2
         const double q =
             calcReducedFlow(gotvList, header.agentIndex, zone.networkCharacteristic, oneNozzle, ui);

@@ -230,11 +230,12 @@ bool checkAddBelow(const SectionRecord& selected, int selectedDepth, UserInterfa
         }
     }
     const std::size_t continuations = selected.children ? selected.children->size() : 0;
-    // A node read from a damaged file may already hold more continuations than the rules allow; it
-    // never receives another one.
-    if (!hasTee && continuations >= 1)
+    // The second continuation needs a tee, and a tee node takes no third one. A node read from a damaged
+    // file with more continuations than that is reported by the whole-network check before any
+    // calculation.
+    if (!hasTee && continuations == 1)
         return fail(ui, "Узел должен иметь тройник");
-    if (hasTee && continuations >= 2)
+    if (hasTee && continuations == 2)
         return fail(ui, "Узел может иметь только 2 участка");
     // Every network the editor builds must read back from the object file.
     if (selectedDepth >= kMaxSectionDepth)

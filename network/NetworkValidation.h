@@ -40,9 +40,10 @@ int checkZoneGroups(const std::optional<SectionList>& sections, const std::vecto
 bool checkServedZones(const SectionRecord& section, const std::vector<ZoneRecord>& zones, UserInterface& ui);
 
 // Before the section dialog opens to add a continuation below `selected`: a section with a nozzle cannot
-// become a node, a second continuation needs a tee, a node takes at most two continuations, and the new
-// section must not nest deeper than kMaxSectionDepth. `selectedDepth` is the level of `selected` in the
-// tree: 1 for a top-level section (the collector or section No. 1), 2 for its continuations, ...
+// become a node, a second continuation needs a tee, a tee node with two continuations takes no third,
+// and the new section must not nest deeper than kMaxSectionDepth. `selectedDepth` is the level of
+// `selected` in the tree: 1 for a top-level section (the collector or section No. 1), 2 for its
+// continuations, ...
 bool checkAddBelow(const SectionRecord& selected, int selectedDepth, UserInterface& ui);
 
 // The box of a network dialog that receives the focus after a failed check.

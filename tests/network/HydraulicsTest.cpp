@@ -361,6 +361,18 @@ const StopCase kStops[] = {
      {"Участок №1: диаметр трубопровода не может быть отрицательным"},
      {Kind::Message},
      std::nullopt},
+    {"negative diameter of a node that feeds only another zone",
+     [](ObjectEntry& o, AppState&, HydraulicsInputs&) {
+         o.zones.push_back(test::zone(10, 1));
+         SectionRecord& top = *o.network->sections->front();
+         top.fittings = std::vector<FitingUse>{tee()};
+         addChild(top, section(2, 1, 20, {nozzle(0)}));
+         SectionRecord& node = addChild(top, section(3, 1, -25));
+         addChild(node, section(4, 1, 20, {nozzle(1)}));
+     },
+     {"Участок №3: диаметр трубопровода не может быть отрицательным"},
+     {Kind::Message},
+     std::nullopt},
     {"zero zone mass",
      [](ObjectEntry& o, AppState&, HydraulicsInputs&) { o.zones[0].mass = 0; },
      {"Слишком большой объем трубопроводов!"},
@@ -474,6 +486,67 @@ TEST(Hydraulics, NonConvergenceThroughTheRunKeepsTheDoneMarkCleared) {
     EXPECT_NEAR(object.zones[0].dischargeTime, 29.85, 1e-9);
     const double last = 0.0001 * std::pow(29.85 / 30, 1000);
     EXPECT_NEAR(object.zones[0].nozzleArea, roundUp(last, 6), 1e-12);
+}
+
+// The declared nozzle count divides the total area only after the area limits of the pass: a zone without
+// nozzle pipes or without area stops at those limits first.
+TEST(Hydraulics, ZeroDeclaredNozzleCountFailsOnlyWhereTheFitDividesByIt) {
+    const std::vector<GotvRecord> agents = test::factoryRefs().gotvList;
+    ObjectRecord header{};
+    header.agentIndex = 2;
+    RecordingUi ui;
+    ZoneRecord z = test::zone(50, 0);
+    z.networkCharacteristic = 50;
+    z.nozzleArea = 1e-4;
+    z.pipeArea = 0; // no section carries a nozzle of the zone
+    EXPECT_EQ(fitNozzleArea(z, header, agents, inputsFor(), ui), HydraulicsResult::NozzleAreaTooLarge);
+    z.pipeArea = 1;
+    z.nozzleArea = 0;
+    EXPECT_EQ(fitNozzleArea(z, header, agents, inputsFor(), ui), HydraulicsResult::ReducedFlowOutOfLimits);
+    EXPECT_TRUE(ui.texts().empty());
+    EXPECT_EQ(z.nozzleArea, 0);
+    EXPECT_EQ(z.dischargeTime, 0);
+    z.nozzleArea = 1e-4;
+    EXPECT_THROW(fitNozzleArea(z, header, agents, inputsFor(), ui), VelkorError);
+    EXPECT_EQ(z.nozzleArea, 1e-4);
+}
+
+// Only a count of zero leaves a division without a result. A negative module count (possible only in a
+// damaged file) is divided by twice like any other and adds no module connections; a negative declared
+// nozzle count makes the mean characteristic negative, which the reduced flow then refuses.
+TEST(Hydraulics, NegativeCountsFollowTheFormulas) {
+    const AppState refs = test::factoryRefs();
+    ObjectEntry one = test::singleModuleObject();
+    distributeCharacteristics(one, refs, test::kTestModulePosition, true);
+    ObjectEntry negative = test::singleModuleObject();
+    negative.header.moduleCount = -1;
+    distributeCharacteristics(negative, refs, test::kTestModulePosition, true);
+    EXPECT_EQ(negative.zones[0].networkCharacteristic, one.zones[0].networkCharacteristic);
+
+    ObjectEntry collector = test::singleModuleObject();
+    auto top = section(kCollectorNumber, 2, 50);
+    addChild(*top, section(1, 4, 32, {nozzle(0)}));
+    collector.network->sections = listOf(std::move(top));
+    collector.header.moduleCount = -3;
+    distributeCharacteristics(collector, refs, test::kTestModulePosition, true);
+    const double scale = pw(32.0 / 50, 5.25);
+    const double g = (pw(50.0 / 16, 1.25) * 1.0 + 3) / -3 / -3;
+    const double h = scale * equivByHand(2, 50, 1, {}) + g + equivByHand(4, 32, 1, {{0, 1}});
+    const double m = h / pw(32 * 0.001, 5.25) * 1.1e-8;
+    EXPECT_NEAR(collector.zones[0].networkCharacteristic, m, m * kRelTol);
+
+    ObjectEntry nozzles = test::singleModuleObject();
+    nozzles.zones[0].nozzleCount = -2;
+    distributeCharacteristics(nozzles, refs, test::kTestModulePosition, true);
+    EXPECT_NEAR(nozzles.zones[0].networkCharacteristic, -one.zones[0].networkCharacteristic / 2,
+                one.zones[0].networkCharacteristic * kRelTol);
+    nozzles.zones[0].pipeArea = 1;
+    RecordingUi ui;
+    EXPECT_EQ(solveZones(nozzles, refs.gotvList, inputsFor(), ui), HydraulicsResult::ReducedFlowOutOfLimits);
+    EXPECT_EQ(ui.texts(),
+              std::vector<std::string>{
+                  "Ошибка расчета приведенного расхода: характеристика сети должна быть больше 0"});
+    EXPECT_TRUE(test::allFinite(nozzles));
 }
 
 TEST(Hydraulics, AgentFunctionsReportTheirFailuresAndGiveZero) {

@@ -129,6 +129,38 @@ const SectionCase kSectionCases[] = {
          return listOf(std::move(s));
      },
      "Участок №5 должен иметь насадок"},
+    // Where several rules fail, the first in the order of the rules is the one reported.
+    {"no length and no diameter", [] { return listOf(section(4, 0, 0)); },
+     "Участок №4 должна быть указана длина участка"},
+    {"collector without diameter, with a nozzle",
+     [] { return listOf(section(kCollectorNumber, 1, 0, {nozzle()})); },
+     "Коллектор должен быть указан диаметр трубопровода"},
+    {"collector alone with a nozzle", [] { return listOf(section(kCollectorNumber, 1, 50, {nozzle()})); },
+     "Коллектор не может иметь насадок"},
+    {"collector with three and no tee", [] { return collectorWith({elbow()}, 3); },
+     "Коллектор может иметь только 2 участка"},
+    {"end section with a tee and no nozzle", [] { return listOf(end(4, {tee()})); },
+     "Участок №4 должен иметь насадок"},
+    {"end section with two nozzles and a tee",
+     [] {
+         return listOf(end(4, {nozzle(0, 2), tee()}));
+     },
+     "Участок №4 может иметь только 1 насадок"},
+    {"chain node with two tees and a nozzle",
+     [] {
+         auto s = section(2, 1, 20, {nozzle(), tee(), fiting(kBranchTeeFiting)});
+         addChild(*s, end(3));
+         return listOf(std::move(s));
+     },
+     "Узел №2 может иметь только 1 тройник"},
+    {"a failing node stops before the sections after it",
+     [] {
+         SectionList list;
+         list.push_back(section(kCollectorNumber, 1, 50));
+         list.push_back(end(7, {elbow()}));
+         return std::optional<SectionList>(std::move(list));
+     },
+     "Коллектор должен иметь участки"},
     {"ordinary fittings of any position are ignored",
      [] {
          return listOf(end(4, {nozzle(), fiting(77)}));
@@ -288,8 +320,13 @@ TEST(CheckAddBelow, Rules) {
         {{}, 1, 1, "Узел должен иметь тройник"},
         {{tee()}, 1, 1, nullptr},
         {{tee()}, 2, 1, "Узел может иметь только 2 участка"},
-        {{tee()}, 3, 1, "Узел может иметь только 2 участка"}, // a node read from a damaged file
-        {{}, 2, 1, "Узел должен иметь тройник"},
+        // Nodes read from a damaged file: the tee rule looks at a node of exactly one continuation and
+        // the count rule at one of exactly two; the whole-network check reports such a node later.
+        {{tee()}, 3, 1, nullptr},
+        {{}, 2, 1, nullptr},
+        {{}, 3, 1, nullptr},
+        {{elbow(), tee()}, 1, 1, nullptr},
+        {{tee(), nozzle()}, 1, 1, "Участок, который имеет насадку не может быть узлом"},
         {{}, 0, kMaxSectionDepth - 1, nullptr},
         {{}, 0, kMaxSectionDepth, tooDeep.c_str()},
     };

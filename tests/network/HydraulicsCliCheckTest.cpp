@@ -1,0 +1,127 @@
+// velkor-cli calc on an object file holding the small three-module network of the hand check: the figures
+// it prints are those worked out by hand from the method, not those of another run of the program.
+
+#include "NetworkFixtures.h"
+#include "TestSupport.h"
+#include "core/Cp1251.h"
+#include "core/SafeFile.h"
+#include "objects/ObjectFile.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <sys/wait.h>
+
+namespace velkor {
+namespace {
+
+using test::addChild;
+using test::elbow;
+using test::fiting;
+using test::listOf;
+using test::nozzle;
+using test::section;
+using test::tee;
+
+struct CliRun {
+    int status = -1;
+    nlohmann::json json;
+    std::string err;
+};
+
+CliRun runCalc(const test::TempDir& dir, const std::string& args) {
+    const std::string command =
+        "cd '" + dir.path().string() + "' && '" VELKOR_CLI "' calc " + args + " >out.txt 2>err.txt";
+    const int raw = std::system(command.c_str());
+    CliRun run;
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    const std::string out = readWholeFile(dir / "out.txt").value_or("");
+    if (!out.empty())
+        run.json = nlohmann::json::parse(out);
+    run.err = readWholeFile(dir / "err.txt").value_or("");
+    return run;
+}
+
+// A zone of 4 x 3 x 2 m at 2 kg/m3: (4 + 1) (3 + 1) (2 + 1) = 60 m3, 120 kg rounded up to 120.1 kg, two
+// nozzles. The delivered CO2, the module "2ЛТ(150-40-12)" (equivalent length 3 m) and the hose
+// "РВД 16.25.1000" (1000 mm, 16 mm). The network: collector 1.2 m of 50 mm with two elbows; node No. 1
+// 6 m of 32 mm, a through-tee and an elbow; No. 2 3 m of 20 mm, two elbows and a nozzle; No. 3 4.5 m of
+// 25 mm, a nozzle and a narrowing.
+ObjectEntry storedObject() {
+    ObjectEntry object;
+    setFieldText(object.header.contractDate, "01.02.2026");
+    object.header.agentIndex = 2;
+    object.header.moduleIndex = 1;
+    object.header.massConcentrationNorm = 2;
+    object.header.dischargeTimeNorm = 30;
+    ZoneRecord zone{};
+    setFieldText(zone.name, "Зона 1");
+    zone.length = 4;
+    zone.width = 3;
+    zone.height = 2;
+    zone.nozzleCount = 2;
+    object.zones.push_back(zone);
+    auto collector = section(kCollectorNumber, 1.2, 50, {elbow(2)});
+    SectionRecord& node = addChild(*collector, section(1, 6, 32, {tee(), elbow()}));
+    addChild(node, section(2, 3, 20, {elbow(2), nozzle(0)}));
+    addChild(node, section(3, 4.5, 25, {nozzle(0), fiting(4)}));
+    setFieldText(collector->name, "Коллектор");
+    object.network = std::make_unique<BatareyRecord>();
+    object.network->rukavIndex = 1;
+    object.network->sections = listOf(std::move(collector));
+    return object;
+}
+
+CliRun calcStored(const test::TempDir& dir, const std::string& options) {
+    ObjectList list;
+    list.push_back(storedObject());
+    saveObjects(dir / "objects.vlk", list);
+    return runCalc(dir, "objects.vlk 1 " + options);
+}
+
+TEST(HydraulicsCliCheck, PrintsTheFiguresWorkedOutByHand) {
+    test::TempDir dir;
+    const CliRun run = calcStored(dir, "--modules 3");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.json["messages"], nlohmann::json::array());
+    EXPECT_EQ(run.json["result"], 0);
+    const auto& object = run.json["object"];
+    const auto& zone = object["zones"][0];
+    EXPECT_EQ(zone["mass"].get<double>(), 120.1);
+    EXPECT_EQ(object["header"]["moduleCount"], 3);
+    EXPECT_EQ(object["header"]["hydraulicsDone"], 1);
+    EXPECT_NEAR(object["header"]["networkVolume"].get<double>(), 0.010334, 1e-15);
+    EXPECT_NEAR(zone["pipeArea"].get<double>(), 0.0008050324375, 1e-16);
+
+    // The characteristics do not depend on the mass: the same figures as for the 120 kg zone by hand.
+    const auto& node = object["network"]["sections"][0]["children"][0];
+    EXPECT_EQ(object["network"]["sections"][0]["nozzlesBelow"], 2);
+    EXPECT_EQ(node["nozzlesBelow"], 2);
+    const double m2 = node["children"][0]["fittings"][1]["characteristic"].get<double>();
+    const double m3 = node["children"][1]["fittings"][0]["characteristic"].get<double>();
+    EXPECT_NEAR(m2, 60.229922154065638, 60.23 * 1e-12);
+    EXPECT_NEAR(m3, 42.874625072009880, 42.87 * 1e-12);
+    EXPECT_NEAR(zone["networkCharacteristic"].get<double>(), 51.552273613037759, 51.55 * 1e-12);
+
+    // From 0.000536 m2 (120.1 kg at 11500 kg/(s m2) in 30 s) the fit meets 30 s on its fifth pass at
+    // F = 0.000222314285377512 m2, stored rounded up.
+    EXPECT_NEAR(zone["nozzleArea"].get<double>(), 0.000223, 1e-15);
+    EXPECT_NEAR(zone["dischargeTime"].get<double>(), 29.977577391853295, 30 * 1e-10);
+}
+
+TEST(HydraulicsCliCheck, ManualModeIsOnePassOnTheEstimate) {
+    test::TempDir dir;
+    const CliRun run = calcStored(dir, "--modules 3 --manual");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.json["result"], 0);
+    const auto& zone = run.json["object"]["zones"][0];
+    // t = 0.95 * 120.1 / (q * 0.65 * 0.000536) with q = 20762.6975707399 kg/(s m2) for S = 51.5522736.
+    EXPECT_NEAR(zone["dischargeTime"].get<double>(), 15.772650798378140, 15.77 * 1e-12);
+    EXPECT_NEAR(zone["nozzleArea"].get<double>(), 0.000537, 1e-15);
+}
+
+} // namespace
+} // namespace velkor
