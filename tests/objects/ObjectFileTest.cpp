@@ -73,6 +73,16 @@ TEST(ObjectFile, LayoutOfOneObject) {
     EXPECT_EQ(expected.size(), 4u + 408 + 4 + 168 + 4 + 8 + 4 + 80 + 4 + 24 + 4);
 }
 
+TEST(ObjectFile, StoredNetworkSizeIsWhatTheWriterAppends) {
+    for (const ObjectEntry& e : sampleList()) {
+        if (!e.network)
+            continue;
+        std::string out;
+        writeNetwork(out, *e.network);
+        EXPECT_EQ(storedNetworkSize(*e.network), out.size());
+    }
+}
+
 TEST(ObjectFile, RoundTripIsByteExact) {
     const std::string bytes = writeObjects(sampleList());
     const ObjectList read = readObjects(bytes);
