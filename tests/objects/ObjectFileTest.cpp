@@ -120,6 +120,25 @@ TEST(ObjectFile, RoundTripIsByteExact) {
     EXPECT_FALSE(three.servedZones.has_value());
 }
 
+TEST(ObjectFile, GoldenFileReadsAndRewritesUnchanged) {
+    const auto golden = readWholeFile(VELKOR_TEST_DATA "/objects/two-objects.vlk");
+    ASSERT_TRUE(golden.has_value());
+    const ObjectList list = readObjects(*golden);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(fieldText(list[0].header.customer), "ООО «Газ»");
+    EXPECT_EQ(list[0].header.moduleCount, 3);
+    EXPECT_EQ(list[0].header.hydraulicsDone, 1);
+    ASSERT_EQ(list[0].zones.size(), 1u);
+    EXPECT_EQ(list[0].zones[0].nozzleArea, 0.0001);
+    const SectionRecord& collector = *list[0].network->sections->front();
+    EXPECT_EQ(collector.number, kCollectorNumber);
+    EXPECT_EQ(fieldText(collector.children->front()->name), "Участок №1");
+    EXPECT_EQ((*collector.children->front()->fittings)[0].characteristic, 0.5);
+    EXPECT_TRUE(list[1].zones.empty());
+    EXPECT_FALSE(list[1].network);
+    EXPECT_EQ(writeObjects(list), *golden);
+}
+
 TEST(ObjectFile, TextsAtFullLengthRoundTrip) {
     ObjectList list;
     ObjectEntry& e = list.emplace_back();
