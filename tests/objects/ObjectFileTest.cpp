@@ -5,8 +5,10 @@
 #include "core/Errors.h"
 #include "core/SafeFile.h"
 
+#include <csignal>
 #include <gtest/gtest.h>
 #include <limits>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace velkor {
@@ -343,6 +345,39 @@ TEST(ObjectFile, FailedSaveReportsAndKeepsTheOldFile) {
     EXPECT_THROW(saveObjects(path, sampleList()), VelkorError);
     ::chmod(dir.path().c_str(), 0700);
     EXPECT_EQ(readWholeFile(path), int32Bytes(0));
+}
+
+TEST(ObjectFile, SaveCutShortByTheFileSizeLimitKeepsTheOldFile) {
+    // A limit on the file size stops the write half way, for root as for anyone.
+    test::TempDir dir;
+    const auto path = dir / "objects.vlk";
+    saveObjects(path, sampleList());
+    const std::string before = *readWholeFile(path);
+    ObjectList big;
+    for (int i = 0; i < 50; ++i)
+        big.push_back(copyObject(sampleList()[1]));
+    ASSERT_GT(writeObjects(big).size(), before.size() + 4096);
+
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit limited = old;
+    limited.rlim_cur = before.size() + 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    bool failed = false;
+    try {
+        saveObjects(path, big);
+    } catch (const VelkorError& e) {
+        failed = true;
+        EXPECT_NE(std::string(e.what()).find("Не удалось записать файл объектов"), std::string::npos);
+    }
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(readWholeFile(path), before);
+    EXPECT_EQ(
+        std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()),
+        1); // no temporary file left behind
 }
 
 TEST(ObjectFile, SaveIntoAMissingFolderFails) {
