@@ -94,7 +94,24 @@ std::optional<SectionList> readSectionsAt(ByteReader& in, int level) {
     return list;
 }
 
+// Bytes of a section list block. A tree too deep to be written is not walked further: the writer
+// refuses it anyway.
+std::size_t storedSectionsSize(const std::optional<SectionList>& list, int level) {
+    std::size_t size = 4;
+    if (!list || level > kMaxSectionDepth)
+        return size;
+    for (const auto& section : *list)
+        size += sizeof(SectionImage) + 4 +
+                (section->fittings ? section->fittings->size() : 0) * sizeof(FitingUse) +
+                storedSectionsSize(section->children, level + 1);
+    return size;
+}
+
 } // namespace
+
+std::size_t storedNetworkSize(const BatareyRecord& battery) {
+    return sizeof(BatareyImage) + storedSectionsSize(battery.sections, 1);
+}
 
 void writeSections(std::string& out, const std::optional<SectionList>& list) {
     writeSectionsAt(out, list, 1);

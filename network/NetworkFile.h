@@ -67,6 +67,8 @@ std::optional<SectionList> readSections(ByteReader& in);
 
 // The battery image (hose index and a zero word) followed by its section list block.
 void writeNetwork(std::string& out, const BatareyRecord& battery);
+// The number of bytes writeNetwork appends for `battery`.
+std::size_t storedNetworkSize(const BatareyRecord& battery);
 std::unique_ptr<BatareyRecord> readNetwork(ByteReader& in);
 
 } // namespace velkor

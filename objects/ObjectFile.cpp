@@ -49,7 +49,13 @@ ObjectList readObjects(std::string_view bytes) {
 std::string writeObjects(const ObjectList& list) {
     if (list.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
         throw VelkorError("Слишком много объектов для одного файла");
+    // Sized beforehand: a large file is built in one piece instead of being copied as it grows.
+    std::size_t size = 4;
+    for (const ObjectEntry& entry : list)
+        size += kMinObjectSize + entry.zones.size() * sizeof(ZoneRecord) +
+                (entry.network ? storedNetworkSize(*entry.network) : 0);
     std::string out;
+    out.reserve(size);
     appendInt32(out, static_cast<std::int32_t>(list.size()));
     for (const ObjectEntry& entry : list) {
         out.append(reinterpret_cast<const char*>(&entry.header), sizeof entry.header);

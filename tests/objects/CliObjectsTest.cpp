@@ -77,6 +77,19 @@ TEST(CliObjects, PrintsTheWholeFile) {
     EXPECT_EQ(nlohmann::json::parse(other.out), nlohmann::json::parse(R"({"objects": []})"));
 }
 
+TEST(CliObjects, GoldenFilePrintsItsGoldenJson) {
+    test::TempDir dir;
+    const auto golden = readWholeFile(VELKOR_TEST_DATA "/objects/two-objects.vlk");
+    ASSERT_TRUE(golden.has_value());
+    ASSERT_TRUE(writeFileAtomically(dir / "objects.vlk", *golden));
+    const CliRun run = runCli(dir, "objects");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(
+        nlohmann::json::parse(run.out),
+        nlohmann::json::parse(readWholeFile(VELKOR_TEST_DATA "/objects/two-objects.json").value_or("")));
+}
+
 TEST(CliObjects, DamagedFilesExitOneWithOneLine) {
     const std::string good = writeObjects(goodList());
     const std::string header(408, '\0');

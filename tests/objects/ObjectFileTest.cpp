@@ -5,8 +5,10 @@
 #include "core/Errors.h"
 #include "core/SafeFile.h"
 
+#include <csignal>
 #include <gtest/gtest.h>
 #include <limits>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace velkor {
@@ -73,6 +75,16 @@ TEST(ObjectFile, LayoutOfOneObject) {
     EXPECT_EQ(expected.size(), 4u + 408 + 4 + 168 + 4 + 8 + 4 + 80 + 4 + 24 + 4);
 }
 
+TEST(ObjectFile, StoredNetworkSizeIsWhatTheWriterAppends) {
+    for (const ObjectEntry& e : sampleList()) {
+        if (!e.network)
+            continue;
+        std::string out;
+        writeNetwork(out, *e.network);
+        EXPECT_EQ(storedNetworkSize(*e.network), out.size());
+    }
+}
+
 TEST(ObjectFile, RoundTripIsByteExact) {
     const std::string bytes = writeObjects(sampleList());
     const ObjectList read = readObjects(bytes);
@@ -108,6 +120,25 @@ TEST(ObjectFile, RoundTripIsByteExact) {
     EXPECT_EQ((*three.fittings)[0].zoneIndex, 0);
     EXPECT_EQ((*three.fittings)[0].characteristic, 0.031);
     EXPECT_FALSE(three.servedZones.has_value());
+}
+
+TEST(ObjectFile, GoldenFileReadsAndRewritesUnchanged) {
+    const auto golden = readWholeFile(VELKOR_TEST_DATA "/objects/two-objects.vlk");
+    ASSERT_TRUE(golden.has_value());
+    const ObjectList list = readObjects(*golden);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(fieldText(list[0].header.customer), "ООО «Газ»");
+    EXPECT_EQ(list[0].header.moduleCount, 3);
+    EXPECT_EQ(list[0].header.hydraulicsDone, 1);
+    ASSERT_EQ(list[0].zones.size(), 1u);
+    EXPECT_EQ(list[0].zones[0].nozzleArea, 0.0001);
+    const SectionRecord& collector = *list[0].network->sections->front();
+    EXPECT_EQ(collector.number, kCollectorNumber);
+    EXPECT_EQ(fieldText(collector.children->front()->name), "Участок №1");
+    EXPECT_EQ((*collector.children->front()->fittings)[0].characteristic, 0.5);
+    EXPECT_TRUE(list[1].zones.empty());
+    EXPECT_FALSE(list[1].network);
+    EXPECT_EQ(writeObjects(list), *golden);
 }
 
 TEST(ObjectFile, TextsAtFullLengthRoundTrip) {
@@ -314,6 +345,39 @@ TEST(ObjectFile, FailedSaveReportsAndKeepsTheOldFile) {
     EXPECT_THROW(saveObjects(path, sampleList()), VelkorError);
     ::chmod(dir.path().c_str(), 0700);
     EXPECT_EQ(readWholeFile(path), int32Bytes(0));
+}
+
+TEST(ObjectFile, SaveCutShortByTheFileSizeLimitKeepsTheOldFile) {
+    // A limit on the file size stops the write half way, for root as for anyone.
+    test::TempDir dir;
+    const auto path = dir / "objects.vlk";
+    saveObjects(path, sampleList());
+    const std::string before = *readWholeFile(path);
+    ObjectList big;
+    for (int i = 0; i < 50; ++i)
+        big.push_back(copyObject(sampleList()[1]));
+    ASSERT_GT(writeObjects(big).size(), before.size() + 4096);
+
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit limited = old;
+    limited.rlim_cur = before.size() + 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    bool failed = false;
+    try {
+        saveObjects(path, big);
+    } catch (const VelkorError& e) {
+        failed = true;
+        EXPECT_NE(std::string(e.what()).find("Не удалось записать файл объектов"), std::string::npos);
+    }
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(readWholeFile(path), before);
+    EXPECT_EQ(
+        std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()),
+        1); // no temporary file left behind
 }
 
 TEST(ObjectFile, SaveIntoAMissingFolderFails) {
