@@ -141,9 +141,12 @@ void buildTextReport(const ObjectEntry& entry, const AppState& state, UserInterf
 
     put("\nПлощадь отверстий насадка,кв.мм\n");
     if (hasZone) {
+        // The table's heading stands before its zone line: a zone whose area cannot be worked out (no
+        // nozzles declared) stops the report after the heading.
+        put("  Рассматриваемый обьем ; Площадь отверстий насадка,кв.м");
         const ZoneRecord& zone = firstZone(entry);
         const std::string area = figures::nozzleArea(entry);
-        put("  Рассматриваемый обьем ; Площадь отверстий насадка,кв.м\n\t");
+        put("\n\t");
         out.append(fieldBytes(zone.name)).append("\t\t ; \t").append(area);
     }
 

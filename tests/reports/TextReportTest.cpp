@@ -149,8 +149,10 @@ TEST_F(TextReport, AZoneWithoutNozzlesStopsAtTheFirstDivision) {
     }();
     EXPECT_EQ(write(withRows, kAccessAdmin, "a"),
               fileBytes(kTitle + characteristics + kFlowTitle + kAdminHeader));
+    // Without rows the first division is the area of one nozzle, after the heading of the area table.
     EXPECT_EQ(write(withoutRows, kAccessAdmin, "b"),
-              fileBytes(kTitle + characteristics + kFlowTitle + kAreaTitle));
+              fileBytes(kTitle + characteristics + kFlowTitle + kAreaTitle +
+                        "  Рассматриваемый обьем ; Площадь отверстий насадка,кв.м"));
     EXPECT_THAT(ui.texts(), ElementsAre(kDivisionByZero, kDivisionByZero));
 }
 
