@@ -179,6 +179,42 @@ TEST_F(HydraulicReport, RowsOfOtherZonesLeaveEmptyTableRows) {
     EXPECT_THAT(cells(t[2])[2], ElementsAre("", ""));
 }
 
+// The same figures as the text report's, worked out by hand (see the fixture), rounded half away from
+// zero to one decimal: 46.598.. prints 46.6 where the text report prints 46.599, 9.0327.. prints 9.
+TEST_F(HydraulicReport, TheFiguresOfAnObjectWorkedOutByHand) {
+    writeHydraulicReport(test::fewerRowsObject(), test::cubicAgentState(kAccessAdmin), "МПА-100", ui,
+                         (dir / "hand").string());
+    EXPECT_TRUE(ui.texts().empty());
+    const json body = test::bodyOf(test::readDocx(dir / "hand.docx"));
+    const auto t = tables(body);
+    ASSERT_EQ(t.size(), 3u);
+    EXPECT_THAT(cells(t[0]), ElementsAreArray(Cells{
+                                 {"Наименование  ГОТВ", "\t\t\tУглекислота"},
+                                 {"Расчетная масса ГОТВ Мг, кг", "\t\t\t123.5"},
+                                 {"Масса ГОТВ для создания  огнетушащей концентрации (Мр), кг", "\n\t\t\t87.65"},
+                                 {"Объём трубопроводной разводки установки, куб.м", "\n\t\t\t0.03456"},
+                                 {"Тип модуля", "\t\t\tМПА-100"},
+                                 {"Количество модулей, шт", "\t\t\t5"},
+                                 {"Количество насадков, шт\n    Хранилище", "\t\t\t\n\t\t\t4"},
+                                 {"Время подачи 95% массы ГОТВ, с ", "\t\t\t55.8"},
+                                 {"Время подачи 100% массы ГОТВ для создания огнетушащей концентрации, с",
+                                  "\n\t\t\t58.7"},
+                             }));
+    EXPECT_THAT(cells(t[1]), ElementsAreArray(Cells{
+                                 {"Участок, на котором расположен насадок", "Зона подачи ГОТВ",
+                                  "Расход ГОТВ через насадки, кг", "Давление перед насадками,МПа",
+                                  "Неравномерность расхода ГОТВ через насадки, %"},
+                                 {"Участок 1", "Хранилище", "46.6", "3.4", "-112.7"},
+                                 {"Участок 2", "Хранилище", "41.1", "9", "-87.3"},
+                             }));
+    EXPECT_THAT(cells(t[2]), ElementsAreArray(Cells{{"Рассматриваемый объем", "Площадь отверстий насадка, кв.м"},
+                                                    {"Хранилище", "0.001973"}}));
+    ASSERT_FALSE(body.empty());
+    EXPECT_EQ(body[body.size() - 3].at("text"), "Остаток ГОТВ в трубопроводе, кг\t\t\t\t\t\t\t16.175");
+    EXPECT_EQ(body[body.size() - 2].at("text"),
+              "Объем трубопроводов от объема жидкой фазы ГОТВ составляет, %\t\t39.5");
+}
+
 TEST_F(HydraulicReport, ANetworkWithoutNozzlesHasNoNozzleTableButTheHeading) {
     ObjectEntry e = test::reportObject();
     e.network.reset();

@@ -107,3 +107,59 @@ inline ObjectEntry reportObject() {
 }
 
 } // namespace velkor::test
+
+namespace velkor::test {
+
+// A second object, worked out by hand apart from the program (IEEE doubles, the formulas written out
+// again, in the same order): an agent whose flow law uses its square and cube terms
+// (q = 100 + 0.1 a + 2 a^2 + 0.5 a^3, p = 0.5 + 0.001 y + 1e-7 y^2), and a zone that declares four
+// nozzles of which the network carries two ("Участок 1", S = 1e5, and below it "Участок 2", S = 3e5):
+//   f = 0.00789 / 4 = 0.0019725 m2; nozzle masses 9.50476.., 8.37341.. kg; mean (m1 + m2) / 4 = 4.46954..;
+//   k * m = 46.5983.., 41.0517.. kg; pressures 3.42255.., 9.03272.. MPa; unevenness -112.656.., -87.3437.. %;
+//   Mг 123.456 -> 123.5; 95 % of 58.73 s = 55.7935 -> 55.8; area 0.0019725 -> 0.001973;
+//   left in the pipes 468 * 0.03456 = 16.17408 -> 16.175 kg; pipe share 1000 * 0.03456 * 100 / 87.65 =
+//   39.4295.. -> 39.5 %.
+inline AppState cubicAgentState(int accessLevel) {
+    AppState state = reportState(accessLevel);
+    GotvRecord& agent = state.gotvList.at(2);
+    agent.liquidDensity = 1000;
+    agent.densityUnderPressure = 468;
+    agent.coefA = 100;
+    agent.coefB = 0.1;
+    agent.coefC = 2;
+    agent.coefD = 0.5;
+    agent.coefA1 = 0.5;
+    agent.coefB1 = 0.001;
+    agent.coefC1 = 1e-7;
+    return state;
+}
+
+inline ObjectEntry fewerRowsObject() {
+    ObjectEntry e;
+    setFieldText(e.header.objectName, "Архив");
+    setFieldText(e.header.objectAddress, "пр. Мира, 7");
+    e.header.agentIndex = 2;
+    e.header.moduleCount = 5;
+    e.header.totalMass = 123.456;
+    e.header.networkVolume = 0.03456;
+    ZoneRecord z{};
+    setFieldText(z.name, "Хранилище");
+    z.mass = 87.65;
+    z.nozzleCount = 4;
+    z.nozzleArea = 0.00789;
+    z.dischargeTime = 58.73;
+    e.zones.push_back(z);
+    auto s1 = section(1, "Участок 1");
+    s1->fittings = std::vector<FitingUse>{nozzle(0, 1e5)};
+    auto s2 = section(2, "Участок 2");
+    s2->fittings = std::vector<FitingUse>{tee(), nozzle(0, 3e5)};
+    s1->children.emplace();
+    s1->children->push_back(std::move(s2));
+    e.network = std::make_unique<BatareyRecord>();
+    e.network->rukavIndex = 0;
+    e.network->sections.emplace();
+    e.network->sections->push_back(std::move(s1));
+    return e;
+}
+
+} // namespace velkor::test

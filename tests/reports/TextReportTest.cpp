@@ -196,6 +196,63 @@ TEST_F(TextReport, AFileThatCannotBeWrittenShowsOnlyItsMessage) {
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
+// The figures of this object were worked out apart from the program (see the fixture): the square and
+// cube terms of the flow law, and a zone that declares more nozzles than the network carries, whose mean
+// is taken over the declared count.
+TEST_F(TextReport, FewerRowsThanDeclaredNozzlesWithTheWholeFlowLaw) {
+    const std::string head = "\t\t\tПРОГРАММА   ГАЗ  ТОРН\n\n\t\tРЕЗУЛЬТАТЫ ГИДРАВЛИЧЕСКОГО РАСЧЕТА.\n\n"
+                             "Объект:  Архив, пр. Мира, 7.\n"
+                             "Дата проведения расчета:  DATE\n\n"
+                             "     ХАРАКТЕРИСТИКА  УСТАНОВКИ ГАЗОВОГО ПОЖАРОТУШЕНИЯ\n\n"
+                             "\nНаименование  ГОТВ   -     Углекислота"
+                             "\nКоличество модулей, шт   -   5"
+                             "\nКоличество насадков, шт\n\tХранилище\t\t\t4"
+                             "\nМасса ГОТВ для создания  огнетушащей концентрации (Мр), кг   -   87.65"
+                             "\nРасчетная масса ГОТВ Мг,кг   -   123.5"
+                             "\nОбъём трубопроводной разводки установки, куб.м   -   0.03456"
+                             "\nВремя подачи 95% массы ГОТВ,с    -   55.8"
+                             "\nВремя подачи 100% массы ГОТВ для создания огнетушащей концентрации,с    -   58.7" +
+                             kFlowTitle;
+    const std::string tail = kAreaTitle +
+                             "  Рассматриваемый обьем ; Площадь отверстий насадка,кв.м\n\tХранилище\t\t ; \t0.001973"
+                             "\n\nОстаток ГОТВ в трубопроводе,кг\t\t\t\t\t\t16.175\n"
+                             "Объем трубопроводов от объема жидкой фазы ГОТВ составляет,%\t\t39.5\n";
+    const ObjectEntry e = test::fewerRowsObject();
+    writeTextReport(e, test::cubicAgentState(kAccessAdmin), ui, (dir / "admin").string());
+    writeTextReport(e, test::cubicAgentState(kAccessUser), ui, (dir / "user").string());
+    EXPECT_TRUE(ui.events.empty());
+    EXPECT_EQ(written("admin"),
+              fileBytes(head + kAdminHeader +
+                        "\t\tУчасток 1\t\t;\tХранилище\t ; \t46.599\t\t\t ; \t3.423\t\t\t ; \t-112.7\n"
+                        "\t\tУчасток 2\t\t;\tХранилище\t ; \t41.052\t\t\t ; \t9.033\t\t\t ; \t-87.3\n" +
+                        tail));
+    EXPECT_EQ(written("user"), fileBytes(head + kUserHeader +
+                                         "\t\tУчасток 1\t\t;\tХранилище\t ; \t46.599\t\t\t ; \t-112.7\n"
+                                         "\t\tУчасток 2\t\t;\tХранилище\t ; \t41.052\t\t\t ; \t-87.3\n" +
+                                         tail));
+}
+
+TEST(NozzleRows, TheMeanIsTakenOverTheDeclaredNozzleCount) {
+    const ObjectEntry e = test::fewerRowsObject();
+    const AppState state = test::cubicAgentState(kAccessAdmin);
+    std::vector<NozzleRow> rows;
+    collectNozzles(e.network->sections, rows);
+    ASSERT_EQ(rows.size(), 2u);
+    RecordingUi ui;
+    evaluateNozzles(e, state.gotvList, rows, ui);
+    EXPECT_TRUE(ui.events.empty());
+    // Worked out by hand from the formulas, not by the program.
+    EXPECT_NEAR(rows[0].nozzleMass, 9.504762635423974, 1e-12);
+    EXPECT_NEAR(rows[1].nozzleMass, 8.37340592206422, 1e-12);
+    EXPECT_NEAR(rows[0].pressure, 3.4225472827875407, 1e-12);
+    EXPECT_NEAR(rows[1].pressure, 9.032718153977964, 1e-12);
+    const double k = zonePass(e.zones[0], rows);
+    EXPECT_NEAR(k * rows[0].nozzleMass, 46.59831024168157, 1e-10);
+    EXPECT_NEAR(k * rows[1].nozzleMass, 41.051689758318446, 1e-10);
+    EXPECT_NEAR(rows[0].unevenness, -112.6562931736751, 1e-9);
+    EXPECT_NEAR(rows[1].unevenness, -87.34370682632489, 1e-9);
+}
+
 TEST(NozzleRows, ComeInTreeOrderOnePerSectionFromTheFirstNozzleEntry) {
     const ObjectEntry e = test::reportObject();
     std::vector<NozzleRow> rows;
