@@ -3,11 +3,15 @@
 #include "DocxReader.h"
 #include "TestSupport.h"
 #include "core/Cp1251.h"
+#include "core/File1.h"
 #include "core/UserInterface.h"
+#include "objects/EditorTestSupport.h"
+#include "objects/ObjectEditorModel.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace velkor {
@@ -128,6 +132,52 @@ TEST(MassReport, WithoutZoneNonNumericBoxesPrintAndStoreZero) {
                 ElementsAreArray(join({head, totals})));
     EXPECT_EQ(e.header.tMin, 0);
     EXPECT_EQ(e.header.moduleCount, 0);
+}
+
+// From the editor: each of the seven boxes goes into its own field and its own line, the module count
+// as the up-down left it after the calculation.
+TEST(MassReport, TheEditorsBoxesGoToTheirOwnFieldsAndLines) {
+    test::TempDir dir;
+    const AppState state = test::factoryState();
+    RecordingUi ui;
+    ObjectEditorModel editor(state, ui);
+    ASSERT_TRUE(editor.open(nullptr, test::kToday));
+    test::typeNewObject(editor);
+    editor.chooseModule(4);
+    editor.setText(EditorBox::Tmin, "-5");
+    editor.setText(EditorBox::T0, "25");
+    editor.setText(EditorBox::Altitude, "150");
+    editor.setText(EditorBox::PipeVolume, "0.125");
+    editor.setText(EditorBox::Concentration, "7.5");
+    ASSERT_TRUE(editor.calculateMass());
+    const int counted = editor.workingCopy().header.moduleCount;
+    editor.setModuleCountPosition(counted + 3);
+    ASSERT_EQ(editor.text(EditorBox::ModuleCount), std::to_string(counted + 3));
+    const std::string fill = editor.text(EditorBox::FillRatio);
+
+    ui.fileChoices.push_back(FileChoice{(dir / "editor").string(), 1});
+    printMassCalculation(editor.workingCopy(), massReportBoxes(editor), ui);
+    EXPECT_TRUE(ui.texts().empty()) << ui.texts()[0];
+    const ObjectRecord& h = editor.workingCopy().header;
+    EXPECT_EQ(h.tMin, -5);
+    EXPECT_EQ(h.t0, 25);
+    EXPECT_EQ(h.altitude, 150);
+    EXPECT_DOUBLE_EQ(h.pipeVolume, 0.125);
+    EXPECT_DOUBLE_EQ(h.massConcentrationNorm, 7.5);
+    EXPECT_EQ(h.moduleCount, counted + 3);
+    EXPECT_EQ(numberText(h.fillRatio), fill);
+
+    const std::vector<std::string> lines = texts(test::bodyOf(test::readDocx(dir / "editor.docx")));
+    auto has = [&](const std::string& line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    EXPECT_TRUE(has("Tmin = -5,  Tmax = 25"));
+    EXPECT_TRUE(has("Высота над уровнем моря: 150м"));
+    EXPECT_TRUE(has("Объем трубопровода: 0.125куб.м."));
+    EXPECT_TRUE(has("\tОгнетушащая концентрация: 7.5%"));
+    EXPECT_TRUE(has("Количество модулей: " + std::to_string(counted + 3)));
+    EXPECT_TRUE(has("Коэффициент заполнения: " + fill));
+    EXPECT_TRUE(has("Тип модуля: " + editor.moduleText()));
 }
 
 TEST(MassReport, CancelledDialogChangesNothing) {
