@@ -27,27 +27,35 @@ TEST(SafeFile, MissingFileReadsAsNothing) {
 }
 
 TEST(SafeFile, UnwritableFolderFailsAndKeepsTheOldFile) {
-    if (test::runningAsRoot())
-        GTEST_SKIP() << "root writes into read-only folders";
-    test::TempDir dir;
-    const fs::path file = dir / "objects.vlk";
-    ASSERT_TRUE(writeFileAtomically(file, "old"));
-    fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_FALSE(writeFileAtomically(file, "new"));
-    fs::permissions(dir.path(), fs::perms::owner_all);
-    EXPECT_EQ(readWholeFile(file), "old");
+    const int status = test::runAsUser([] {
+        test::TempDir dir;
+        const fs::path file = dir / "objects.vlk";
+        if (!writeFileAtomically(file, "old"))
+            return 1;
+        fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
+        const bool replaced = writeFileAtomically(file, "new");
+        fs::permissions(dir.path(), fs::perms::owner_all);
+        if (replaced)
+            return 2;
+        return readWholeFile(file) == "old" ? 0 : 3;
+    });
+    EXPECT_EQ(status, 0);
 }
 
 TEST(SafeFile, ReadOnlyTargetIsRefusedAndKeepsItsPermissions) {
-    if (test::runningAsRoot())
-        GTEST_SKIP() << "root opens read-only files for writing";
-    test::TempDir dir;
-    const fs::path file = dir / "GOTV.gaz";
-    ASSERT_TRUE(writeFileAtomically(file, "old"));
-    fs::permissions(file, fs::perms::owner_read);
-    EXPECT_FALSE(writeFileAtomically(file, "new"));
-    EXPECT_EQ(readWholeFile(file), "old");
-    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read);
+    const int status = test::runAsUser([] {
+        test::TempDir dir;
+        const fs::path file = dir / "GOTV.gaz";
+        if (!writeFileAtomically(file, "old"))
+            return 1;
+        fs::permissions(file, fs::perms::owner_read);
+        if (writeFileAtomically(file, "new"))
+            return 2;
+        if (readWholeFile(file) != "old")
+            return 3;
+        return (fs::status(file).permissions() & fs::perms::all) == fs::perms::owner_read ? 0 : 4;
+    });
+    EXPECT_EQ(status, 0);
 }
 
 TEST(SafeFile, TargetThatIsAFolderFails) {

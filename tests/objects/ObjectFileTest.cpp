@@ -336,15 +336,24 @@ TEST(ObjectFile, LoadAndSave) {
 }
 
 TEST(ObjectFile, FailedSaveReportsAndKeepsTheOldFile) {
-    if (test::runningAsRoot())
-        GTEST_SKIP() << "permissions refuse nothing to root";
-    test::TempDir dir;
-    const auto path = dir / "objects.vlk";
-    saveObjects(path, {});
-    ASSERT_EQ(::chmod(dir.path().c_str(), 0500), 0);
-    EXPECT_THROW(saveObjects(path, sampleList()), VelkorError);
-    ::chmod(dir.path().c_str(), 0700);
-    EXPECT_EQ(readWholeFile(path), int32Bytes(0));
+    const int status = test::runAsUser([] {
+        test::TempDir dir;
+        const auto path = dir / "objects.vlk";
+        saveObjects(path, {});
+        if (::chmod(dir.path().c_str(), 0500) != 0)
+            return 1;
+        bool refused = false;
+        try {
+            saveObjects(path, sampleList());
+        } catch (const VelkorError&) {
+            refused = true;
+        }
+        ::chmod(dir.path().c_str(), 0700);
+        if (!refused)
+            return 2;
+        return readWholeFile(path) == int32Bytes(0) ? 0 : 3;
+    });
+    EXPECT_EQ(status, 0);
 }
 
 TEST(ObjectFile, SaveCutShortByTheFileSizeLimitKeepsTheOldFile) {

@@ -42,21 +42,4 @@ template <class Record> bool sameRecords(const std::vector<Record>& a, const std
     return imagesOf(a) == imagesOf(b);
 }
 
-// Runs a check in a child process under an unprivileged user id when the tests run as root, so that
-// file permissions refuse what they refuse to a user. Returns the check's exit status (0 = passed).
-inline int runAsUser(const std::function<int()>& check) {
-    if (::geteuid() != 0)
-        return check();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
-            ::_exit(90);
-        ::_exit(check());
-    }
-    int status = 0;
-    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-        return 91;
-    return WEXITSTATUS(status);
-}
-
 } // namespace velkor::test
