@@ -253,6 +253,21 @@ TEST(NozzleRows, TheMeanIsTakenOverTheDeclaredNozzleCount) {
     EXPECT_NEAR(rows[1].unevenness, -87.34370682632489, 1e-9);
 }
 
+TEST(TextReportFile, AReadOnlyOldReportIsKeptAndOnlyTheOpeningFailureIsShown) {
+    const int status = test::runAsUser([] {
+        test::TempDir dir;
+        const std::filesystem::path file = dir / "report.txt";
+        { std::ofstream(file) << "old"; }
+        std::filesystem::permissions(file, std::filesystem::perms::owner_read);
+        RecordingUi ui;
+        writeTextReport(test::reportObject(), test::reportState(kAccessUser), ui, (dir / "report").string());
+        if (ui.texts() != std::vector<std::string>{kFileOpenError})
+            return 1;
+        return readWholeFile(file) == "old" ? 0 : 2;
+    });
+    EXPECT_EQ(status, 0);
+}
+
 TEST(NozzleRows, ComeInTreeOrderOnePerSectionFromTheFirstNozzleEntry) {
     const ObjectEntry e = test::reportObject();
     std::vector<NozzleRow> rows;
