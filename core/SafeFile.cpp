@@ -49,7 +49,9 @@ bool writeAll(int fd, std::string_view bytes) {
 
 } // namespace
 
-bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
+bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes, bool* opened) {
+    if (opened != nullptr)
+        *opened = false;
     mode_t mode = 0666 & ~[] {
         const mode_t m = ::umask(0);
         ::umask(m);
@@ -70,6 +72,8 @@ bool writeFileAtomically(const std::filesystem::path& path, std::string_view byt
     const int fd = ::mkstemp(tmpl.data());
     if (fd < 0)
         return false;
+    if (opened != nullptr)
+        *opened = true;
     bool ok = writeAll(fd, bytes) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     if (ok && ::rename(tmpl.c_str(), path.c_str()) != 0)

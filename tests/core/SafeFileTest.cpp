@@ -77,8 +77,12 @@ namespace {
 TEST(SafeFile, FailureToMakeTheTemporaryFileReportsFalse) {
     test::TempDir dir;
     ASSERT_TRUE(writeFileAtomically(dir / "plain", "x"));
-    EXPECT_FALSE(writeFileAtomically(dir / "plain" / "objects.vlk", "new"));
+    bool opened = true;
+    EXPECT_FALSE(writeFileAtomically(dir / "plain" / "objects.vlk", "new", &opened));
+    EXPECT_FALSE(opened);
     EXPECT_EQ(readWholeFile(dir / "plain"), "x");
+    EXPECT_TRUE(writeFileAtomically(dir / "other", "new", &opened));
+    EXPECT_TRUE(opened);
 }
 
 } // namespace
