@@ -49,7 +49,24 @@ bool writeAll(int fd, std::string_view bytes) {
 
 } // namespace
 
-bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
+namespace {
+
+// The file a path names: a book linked into the folder from elsewhere is replaced where it lies, and the
+// link stays, as when the file itself is opened for writing.
+std::filesystem::path fileBehind(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec)))
+        return path;
+    std::filesystem::path real = std::filesystem::canonical(path, ec);
+    return ec ? path : real;
+}
+
+} // namespace
+
+bool writeFileAtomically(const std::filesystem::path& linkOrFile, std::string_view bytes, bool* opened) {
+    if (opened != nullptr)
+        *opened = false;
+    const std::filesystem::path path = fileBehind(linkOrFile);
     mode_t mode = 0666 & ~[] {
         const mode_t m = ::umask(0);
         ::umask(m);
@@ -70,6 +87,8 @@ bool writeFileAtomically(const std::filesystem::path& path, std::string_view byt
     const int fd = ::mkstemp(tmpl.data());
     if (fd < 0)
         return false;
+    if (opened != nullptr)
+        *opened = true;
     bool ok = writeAll(fd, bytes) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     if (ok && ::rename(tmpl.c_str(), path.c_str()) != 0)

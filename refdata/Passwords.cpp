@@ -227,7 +227,8 @@ bool writePassword(const AppState& state, int slot, std::string_view newText) {
     const auto bytes = makeDigestSlot(password);
     OPENSSL_cleanse(password.data(), password.size());
 
-    const int fd = ::open((state.workDir / kDiametrFile).c_str(), O_WRONLY | O_CLOEXEC);
+    // Opened for update (reading and writing), never created or truncated.
+    const int fd = ::open((state.workDir / kDiametrFile).c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat st {};

@@ -98,6 +98,15 @@ bool somethingAt(const fs::path& path) {
 // contents, or that neither worked.
 enum class Opened { Existing, Created, Failed };
 
+// Creates a missing book with its factory bytes. A book the folder lets the program create counts as
+// created even when its bytes could not all be written (a full disk): the run goes on with the factory
+// records in memory, and as nothing half-written is left, the next start creates the book again.
+Opened createBook(const fs::path& path, const std::string& factoryBytes) {
+    bool opened = false;
+    writeFileAtomically(path, factoryBytes, &opened);
+    return opened ? Opened::Created : Opened::Failed;
+}
+
 // Opens a book for a load: reads it, or creates a missing one with the given factory bytes. A file that
 // exists but cannot be read is left alone.
 Opened openForLoad(const fs::path& path, std::string& bytes, const std::string& factoryBytes) {
@@ -107,7 +116,7 @@ Opened openForLoad(const fs::path& path, std::string& bytes, const std::string& 
     }
     if (somethingAt(path))
         return Opened::Failed;
-    return writeFileAtomically(path, factoryBytes) ? Opened::Created : Opened::Failed;
+    return createBook(path, factoryBytes);
 }
 
 // The load of a counted book: the count's records, or the factory records for a count of 0 (and for a
@@ -366,7 +375,7 @@ bool loadDiametr(AppState& state) {
         return false;
     // A new file gets the factory pipe sizes and the factory passwords, in the digest form.
     std::vector<DiametrRecord> factory = factoryDiametr();
-    if (!writeFileAtomically(path, encodeDiametrBook(factory, factoryBlock())))
+    if (createBook(path, encodeDiametrBook(factory, factoryBlock())) == Opened::Failed)
         return false;
     state.diametrList = std::move(factory);
     return true;

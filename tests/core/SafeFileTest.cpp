@@ -85,8 +85,35 @@ namespace {
 TEST(SafeFile, FailureToMakeTheTemporaryFileReportsFalse) {
     test::TempDir dir;
     ASSERT_TRUE(writeFileAtomically(dir / "plain", "x"));
-    EXPECT_FALSE(writeFileAtomically(dir / "plain" / "objects.vlk", "new"));
+    bool opened = true;
+    EXPECT_FALSE(writeFileAtomically(dir / "plain" / "objects.vlk", "new", &opened));
+    EXPECT_FALSE(opened);
     EXPECT_EQ(readWholeFile(dir / "plain"), "x");
+    EXPECT_TRUE(writeFileAtomically(dir / "other", "new", &opened));
+    EXPECT_TRUE(opened);
+}
+
+} // namespace
+} // namespace velkor
+
+namespace velkor {
+namespace {
+
+// A book kept elsewhere and linked into the working folder is rewritten where it lies; the link stays.
+TEST(SafeFile, ALinkedFileIsReplacedWhereItLies) {
+    test::TempDir dir, shared;
+    ASSERT_TRUE(writeFileAtomically(shared / "GOTV.gaz", "old"));
+    std::filesystem::create_symlink(shared / "GOTV.gaz", dir / "GOTV.gaz");
+    std::filesystem::create_symlink("GOTV.gaz", dir / "Link2.gaz"); // relative, and a link to a link
+    ASSERT_TRUE(writeFileAtomically(dir / "GOTV.gaz", "new"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "GOTV.gaz"));
+    EXPECT_EQ(readWholeFile(shared / "GOTV.gaz"), "new");
+    ASSERT_TRUE(writeFileAtomically(dir / "Link2.gaz", "newer"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "Link2.gaz"));
+    EXPECT_EQ(readWholeFile(shared / "GOTV.gaz"), "newer");
+    // No temporary file is left in either folder.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(shared.path()), {}), 1);
 }
 
 } // namespace

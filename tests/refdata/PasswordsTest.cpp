@@ -271,6 +271,25 @@ TEST(Passwords, WritePasswordOnAReadOnlyFileFails) {
     EXPECT_EQ(status, 0);
 }
 
+// A file the user may write but not read cannot be opened for update either: the password is not
+// changed, like every other operation on that file.
+TEST(Passwords, WritePasswordOnAFileThatCannotBeReadFails) {
+    const int status = test::runAsUser([] {
+        test::TempDir dir;
+        AppState s = stateIn(dir);
+        if (!loadDiametr(s))
+            return 1;
+        const std::string before = fileBytes(dir / "Diametr.gaz");
+        fs::permissions(dir / "Diametr.gaz", fs::perms::owner_write);
+        const bool written = writePassword(s, 2, "abcdefg");
+        fs::permissions(dir / "Diametr.gaz", fs::perms::owner_read | fs::perms::owner_write);
+        if (written)
+            return 2;
+        return fileBytes(dir / "Diametr.gaz") == before ? 0 : 3;
+    });
+    EXPECT_EQ(status, 0);
+}
+
 TEST(Passwords, WritingSlotTwoIntoAShortFileNeverLeavesAnEmptyUserPassword) {
     test::TempDir dir;
     AppState s = stateIn(dir);

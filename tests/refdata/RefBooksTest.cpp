@@ -6,7 +6,9 @@
 #include "core/Cp1251.h"
 #include "refdata/Factory.h"
 
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 namespace velkor {
 namespace {
@@ -273,6 +275,32 @@ TEST(RefBooks, ALoadReplacesWhatTheListHeld) {
     loadAll(s);
     loadAll(s);
     expectFactoryLists(s);
+}
+
+// A new book that the folder lets the program create but that cannot be written whole (a full disk, say):
+// the run goes on with the factory records in memory, and no half-written book is left for the next start.
+TEST(RefBooks, NewBookCutShortByTheFileSizeLimitStillGivesTheFactoryRecords) {
+    test::TempDir dir;
+    AppState s = stateIn(dir);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit limited = old;
+    limited.rlim_cur = 100; // below every factory book's size
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const bool loaded[] = {loadGotv(s), loadBalon(s), loadRukav(s), loadFiting(s), loadDiametr(s)};
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    for (const bool ok : loaded)
+        EXPECT_TRUE(ok);
+    expectFactoryLists(s);
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+    // The next start creates the books whole.
+    AppState again = stateIn(dir);
+    loadAll(again);
+    expectFactoryLists(again);
+    EXPECT_EQ(fs::file_size(dir / "Balon.gaz"), 2046u);
+    EXPECT_EQ(fs::file_size(dir / "Diametr.gaz"), 196u);
 }
 
 // A book that the user may not write: the save fails and the file stays as it was.
