@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         releaseObject(entry);
     if (writeObjects(copies) != written)
         std::abort();
-    (void)objectsJson(copies).dump();
+    (void)jsonText(objectsJson(copies));
     for (const ObjectEntry& entry : copies) {
         if (!entry.network)
             continue;

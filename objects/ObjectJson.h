@@ -15,4 +15,9 @@ nlohmann::ordered_json objectJson(const ObjectEntry& entry);
 // {"objects": [OBJECT, ...]}
 nlohmann::ordered_json objectsJson(const ObjectList& list);
 
+// The text of a JSON document as nlohmann's dump(indent) writes it, but without recursion: a network
+// nested as deep as a file may hold prints within any stack. Use it for every document that holds
+// objects.
+std::string jsonText(const nlohmann::ordered_json& document, int indent = 2);
+
 } // namespace velkor

@@ -168,7 +168,7 @@ void print(const RecordingUi& ui, const std::optional<int>& result, const Object
     doc["messages"] = ui.texts();
     doc["result"] = result ? nlohmann::ordered_json(*result) : nlohmann::ordered_json(nullptr);
     doc["object"] = object ? objectJson(*object) : nlohmann::ordered_json(nullptr);
-    const std::string text = doc.dump(2) + "\n";
+    const std::string text = jsonText(doc) + "\n";
     std::fwrite(text.data(), 1, text.size(), stdout);
 }
 

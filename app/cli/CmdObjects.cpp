@@ -34,7 +34,7 @@ int commandObjects(const std::vector<std::string>& args) {
         std::fprintf(stderr, "velkor-cli: %s\n", e.what());
         status = kExitBadInput;
     }
-    const std::string text = objectsJson(list).dump(2) + "\n";
+    const std::string text = jsonText(objectsJson(list)) + "\n";
     std::fwrite(text.data(), 1, text.size(), stdout);
     return status;
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <pthread.h>
 
 namespace velkor {
 namespace {
@@ -104,9 +105,57 @@ TEST(ObjectJson, TextsConvertAndUnterminatedFieldsReadToTheirEnd) {
     EXPECT_EQ(j.at("header").at("customer"), "");
 }
 
+TEST(ObjectJson, TextIsWhatTheLibraryWrites) {
+    ObjectList list;
+    ObjectEntry& e = list.emplace_back(makeObject("Склад \"Север\"\t№1"));
+    e.zones = {makeZone("Зона 1", 10, 4)};
+    e.network = makeNetwork();
+    list.push_back(makeObject("Без сети"));
+    const auto doc = objectsJson(list);
+    EXPECT_EQ(jsonText(doc), doc.dump(2));
+    EXPECT_EQ(jsonText(doc, 4), doc.dump(4));
+    for (const char* text :
+         {R"({})", R"([])", R"(3)", R"("x")", R"(null)", R"({"a":[],"b":{},"c":[1,[2,{}]]})"}) {
+        const auto j = nlohmann::ordered_json::parse(text);
+        EXPECT_EQ(jsonText(j), j.dump(2)) << text;
+    }
+}
+
+// Runs `work` on a thread with a small stack: what fits there does not depend on the depth of the tree.
+void onSmallStack(void (*work)(const ObjectList&), const ObjectList& list) {
+    struct Job {
+        void (*work)(const ObjectList&);
+        const ObjectList* list;
+    } job{work, &list};
+    pthread_attr_t attr;
+    ASSERT_EQ(pthread_attr_init(&attr), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attr, 256 * 1024), 0);
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(
+                  &thread, &attr,
+                  [](void* arg) -> void* {
+                      auto* j = static_cast<Job*>(arg);
+                      j->work(*j->list);
+                      return nullptr;
+                  },
+                  &job),
+              0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+}
+
+TEST(ObjectJson, DeepestReadableTreePrintsWithoutRecursion) {
+    // The file a fuzz run found: a chain of sections at the nesting limit overflowed the stack when the
+    // library's own printer recursed through it.
+    const ObjectList list = readObjects(test::deepChainFile(kMaxSectionDepth));
+    static std::size_t printed = 0;
+    onSmallStack([](const ObjectList& l) { printed = jsonText(objectsJson(l)).size(); }, list);
+    EXPECT_GT(printed, static_cast<std::size_t>(kMaxSectionDepth) * 100);
+}
+
 TEST(ObjectJson, DeepestReadableTreePrints) {
     const ObjectList list = readObjects(test::deepChainFile(kMaxSectionDepth));
-    const std::string text = objectsJson(list).dump();
+    const std::string text = jsonText(objectsJson(list));
     const auto back = nlohmann::json::parse(text);
     const nlohmann::json* s = &back.at("objects").at(0).at("network").at("sections").at(0);
     int levels = 1;
