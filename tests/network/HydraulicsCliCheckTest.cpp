@@ -2,6 +2,7 @@
 // it prints are those worked out by hand from the method, not those of another run of the program.
 
 #include "NetworkFixtures.h"
+#include "CliSupport.h"
 #include "TestSupport.h"
 #include "core/Cp1251.h"
 #include "core/SafeFile.h"
@@ -26,24 +27,9 @@ using test::nozzle;
 using test::section;
 using test::tee;
 
-struct CliRun {
-    int status = -1;
-    nlohmann::json json;
-    std::string err;
-};
+using test::CliRun;
 
-CliRun runCalc(const test::TempDir& dir, const std::string& args) {
-    const std::string command =
-        "cd '" + dir.path().string() + "' && '" VELKOR_CLI "' calc " + args + " >out.txt 2>err.txt";
-    const int raw = std::system(command.c_str());
-    CliRun run;
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    const std::string out = readWholeFile(dir / "out.txt").value_or("");
-    if (!out.empty())
-        run.json = nlohmann::json::parse(out);
-    run.err = readWholeFile(dir / "err.txt").value_or("");
-    return run;
-}
+CliRun runCalc(const test::TempDir& dir, const std::string& args) { return test::runCli(dir.path(), "calc " + args); }
 
 // A zone of 4 x 3 x 2 m at 2 kg/m3: (4 + 1) (3 + 1) (2 + 1) = 60 m3, 120 kg rounded up to 120.1 kg, two
 // nozzles. The delivered CO2, the module "2ЛТ(150-40-12)" (equivalent length 3 m) and the hose
@@ -86,7 +72,7 @@ TEST(HydraulicsCliCheck, PrintsTheFiguresWorkedOutByHand) {
     test::TempDir dir;
     const CliRun run = calcStored(dir, "--modules 3");
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.json["messages"], nlohmann::json::array());
+    EXPECT_EQ(run.json["messages"], nlohmann::ordered_json::array());
     EXPECT_EQ(run.json["result"], 0);
     const auto& object = run.json["object"];
     const auto& zone = object["zones"][0];

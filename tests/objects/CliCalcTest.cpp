@@ -1,5 +1,6 @@
 // velkor-cli calc, run as a user runs it, against the editor's model run in the test itself.
 #include "EditorTestSupport.h"
+#include "CliSupport.h"
 #include "TestSupport.h"
 #include "core/SafeFile.h"
 #include "core/Startup.h"
@@ -20,24 +21,10 @@
 namespace velkor {
 namespace {
 
-struct CliRun {
-    int status;
-    nlohmann::ordered_json json;
-    std::string err;
-};
+using test::CliRun;
 
 CliRun runCalc(const test::TempDir& dir, const std::string& args, const std::string& input = "") {
-    std::string command = "cd '" + dir.path().string() + "' && ";
-    if (!input.empty())
-        command += "printf '%s\\n' '" + input + "' | ";
-    command += "'" VELKOR_CLI "' calc " + args + " >out.txt 2>err.txt";
-    const int raw = std::system(command.c_str());
-    CliRun run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, nullptr, ""};
-    const std::string out = readWholeFile(dir / "out.txt").value_or("");
-    if (!out.empty())
-        run.json = nlohmann::ordered_json::parse(out);
-    run.err = readWholeFile(dir / "err.txt").value_or("");
-    return run;
+    return test::runCli(dir.path(), "calc " + args, input.empty() ? "" : input + "\n");
 }
 
 struct Dialogs final : NetworkDialogRunner {

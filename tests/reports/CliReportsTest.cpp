@@ -1,5 +1,6 @@
 // velkor-cli calc with the print buttons, against the same steps run in the test itself.
 #include "DocxReader.h"
+#include "CliSupport.h"
 #include "TestSupport.h"
 #include "core/SafeFile.h"
 #include "core/Startup.h"
@@ -49,13 +50,6 @@ ObjectEntry makeObject(const AppState& state) {
     return std::move(*editor.takeResult());
 }
 
-int runCli(const test::TempDir& dir, const std::string& args, nlohmann::json* out) {
-    const std::string command =
-        "cd '" + dir.path().string() + "' && '" VELKOR_CLI "' calc " + args + " >out.txt 2>err.txt";
-    const int raw = std::system(command.c_str());
-    *out = nlohmann::json::parse(readWholeFile(dir / "out.txt").value_or("null"));
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-}
 
 class CliReports : public ::testing::Test {
 protected:
@@ -93,9 +87,10 @@ protected:
 };
 
 TEST_F(CliReports, PrintsTheThreeReportsAsTheEditorDoes) {
-    nlohmann::json out;
-    ASSERT_EQ(runCli(dir, "objects.vlk 1 --text-report rep --docx-report rep --mass-report mass", &out), 0)
-        << readWholeFile(dir / "err.txt").value_or("");
+    const test::CliRun run =
+        test::runCli(dir.path(), "calc objects.vlk 1 --text-report rep --docx-report rep --mass-report mass");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto& out = run.json;
     EXPECT_EQ(out["result"], 0);
     EXPECT_TRUE(out["messages"].empty()) << out.dump();
     printHere();
@@ -108,8 +103,10 @@ TEST_F(CliReports, PrintsTheThreeReportsAsTheEditorDoes) {
 }
 
 TEST_F(CliReports, AReportThatCannotBeWrittenIsShownAndExitsOne) {
-    nlohmann::json out;
-    EXPECT_EQ(runCli(dir, "objects.vlk 1 --docx-report missing/rep --text-report missing/rep", &out), 1);
+    const test::CliRun run =
+        test::runCli(dir.path(), "calc objects.vlk 1 --docx-report missing/rep --text-report missing/rep");
+    EXPECT_EQ(run.status, 1);
+    const auto& out = run.json;
     ASSERT_EQ(out["messages"].size(), 2u);
     EXPECT_EQ(out["messages"][0], "Ошибка открытия файла");
     EXPECT_EQ(out["messages"][1], "Не удалось сохранить документ в файл «missing/rep.docx».");
