@@ -14,7 +14,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
-#include <sys/wait.h>
 
 namespace velkor {
 namespace {

@@ -16,7 +16,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <sys/wait.h>
 
 namespace velkor {
 namespace {

@@ -8,7 +8,6 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <sys/wait.h>
 #include <type_traits>
 #include <unistd.h>
 #include <vector>
