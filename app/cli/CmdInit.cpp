@@ -1,8 +1,6 @@
 #include "app/cli/Commands.h"
 
 #include "core/AppState.h"
-#include "core/Startup.h"
-#include "core/UserInterface.h"
 
 #include <cstdio>
 
@@ -14,12 +12,8 @@ int commandInit(const std::vector<std::string>& args) {
     if (!args.empty())
         return usage();
     AppState state;
-    RecordingUi ui;
-    if (!startUp(state, ui)) {
-        for (const auto& text : ui.texts())
-            std::fprintf(stderr, "velkor-cli: %s\n", text.c_str());
+    if (!startUpHere(state))
         return kExitBadInput;
-    }
     return kExitOk;
 }
 

@@ -2,8 +2,6 @@
 
 #include "core/AppState.h"
 #include "core/Errors.h"
-#include "core/Startup.h"
-#include "core/UserInterface.h"
 #include "objects/ObjectFile.h"
 #include "objects/ObjectJson.h"
 
@@ -19,12 +17,8 @@ int commandObjects(const std::vector<std::string>& args) {
     if (args.size() > 1)
         return usage();
     AppState state;
-    RecordingUi ui;
-    if (!startUp(state, ui)) {
-        for (const auto& text : ui.texts())
-            std::fprintf(stderr, "velkor-cli: %s\n", text.c_str());
+    if (!startUpHere(state))
         return kExitBadInput;
-    }
     const std::string path = args.empty() ? state.objectFilePath : args[0];
     ObjectList list;
     int status = kExitOk;

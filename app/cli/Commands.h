@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/AppState.h"
+
 #include <string>
 #include <vector>
 
@@ -16,6 +18,10 @@ using Command = int (*)(const std::vector<std::string>& args);
 int commandInit(const std::vector<std::string>& args);
 int commandObjects(const std::vector<std::string>& args);
 int commandCalc(const std::vector<std::string>& args);
+
+// Runs the program's start-up in the current directory. When it fails, prints what the program showed
+// on stderr and returns false.
+bool startUpHere(AppState& state);
 
 // Prints the usage text to stderr and returns kExitUsage.
 int usage();

@@ -2,6 +2,9 @@
 // the program's start-up does and runs the program's own code; it only parses arguments and prints.
 #include "app/cli/Commands.h"
 
+#include "core/Startup.h"
+#include "core/UserInterface.h"
+
 #include <cstdio>
 #include <exception>
 #include <map>
@@ -9,6 +12,15 @@
 #include <vector>
 
 namespace velkor::cli {
+
+bool startUpHere(AppState& state) {
+    RecordingUi ui;
+    if (startUp(state, ui))
+        return true;
+    for (const auto& text : ui.texts())
+        std::fprintf(stderr, "velkor-cli: %s\n", text.c_str());
+    return false;
+}
 
 int usage() {
     std::fputs("usage: velkor-cli COMMAND [ARGS]\n"
