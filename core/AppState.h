@@ -21,13 +21,13 @@ struct AppState {
     int accessLevel = kAccessNone;              // set only by the login
 
     std::vector<GotvRecord> gotvList;
-    std::vector<BalonRecord> balonList1;  // modules of gas type 1
-    std::vector<BalonRecord> balonList2;  // all other modules
+    std::vector<BalonRecord> balonList1; // modules of gas type 1
+    std::vector<BalonRecord> balonList2; // all other modules
     std::vector<RukavRecord> rukavList;
     std::vector<FitingRecord> fitingList;
     std::vector<DiametrRecord> diametrList;
 
-    std::unique_ptr<ObjectEntry> objectClipboard;  // the object copied in the object list, or none
+    std::unique_ptr<ObjectEntry> objectClipboard; // the object copied in the object list, or none
 };
 
 } // namespace velkor

@@ -27,7 +27,9 @@ template <std::size_t N> std::string_view fieldBytes(const char (&field)[N]) {
 }
 
 // The field's text in UTF-8.
-template <std::size_t N> std::string fieldText(const char (&field)[N]) { return fromCp1251(fieldBytes(field)); }
+template <std::size_t N> std::string fieldText(const char (&field)[N]) {
+    return fromCp1251(fieldBytes(field));
+}
 
 // Stores a UTF-8 text in a fixed field: converted to Windows-1251, cut to N - 1 bytes, zero-terminated,
 // every byte after the terminator zero. Throws VelkorError when the text cannot be converted.

@@ -12,7 +12,8 @@ namespace velkor {
 // The message of a position outside its list (a damaged object file or reference book), with the list
 // named ("список зон", "список фитингов", ...).
 inline std::string listIndexMessage(std::string_view listName, std::int64_t index) {
-    return "Индекс списка вне допустимого диапазона (" + std::to_string(index) + "): " + std::string(listName);
+    return "Индекс списка вне допустимого диапазона (" + std::to_string(index) +
+           "): " + std::string(listName);
 }
 
 // The names of the lists in those messages.
@@ -31,7 +32,8 @@ template <class T> T& itemAt(std::vector<T>& list, std::int64_t index, std::stri
     return list[static_cast<std::size_t>(index)];
 }
 
-template <class T> const T& itemAt(const std::vector<T>& list, std::int64_t index, std::string_view listName) {
+template <class T>
+const T& itemAt(const std::vector<T>& list, std::int64_t index, std::string_view listName) {
     if (index < 0 || static_cast<std::uint64_t>(index) >= list.size())
         throw VelkorError(listIndexMessage(listName, index));
     return list[static_cast<std::size_t>(index)];

@@ -79,7 +79,8 @@ bool writeFileAtomically(const std::filesystem::path& linkOrFile, std::string_vi
             return false;
         mode = st.st_mode & 07777;
     }
-    const std::filesystem::path dir = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    const std::filesystem::path dir =
+        path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
     std::string name = ".";
     name += path.filename().string();
     name += ".XXXXXX";

@@ -6,9 +6,13 @@
 
 namespace velkor {
 
-void RecordingUi::message(const std::string& text) { events.push_back({UiEvent::Kind::Message, text}); }
+void RecordingUi::message(const std::string& text) {
+    events.push_back({UiEvent::Kind::Message, text});
+}
 
-void RecordingUi::warning(const std::string& text) { events.push_back({UiEvent::Kind::Warning, text}); }
+void RecordingUi::warning(const std::string& text) {
+    events.push_back({UiEvent::Kind::Warning, text});
+}
 
 Answer RecordingUi::ask(const std::string& text, bool withCancel) {
     events.push_back({UiEvent::Kind::Question, text});
@@ -21,7 +25,9 @@ Answer RecordingUi::ask(const std::string& text, bool withCancel) {
     return a;
 }
 
-void RecordingUi::beep() { events.push_back({UiEvent::Kind::Beep, {}}); }
+void RecordingUi::beep() {
+    events.push_back({UiEvent::Kind::Beep, {}});
+}
 
 std::optional<FileChoice> RecordingUi::chooseOpenFile(const FileDialogRequest& request) {
     return recordDialog(UiEvent::Kind::OpenDialog, request);
@@ -41,7 +47,9 @@ std::optional<FileChoice> RecordingUi::recordDialog(UiEvent::Kind kind, const Fi
     return c;
 }
 
-void RecordingUi::openDocument(const std::string& path) { events.push_back({UiEvent::Kind::OpenDocument, path}); }
+void RecordingUi::openDocument(const std::string& path) {
+    events.push_back({UiEvent::Kind::OpenDocument, path});
+}
 
 std::vector<std::string> RecordingUi::texts() const {
     std::vector<std::string> out;

@@ -14,15 +14,15 @@ enum class Answer { Yes, No, Cancel };
 // A file-open or file-save dialog as the program configures it.
 struct FileDialogRequest {
     std::string title;
-    std::string filter;      // "Label|*.ext|Label|*.ext", as the original toolkit wrote filters
-    std::string initialDir;  // starting folder; empty = the dialog's own choice
-    bool mustExist = false;  // open dialogs: the chosen file must already exist
+    std::string filter;     // "Label|*.ext|Label|*.ext", as the original toolkit wrote filters
+    std::string initialDir; // starting folder; empty = the dialog's own choice
+    bool mustExist = false; // open dialogs: the chosen file must already exist
 };
 
 // What the user chose in a file dialog.
 struct FileChoice {
     std::string path;
-    int filterIndex = 1;  // 1-based index of the chosen file type
+    int filterIndex = 1; // 1-based index of the chosen file type
 };
 
 // Everything the program shows or asks goes through this interface. The Qt program implements it with
@@ -51,7 +51,7 @@ public:
 struct UiEvent {
     enum class Kind { Message, Warning, Question, Beep, OpenDialog, SaveDialog, OpenDocument };
     Kind kind;
-    std::string text;  // the message, the question, the dialog's title or the document's path
+    std::string text; // the message, the question, the dialog's title or the document's path
 };
 
 // A user interface for the tests and the command-line companion: it keeps every event in order and

@@ -91,9 +91,9 @@ void checkFiles(int book, std::string_view file) {
     }();
     static const bool cleanup = [] {
         return std::atexit([] {
-            std::error_code ec;
-            std::filesystem::remove_all(dir, ec);
-        }) == 0;
+                   std::error_code ec;
+                   std::filesystem::remove_all(dir, ec);
+               }) == 0;
     }();
     (void)cleanup;
     const char* names[] = {kGotvFile, kBalonFile, kRukavFile, kFitingFile, kDiametrFile};

@@ -13,16 +13,17 @@ namespace velkor::test {
 
 // What one run of velkor-cli left behind.
 struct CliRun {
-    int status = -1;  // exit status; -1 when it did not exit normally
-    std::string out;  // standard output
-    std::string err;  // standard error
-    nlohmann::ordered_json json;  // standard output read as JSON; null when it printed nothing
+    int status = -1;             // exit status; -1 when it did not exit normally
+    std::string out;             // standard output
+    std::string err;             // standard error
+    nlohmann::ordered_json json; // standard output read as JSON; null when it printed nothing
 };
 
 // Runs velkor-cli as a user does: in `dir`, with `args` (quoted for the shell where they need it) and
 // `input` as standard input. Its output is kept outside `dir`, so the folder holds only what the
 // program wrote.
-inline CliRun runCli(const std::filesystem::path& dir, const std::string& args, const std::string& input = "") {
+inline CliRun runCli(const std::filesystem::path& dir, const std::string& args,
+                     const std::string& input = "") {
     TempDir io;
     writeFileAtomically(io / "in", input);
     const std::string command = "cd '" + dir.string() + "' && '" VELKOR_CLI "' " + args + " <'" +

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <cstdlib>
-#include <functional>
-#include <sys/wait.h>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <sys/wait.h>
 #include <system_error>
 #include <unistd.h>
 

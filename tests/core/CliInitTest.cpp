@@ -11,7 +11,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-
 TEST(CliInit, CreatesTheFactoryBooksInTheCurrentDirectoryAndPrintsNothing) {
     test::TempDir dir;
     const test::CliRun run = test::runCli(dir.path(), "init");

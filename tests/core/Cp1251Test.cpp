@@ -9,7 +9,7 @@ namespace {
 TEST(Cp1251, RussianTextRoundTripsThroughWindows1251) {
     const std::string utf8 = "Тройник, радиальный отвод №1 ёЁ";
     const std::string bytes = toCp1251(utf8);
-    EXPECT_EQ(bytes.size(), 31u);  // one byte a character
+    EXPECT_EQ(bytes.size(), 31u);                           // one byte a character
     EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 0xD2);  // Т
     EXPECT_EQ(static_cast<unsigned char>(bytes[26]), 0xB9); // №
     EXPECT_EQ(fromCp1251(bytes), utf8);
@@ -19,7 +19,7 @@ TEST(Cp1251, CharacterOutsideTheCodePageIsAnError) {
     EXPECT_THROW(toCp1251("Zone 漢"), VelkorError);
     EXPECT_FALSE(representableInCp1251("€ ok ✓"));
     EXPECT_TRUE(representableInCp1251("€ ok"));
-    EXPECT_THROW(toCp1251(std::string("\xff\xfe", 2)), VelkorError);  // not UTF-8
+    EXPECT_THROW(toCp1251(std::string("\xff\xfe", 2)), VelkorError); // not UTF-8
 }
 
 TEST(Cp1251, EveryByteDecodes) {
@@ -27,7 +27,7 @@ TEST(Cp1251, EveryByteDecodes) {
     for (int b = 1; b < 256; ++b)
         all.push_back(static_cast<char>(b));
     const std::string utf8 = fromCp1251(all);
-    EXPECT_NE(utf8.find("\xEF\xBF\xBD"), std::string::npos);  // 0x98 has no character
+    EXPECT_NE(utf8.find("\xEF\xBF\xBD"), std::string::npos); // 0x98 has no character
     EXPECT_NE(utf8.find("я"), std::string::npos);
 }
 

@@ -64,8 +64,8 @@ TEST(Startup, ABookThatCannotBeOpenedLeavesItsListEmptyWithoutAMessage) {
     EXPECT_TRUE(startUp(s, ui));
     EXPECT_TRUE(ui.events.empty());
     EXPECT_TRUE(s.balonList1.empty() && s.balonList2.empty());
-    EXPECT_EQ(s.gotvList.size(), 3u);      // the books before it
-    EXPECT_EQ(s.diametrList.size(), 14u);  // and after it
+    EXPECT_EQ(s.gotvList.size(), 3u);     // the books before it
+    EXPECT_EQ(s.diametrList.size(), 14u); // and after it
 }
 
 TEST(Startup, ShutDownReleasesEverything) {

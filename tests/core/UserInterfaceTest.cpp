@@ -1,5 +1,5 @@
-#include "core/Errors.h"
 #include "core/UserInterface.h"
+#include "core/Errors.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -12,9 +12,9 @@ TEST(RecordingUi, AnswersFromItsQueueAndRecordsInOrder) {
     ui.answers = {Answer::No, Answer::Cancel, Answer::Cancel};
     ui.message("a");
     EXPECT_EQ(ui.ask("q1", false), Answer::No);
-    EXPECT_EQ(ui.ask("q2", false), Answer::No);  // no Cancel button: Cancel cannot be the answer
+    EXPECT_EQ(ui.ask("q2", false), Answer::No); // no Cancel button: Cancel cannot be the answer
     EXPECT_EQ(ui.ask("q3", true), Answer::Cancel);
-    EXPECT_EQ(ui.ask("q4", true), Answer::Yes);  // empty queue
+    EXPECT_EQ(ui.ask("q4", true), Answer::Yes); // empty queue
     ui.beep();
     ui.warning("w");
     EXPECT_EQ(ui.texts(), (std::vector<std::string>{"a", "q1", "q2", "q3", "q4", "w"}));
@@ -39,7 +39,7 @@ TEST(RunHandler, ShowsTheFailureMessageOrUnknownError) {
         changed = 1;
         throw VelkorError("Ошибка");
     }));
-    EXPECT_EQ(changed, 1);  // what the handler changed stays changed
+    EXPECT_EQ(changed, 1); // what the handler changed stays changed
     EXPECT_FALSE(runHandler(ui, [] { throw 42; }));
     EXPECT_FALSE(runHandler(ui, [] { throw std::runtime_error(""); }));
     EXPECT_TRUE(runHandler(ui, [] {}));

@@ -1,8 +1,8 @@
 // velkor-cli calc on an object file holding the small three-module network of the hand check: the figures
 // it prints are those worked out by hand from the method, not those of another run of the program.
 
-#include "NetworkFixtures.h"
 #include "CliSupport.h"
+#include "NetworkFixtures.h"
 #include "TestSupport.h"
 #include "core/Cp1251.h"
 #include "core/SafeFile.h"
@@ -28,7 +28,9 @@ using test::tee;
 
 using test::CliRun;
 
-CliRun runCalc(const test::TempDir& dir, const std::string& args) { return test::runCli(dir.path(), "calc " + args); }
+CliRun runCalc(const test::TempDir& dir, const std::string& args) {
+    return test::runCli(dir.path(), "calc " + args);
+}
 
 // A zone of 4 x 3 x 2 m at 2 kg/m3: (4 + 1) (3 + 1) (2 + 1) = 60 m3, 120 kg rounded up to 120.1 kg, two
 // nozzles. The delivered CO2, the module "2ЛТ(150-40-12)" (equivalent length 3 m) and the hose

@@ -1,6 +1,6 @@
 // velkor-cli calc, run as a user runs it, against the editor's model run in the test itself.
-#include "EditorTestSupport.h"
 #include "CliSupport.h"
+#include "EditorTestSupport.h"
 #include "TestSupport.h"
 #include "core/SafeFile.h"
 #include "core/Startup.h"

@@ -1,6 +1,6 @@
 // velkor-cli calc with the print buttons, against the same steps run in the test itself.
-#include "DocxReader.h"
 #include "CliSupport.h"
+#include "DocxReader.h"
 #include "TestSupport.h"
 #include "core/SafeFile.h"
 #include "core/Startup.h"
@@ -48,7 +48,6 @@ ObjectEntry makeObject(const AppState& state) {
     EXPECT_TRUE(editor.save());
     return std::move(*editor.takeResult());
 }
-
 
 class CliReports : public ::testing::Test {
 protected:
