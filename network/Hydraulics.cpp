@@ -438,15 +438,10 @@ HydraulicsResult solveZones(ObjectEntry& object, const std::vector<GotvRecord>& 
                             const HydraulicsInputs& inputs, UserInterface& ui) {
     if (object.zones.empty())
         return HydraulicsResult::NothingComputed;
-    try {
-        return fitNozzleArea(object.zones[0], object.header, gotvList, inputs, ui);
-    } catch (const std::exception& e) {
-        const std::string what = e.what();
-        ui.message(what.empty() ? kUnknownError : what);
-    } catch (...) {
-        ui.message(kUnknownError);
-    }
-    return HydraulicsResult::NothingComputed;
+    // A failure inside the fit shows its message and leaves nothing computed.
+    HydraulicsResult result = HydraulicsResult::NothingComputed;
+    runHandler(ui, [&] { result = fitNozzleArea(object.zones[0], object.header, gotvList, inputs, ui); });
+    return result;
 }
 
 HydraulicsResult fitNozzleArea(ZoneRecord& zone, const ObjectRecord& header,

@@ -157,17 +157,13 @@ void putCell(int row, int column, const std::string& text, WordTable& table) {
 void writeHydraulicReport(const ObjectEntry& entry, const AppState& state, const std::string& moduleTypeText,
                           UserInterface& ui, const std::string& fileName) {
     WordApplication word(ui);
-    try {
+    runHandler(ui, [&] {
         WordDocument doc = word.Documents().Add();
         doc.Range().Font().Name(kReportFont);
         buildHydraulicReport(doc, entry, state, moduleTypeText, ui);
         doc.SaveAs(fileName);
         doc.Close();
-    } catch (const std::exception& e) {
-        ui.message(*e.what() ? e.what() : kUnknownError);
-    } catch (...) {
-        ui.message(kUnknownError);
-    }
+    });
     word.Quit();
 }
 

@@ -78,18 +78,14 @@ MassReportBoxes massReportBoxes(const ObjectEditorModel& editor) {
 void writeMassReport(ObjectEntry& entry, const MassReportBoxes& boxes, UserInterface& ui,
                      const std::string& fileName) {
     WordApplication word(ui);
-    try {
+    runHandler(ui, [&] {
         WordDocument doc = word.Documents().Add();
         WordRange range = doc.Range();
         range.Font().Name(kReportFont);
         buildMassReport(range, entry, boxes);
         doc.SaveAs(fileName);
         doc.Close();
-    } catch (const std::exception& e) {
-        ui.message(*e.what() ? e.what() : kUnknownError);
-    } catch (...) {
-        ui.message(kUnknownError);
-    }
+    });
     word.Quit();
 }
 
