@@ -26,38 +26,6 @@ CliRun runCalc(const test::TempDir& dir, const std::string& args, const std::str
     return test::runCli(dir.path(), "calc " + args, input.empty() ? "" : input + "\n");
 }
 
-struct Dialogs final : NetworkDialogRunner {
-    std::function<bool(SectionDialogModel&)> section;
-    bool runFitingDialog(FitingDialogModel& d) override { return d.save(); } // a nozzle of zone 1
-    bool runSectionDialog(SectionDialogModel& d) override { return section(d); }
-    bool runBatareyDialog(BatareyDialogModel& d) override { return d.chooseHose(0), d.save(); }
-};
-
-// An object as a user makes it: one module, section No. 1 of 10 m and 20 mm carrying the nozzle, a hose.
-ObjectEntry makeCalculatedObject(const AppState& state) {
-    RecordingUi ui;
-    ObjectEditorModel editor(state, ui);
-    EXPECT_TRUE(editor.open(nullptr, test::kToday));
-    test::typeNewObject(editor);
-    editor.setText(EditorBox::ZoneNozzleCount, "1");
-    editor.chooseModule(4); // 100 l: one module
-    EXPECT_TRUE(editor.calculateMass());
-    Dialogs dialogs;
-    dialogs.section = [&](SectionDialogModel& d) {
-        d.setLengthText("10");
-        d.setDiameterText("20");
-        d.addFitingClick(dialogs);
-        return d.save();
-    };
-    editor.networkTab().select(0);
-    editor.networkTab().editClick(dialogs);
-    editor.networkTab().select(1);
-    editor.networkTab().editClick(dialogs);
-    EXPECT_TRUE(ui.texts().empty()) << ui.texts().front();
-    EXPECT_TRUE(editor.save());
-    return std::move(*editor.takeResult());
-}
-
 // The folder of a run: the factory reference books and an object file with `objects`.
 struct Folder {
     test::TempDir dir;
@@ -92,7 +60,7 @@ nlohmann::ordered_json expectedObject(const AppState& state, const ObjectEntry& 
 
 TEST(CliCalc, AutomaticRunMatchesTheEditor) {
     Folder f;
-    const ObjectEntry stored = makeCalculatedObject(f.state);
+    const ObjectEntry stored = test::calculatedOneModuleObject(f.state);
     f.write({&stored});
     const CliRun run = runCalc(f.dir, "objects.vlk 1");
     ASSERT_EQ(run.status, 0) << run.err;
@@ -116,7 +84,7 @@ TEST(CliCalc, AutomaticRunMatchesTheEditor) {
 
 TEST(CliCalc, ManualTimeMatchesTheEditor) {
     Folder f;
-    const ObjectEntry stored = makeCalculatedObject(f.state);
+    const ObjectEntry stored = test::calculatedOneModuleObject(f.state);
     f.write({&stored});
     const CliRun run = runCalc(f.dir, "objects.vlk 1 --time 45.5 --manual");
     ASSERT_EQ(run.status, 0) << run.err;
@@ -136,7 +104,7 @@ TEST(CliCalc, ManualTimeMatchesTheEditor) {
 
 TEST(CliCalc, ModuleCountFromTheUpDownReachesTheHydraulics) {
     Folder f;
-    const ObjectEntry stored = makeCalculatedObject(f.state);
+    const ObjectEntry stored = test::calculatedOneModuleObject(f.state);
     f.write({&stored});
     const CliRun run = runCalc(f.dir, "objects.vlk 1 --modules 2");
     ASSERT_EQ(run.status, 0) << run.err;
@@ -151,9 +119,9 @@ TEST(CliCalc, ModuleCountFromTheUpDownReachesTheHydraulics) {
 
 TEST(CliCalc, SaveRewritesTheFileWithTheEditorsResult) {
     Folder f;
-    ObjectEntry other = makeCalculatedObject(f.state);
+    ObjectEntry other = test::calculatedOneModuleObject(f.state);
     setFieldText(other.header.objectName, "Другой");
-    const ObjectEntry stored = makeCalculatedObject(f.state);
+    const ObjectEntry stored = test::calculatedOneModuleObject(f.state);
     f.write({&other, &stored});
     const CliRun run = runCalc(f.dir, "objects.vlk 2 --save");
     ASSERT_EQ(run.status, 0) << run.err;
@@ -169,7 +137,7 @@ TEST(CliCalc, SaveRewritesTheFileWithTheEditorsResult) {
 
 TEST(CliCalc, FailedMassCalculationSkipsTheNetworkSteps) {
     Folder f;
-    ObjectEntry stored = makeCalculatedObject(f.state);
+    ObjectEntry stored = test::calculatedOneModuleObject(f.state);
     stored.zones[0].length = 0.5;
     f.write({&stored});
     const CliRun run = runCalc(f.dir, "objects.vlk 1 --modules 5 --save");
@@ -184,7 +152,7 @@ TEST(CliCalc, FailedMassCalculationSkipsTheNetworkSteps) {
 
 TEST(CliCalc, EditorRefusingToSaveLeavesTheFile) {
     Folder f;
-    ObjectEntry stored = makeCalculatedObject(f.state);
+    ObjectEntry stored = test::calculatedOneModuleObject(f.state);
     setFieldText(stored.header.customer, "  ");
     f.write({&stored});
     const std::string before = readWholeFile(f.dir / "objects.vlk").value_or("");
@@ -197,7 +165,7 @@ TEST(CliCalc, EditorRefusingToSaveLeavesTheFile) {
 
 TEST(CliCalc, RefusedOpeningExitsOne) {
     Folder f;
-    ObjectEntry stored = makeCalculatedObject(f.state);
+    ObjectEntry stored = test::calculatedOneModuleObject(f.state);
     setFieldText(stored.header.contractDate, "31.02.2024");
     f.write({&stored});
     const CliRun run = runCalc(f.dir, "objects.vlk 1 --save");
@@ -297,7 +265,7 @@ TEST(CliCalc, AReportTheProgramDeclinesIsNoFailureOfTheRun) {
 
 TEST(CliCalc, ObjectNumbersAndUsage) {
     Folder f;
-    const ObjectEntry stored = makeCalculatedObject(f.state);
+    const ObjectEntry stored = test::calculatedOneModuleObject(f.state);
     f.write({&stored});
     EXPECT_EQ(runCalc(f.dir, "objects.vlk 0").status, 1);
     EXPECT_EQ(runCalc(f.dir, "objects.vlk 2").status, 1);
@@ -318,7 +286,7 @@ TEST(CliCalc, ObjectNumbersAndUsage) {
 
 TEST(CliCalc, PasswordFromStandardInput) {
     Folder f;
-    const ObjectEntry stored = makeCalculatedObject(f.state);
+    const ObjectEntry stored = test::calculatedOneModuleObject(f.state);
     f.write({&stored});
     const CliRun wrong = runCalc(f.dir, "objects.vlk 1 --password-stdin", "nothing");
     EXPECT_EQ(wrong.status, 1);
@@ -336,7 +304,7 @@ TEST(CliCalc, PasswordLineIsTakenAsTheLoginBoxHoldsIt) {
     // The login box takes at most ten characters: what is typed beyond them never reaches the check.
     Folder f;
     ASSERT_TRUE(writePassword(f.state, 2, "abcdefghij"));
-    const ObjectEntry stored = makeCalculatedObject(f.state);
+    const ObjectEntry stored = test::calculatedOneModuleObject(f.state);
     f.write({&stored});
     const CliRun longer = runCalc(f.dir, "objects.vlk 1 --password-stdin", "abcdefghijXYZ");
     EXPECT_EQ(longer.status, 0) << longer.err;

@@ -18,37 +18,6 @@
 namespace velkor {
 namespace {
 
-struct Dialogs final : NetworkDialogRunner {
-    std::function<bool(SectionDialogModel&)> section;
-    bool runFitingDialog(FitingDialogModel& d) override { return d.save(); } // a nozzle of zone 1
-    bool runSectionDialog(SectionDialogModel& d) override { return section(d); }
-    bool runBatareyDialog(BatareyDialogModel& d) override { return d.chooseHose(0), d.save(); }
-};
-
-// One module, section No. 1 of 10 m and 20 mm carrying the nozzle, a hose: saved with its results.
-ObjectEntry makeObject(const AppState& state) {
-    RecordingUi ui;
-    ObjectEditorModel editor(state, ui);
-    EXPECT_TRUE(editor.open(nullptr, test::kToday));
-    test::typeNewObject(editor);
-    editor.setText(EditorBox::ZoneNozzleCount, "1");
-    editor.chooseModule(4);
-    EXPECT_TRUE(editor.calculateMass());
-    Dialogs dialogs;
-    dialogs.section = [&](SectionDialogModel& d) {
-        d.setLengthText("10");
-        d.setDiameterText("20");
-        d.addFitingClick(dialogs);
-        return d.save();
-    };
-    editor.networkTab().select(0);
-    editor.networkTab().editClick(dialogs);
-    editor.networkTab().select(1);
-    editor.networkTab().editClick(dialogs);
-    EXPECT_TRUE(editor.save());
-    return std::move(*editor.takeResult());
-}
-
 class CliReports : public ::testing::Test {
 protected:
     CliReports() {
@@ -57,9 +26,9 @@ protected:
         EXPECT_TRUE(startUp(state, ui));
         state.accessLevel = kAccessUser;
         ObjectList list;
-        list.push_back(makeObject(state));
+        list.push_back(test::calculatedOneModuleObject(state));
         saveObjects(dir / "objects.vlk", list);
-        stored = makeObject(state);
+        stored = test::calculatedOneModuleObject(state);
     }
 
     // The same reports printed from the editor in this process, into `expected`.
