@@ -155,6 +155,17 @@ double showable(double x) {
     return x;
 }
 
+// One step of a filter's walk: the character is kept, or removed with the caret put where it stood.
+void keepOrRemove(FilterResult& r, std::size_t& kept, std::string_view ch, bool keep) {
+    if (keep) {
+        r.text.append(ch);
+        ++kept;
+    } else {
+        r.changed = r.warn = true;
+        r.caret = clampCaret(kept);
+    }
+}
+
 } // namespace
 
 FilterResult filterChars(std::string_view text, std::string_view allowed) {
@@ -165,13 +176,7 @@ FilterResult filterChars(std::string_view text, std::string_view allowed) {
         const CharSpan c = charAt(text, i);
         const std::string_view ch = text.substr(i, c.length);
         // A whole well-formed character found in a well-formed `allowed` is one of its characters.
-        if (c.valid && allowed.find(ch) != std::string_view::npos) {
-            r.text.append(ch);
-            ++kept;
-        } else {
-            r.changed = r.warn = true;
-            r.caret = clampCaret(kept);
-        }
+        keepOrRemove(r, kept, ch, c.valid && allowed.find(ch) != std::string_view::npos);
         i += c.length;
     }
     return r;
@@ -196,13 +201,7 @@ FilterResult filterDecimal(std::string_view text, int decimals) {
             pointSeen = true;
             pointPos = pos;
         }
-        if (keep) {
-            r.text.push_back(ch);
-            ++kept;
-        } else {
-            r.changed = r.warn = true;
-            r.caret = clampCaret(kept);
-        }
+        keepOrRemove(r, kept, text.substr(i, c.length), keep);
         i += c.length;
     }
     return r;

@@ -106,10 +106,6 @@ inline ObjectEntry reportObject() {
     return e;
 }
 
-} // namespace velkor::test
-
-namespace velkor::test {
-
 // A second object, worked out by hand apart from the program (IEEE doubles, the formulas written out
 // again, in the same order): an agent whose flow law uses its square and cube terms
 // (q = 100 + 0.1 a + 2 a^2 + 0.5 a^3, p = 0.5 + 0.001 y + 1e-7 y^2), and a zone that declares four
