@@ -1,7 +1,7 @@
 // The hydraulic results of a 1 000-nozzle network, as a Word document and as the text report.
-#include "core/AppState.h"
 #include "core/Cp1251.h"
 #include "core/UserInterface.h"
+#include "model/AppState.h"
 #include "refdata/Factory.h"
 #include "reports/HydraulicReport.h"
 #include "reports/TextReport.h"

@@ -2,7 +2,7 @@
 // back, read again and rewrite to the same bytes, copy, print as JSON, and label their tree nodes (an
 // index outside its list failing with its message).
 #include "core/Errors.h"
-#include "network/NetworkModel.h"
+#include "model/NetworkTree.h"
 #include "objects/ObjectFile.h"
 #include "objects/ObjectJson.h"
 #include "refdata/Factory.h"

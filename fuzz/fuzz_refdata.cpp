@@ -3,8 +3,8 @@
 // also run the load, save and reload on a real file, which is slow for every save flushes to disk); the
 // rest is the file. Besides the sanitizers it checks that what was read
 // is written back and read again to the same records.
-#include "core/AppState.h"
 #include "core/SafeFile.h"
+#include "model/AppState.h"
 #include "refdata/Passwords.h"
 #include "refdata/RefBooks.h"
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/AppState.h"
 #include "core/UserInterface.h"
-#include "network/NetworkRecords.h"
-#include "objects/ObjectRecords.h"
-#include "refdata/Records.h"
+#include "model/AppState.h"
+#include "model/NetworkRecords.h"
+#include "model/ObjectRecords.h"
+#include "model/Records.h"
 
 #include <cstdint>
 #include <functional>

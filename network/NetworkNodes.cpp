@@ -1,5 +1,5 @@
 // The network as the object editor starts it and labels its tree nodes.
-#include "network/NetworkModel.h"
+#include "network/NetworkNodes.h"
 
 #include "core/Cp1251.h"
 #include "core/File1.h"

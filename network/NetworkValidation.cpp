@@ -1,7 +1,7 @@
 #include "network/NetworkValidation.h"
 
 #include "core/File1.h"
-#include "refdata/Records.h"
+#include "model/Records.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/UserInterface.h"
-#include "network/NetworkRecords.h"
-#include "objects/ObjectRecords.h"
+#include "model/NetworkRecords.h"
+#include "model/ObjectRecords.h"
 
 #include <cstddef>
 #include <optional>

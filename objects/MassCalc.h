@@ -1,7 +1,7 @@
 #pragma once
 
-#include "objects/ObjectRecords.h"
-#include "refdata/Records.h"
+#include "model/ObjectRecords.h"
+#include "model/Records.h"
 
 #include <cstdint>
 #include <optional>

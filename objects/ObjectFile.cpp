@@ -2,8 +2,8 @@
 
 #include "core/Errors.h"
 #include "core/SafeFile.h"
-#include "network/NetworkFile.h"
-#include "network/NetworkModel.h"
+#include "model/NetworkTree.h"
+#include "objects/NetworkFile.h"
 
 #include <cstring>
 #include <limits>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "objects/ObjectRecords.h"
+#include "model/ObjectRecords.h"
 
 #include <filesystem>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "refdata/Records.h"
+#include "model/Records.h"
 
 #include <vector>
 

@@ -5,8 +5,9 @@
 #include "core/File1.h"
 #include "core/Today.h"
 #include "core/UserInterface.h"
+#include "editor/ObjectEditorModel.h"
 #include "network/Hydraulics.h"
-#include "objects/ObjectEditorModel.h"
+#include "reports/ResultFigures.h"
 #include "reports/TextReport.h"
 
 #include <exception>

@@ -3,8 +3,8 @@
 // The report of the hydraulic results: a Word document, or the text report when the user picks the text
 // file type.
 
-#include "core/AppState.h"
-#include "objects/ObjectRecords.h"
+#include "model/AppState.h"
+#include "model/ObjectRecords.h"
 #include "reports/WordAutomation.h"
 
 #include <string>

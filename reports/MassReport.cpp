@@ -4,7 +4,7 @@
 #include "core/Errors.h"
 #include "core/File1.h"
 #include "core/UserInterface.h"
-#include "objects/ObjectEditorModel.h"
+#include "editor/ObjectEditorModel.h"
 #include "reports/WordAutomation.h"
 
 #include <exception>

@@ -2,7 +2,7 @@
 
 // The report of the agent mass calculation, as a Word document.
 
-#include "objects/ObjectRecords.h"
+#include "model/ObjectRecords.h"
 
 #include <string>
 

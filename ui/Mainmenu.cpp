@@ -1,8 +1,8 @@
 // Main window: the program's only top-level window, a maximised frame whose menu starts every command.
 #include "ui/Mainmenu.h"
 
-#include "core/Startup.h"
 #include "core/UserInterface.h"
+#include "editor/Startup.h"
 
 TForm1::TForm1(velkor::UserInterface& ui, QWidget* parent) : QMainWindow(parent), m_ui(ui) {
     setObjectName(QStringLiteral("Form1"));

@@ -1,7 +1,7 @@
 // Main window: the program's only top-level window, a maximised frame whose menu starts every command.
 #pragma once
 
-#include "core/AppState.h"
+#include "model/AppState.h"
 
 #include <QMainWindow>
 

@@ -1,6 +1,6 @@
 #include "app/cli/Commands.h"
 
-#include "core/AppState.h"
+#include "model/AppState.h"
 
 #include <cstdio>
 

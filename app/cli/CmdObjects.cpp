@@ -1,7 +1,7 @@
 #include "app/cli/Commands.h"
 
-#include "core/AppState.h"
 #include "core/Errors.h"
+#include "model/AppState.h"
 #include "objects/ObjectFile.h"
 #include "objects/ObjectJson.h"
 

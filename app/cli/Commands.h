@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/AppState.h"
+#include "model/AppState.h"
 
 #include <string>
 #include <vector>

@@ -2,8 +2,8 @@
 // the program's start-up does and runs the program's own code; it only parses arguments and prints.
 #include "app/cli/Commands.h"
 
-#include "core/Startup.h"
 #include "core/UserInterface.h"
+#include "editor/Startup.h"
 
 #include <cstdio>
 #include <exception>

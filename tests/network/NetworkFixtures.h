@@ -2,11 +2,11 @@
 
 // Small networks and reference lists for the network tests.
 
-#include "core/AppState.h"
 #include "core/Cp1251.h"
-#include "network/NetworkRecords.h"
-#include "objects/ObjectRecords.h"
-#include "refdata/Records.h"
+#include "model/AppState.h"
+#include "model/NetworkRecords.h"
+#include "model/ObjectRecords.h"
+#include "model/Records.h"
 
 #include <cmath>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "network/NetworkModel.h"
+#include "network/NetworkNodes.h"
 
 #include "NetworkTestSupport.h"
 #include "core/Errors.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "../network/NetworkTestSupport.h"
+#include "NetworkTestSupport.h"
 #include "core/Cp1251.h"
-#include "network/NetworkFile.h"
+#include "objects/NetworkFile.h"
 #include "objects/ObjectFile.h"
 
 #include <cstring>

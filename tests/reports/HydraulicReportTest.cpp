@@ -7,6 +7,7 @@
 #include "core/SafeFile.h"
 #include "core/Today.h"
 #include "core/UserInterface.h"
+#include "reports/ResultFigures.h"
 #include "reports/TextReport.h"
 
 #include <gmock/gmock.h>

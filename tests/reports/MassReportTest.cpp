@@ -5,8 +5,8 @@
 #include "core/Cp1251.h"
 #include "core/File1.h"
 #include "core/UserInterface.h"
-#include "objects/EditorTestSupport.h"
-#include "objects/ObjectEditorModel.h"
+#include "editor/EditorTestSupport.h"
+#include "editor/ObjectEditorModel.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -8,9 +8,9 @@
 //   printed masses k*m: 10.0124.., 9.99866.., 9.98894.. kg; pressures 5.05394.., 9.58290.., 18.6305.. MPa;
 //   unevenness -0.124.., 0.0134.., 0.1106.. %.
 
-#include "core/AppState.h"
 #include "core/Cp1251.h"
-#include "objects/ObjectRecords.h"
+#include "model/AppState.h"
+#include "model/ObjectRecords.h"
 #include "refdata/Factory.h"
 
 #include <memory>

@@ -1,5 +1,7 @@
 #include "reports/TextReport.h"
 
+#include "reports/ResultFigures.h"
+
 #include "ReportFixtures.h"
 #include "TestSupport.h"
 #include "core/Cp1251.h"

@@ -1,12 +1,13 @@
-#include "network/NetworkTabModel.h"
+#include "editor/NetworkTabModel.h"
 
 #include "core/BoxText.h"
 #include "core/Cp1251.h"
 #include "core/Errors.h"
 #include "core/File1.h"
 #include "core/ListIndex.h"
-#include "core/OpeningGuard.h"
-#include "network/NetworkModel.h"
+#include "editor/OpeningGuard.h"
+#include "model/NetworkTree.h"
+#include "network/NetworkNodes.h"
 #include "network/NetworkValidation.h"
 
 #include <algorithm>

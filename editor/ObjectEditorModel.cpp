@@ -1,13 +1,14 @@
-#include "objects/ObjectEditorModel.h"
+#include "editor/ObjectEditorModel.h"
 
 #include "core/BoxText.h"
 #include "core/Cp1251.h"
 #include "core/Errors.h"
 #include "core/File1.h"
 #include "core/ListIndex.h"
-#include "core/OpeningGuard.h"
+#include "editor/OpeningGuard.h"
+#include "model/NetworkTree.h"
 #include "network/Hydraulics.h"
-#include "network/NetworkModel.h"
+#include "network/NetworkNodes.h"
 
 #include <algorithm>
 #include <charconv>

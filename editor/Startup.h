@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/AppState.h"
 #include "core/UserInterface.h"
+#include "model/AppState.h"
 
 namespace velkor {
 

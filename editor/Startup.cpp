@@ -1,4 +1,4 @@
-#include "core/Startup.h"
+#include "editor/Startup.h"
 
 #include "core/Errors.h"
 #include "refdata/RefBooks.h"

@@ -1,9 +1,9 @@
-#include "objects/ObjectEditorModel.h"
+#include "editor/ObjectEditorModel.h"
 
 #include "EditorTestSupport.h"
 #include "core/File1.h"
 #include "core/ListIndex.h"
-#include "core/OpeningGuard.h"
+#include "editor/OpeningGuard.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Cp1251.h"
-#include "network/NetworkRecords.h"
+#include "model/NetworkRecords.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/AppState.h"
 #include "core/UserInterface.h"
-#include "network/NetworkRecords.h"
+#include "model/AppState.h"
+#include "model/NetworkRecords.h"
+#include "model/ObjectRecords.h"
 #include "network/NetworkValidation.h"
-#include "objects/ObjectRecords.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
-#include "network/NetworkTabModel.h"
+#include "editor/NetworkTabModel.h"
 
-#include "../objects/EditorTestSupport.h"
-#include "network/NetworkModel.h"
-#include "objects/ObjectEditorModel.h"
+#include "EditorTestSupport.h"
+#include "editor/ObjectEditorModel.h"
+#include "model/NetworkTree.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 
 // The reference books and objects that the editor tests start from.
 
-#include "core/AppState.h"
 #include "core/Cp1251.h"
-#include "network/NetworkTabModel.h"
-#include "objects/ObjectEditorModel.h"
+#include "editor/NetworkTabModel.h"
+#include "editor/ObjectEditorModel.h"
+#include "model/AppState.h"
 #include "refdata/Factory.h"
 
 #include <functional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "network/NetworkRecords.h"
+#include "model/NetworkRecords.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "network/NetworkModel.h"
+#include "model/NetworkTree.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,5 +1,5 @@
 // Start-up in the current directory and the shutdown of the shared state.
-#include "core/Startup.h"
+#include "editor/Startup.h"
 
 #include "TestSupport.h"
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/AppState.h"
 #include "core/UserInterface.h"
-#include "network/NetworkTabModel.h"
+#include "editor/NetworkTabModel.h"
+#include "model/AppState.h"
+#include "model/ObjectRecords.h"
 #include "objects/MassCalc.h"
-#include "objects/ObjectRecords.h"
 
 #include <array>
 #include <cstdint>

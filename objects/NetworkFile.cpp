@@ -1,4 +1,4 @@
-#include "network/NetworkFile.h"
+#include "objects/NetworkFile.h"
 
 #include "core/Errors.h"
 
