@@ -1,0 +1,54 @@
+// Network dialogs runner: shows the section, fitting and battery dialogs modally on their models.
+#include "ui/NetworkDialogs.h"
+
+#include "ui/Add_fiting.h"
+#include "ui/Ed_batarey.h"
+#include "ui/Ed_line.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QWidget>
+
+QtNetworkDialogRunner::QtNetworkDialogRunner(velkor::UserInterface& ui, QWidget* parent)
+    : m_ui(ui), m_parent(parent) {}
+
+bool QtNetworkDialogRunner::runFitingDialog(velkor::FitingDialogModel& dialog) {
+    TAddFiting window(dialog, m_parent);
+    return window.exec() == QDialog::Accepted;
+}
+
+bool QtNetworkDialogRunner::runSectionDialog(velkor::SectionDialogModel& dialog) {
+    // A dialog that could not be prepared has shown why and opens as cancelled.
+    if (!dialog.prepared() && !dialog.prepare())
+        return false;
+    TEdLine window(dialog, m_ui, m_parent);
+    return window.exec() == QDialog::Accepted;
+}
+
+bool QtNetworkDialogRunner::runBatareyDialog(velkor::BatareyDialogModel& dialog) {
+    TEdBatarey window(dialog, m_parent);
+    return window.exec() == QDialog::Accepted;
+}
+
+namespace velkor {
+
+void labelBox(QLabel* label, QWidget* box) {
+    label->setBuddy(box);
+    QString name = label->text();
+    if (name.endsWith(QLatin1Char(':')))
+        name.chop(1);
+    box->setAccessibleName(name);
+}
+
+void centreOnScreen(QWidget* dialog) {
+    dialog->adjustSize();
+    const QScreen* screen = dialog->screen() != nullptr ? dialog->screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr)
+        return;
+    QRect frame = dialog->frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    dialog->move(frame.topLeft());
+}
+
+} // namespace velkor
