@@ -119,6 +119,7 @@ TEdLine::TEdLine(velkor::SectionDialogModel& model, velkor::UserInterface& ui, Q
         box->setFixedWidth(kNumberBoxWidth);
     m_comboBox1->setEditable(true);
     m_comboBox1->setInsertPolicy(QComboBox::NoInsert); // Enter saves the dialog; it adds no pipe size
+    m_comboBox1->setCompleter(nullptr); // a typed diameter stays as typed, never completed to a listed one
     m_comboBox1->setMaxVisibleItems(12);
     auto* upper = new QGridLayout(m_panel1);
     upper->addWidget(m_label1, 0, 0);
@@ -157,6 +158,7 @@ TEdLine::TEdLine(velkor::SectionDialogModel& model, velkor::UserInterface& ui, Q
     m_stringGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_stringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     m_stringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_stringGrid1->setTabKeyNavigation(false); // Tab leaves the grid for the fitting commands
     m_stringGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_stringGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_stringGrid1->setItemDelegate(new MarginDelegate(m_stringGrid1));
