@@ -68,8 +68,6 @@ TAddFiting::TAddFiting(velkor::FitingDialogModel& model, QWidget* parent)
     }
     m_edit1->setText(velkor::qtText(model.countText()));
     m_bitBtn1->setDefault(true);
-    m_bitBtn1->setAutoDefault(true);
-    m_bitBtn2->setAutoDefault(false);
 
     auto* upper = new QGridLayout(m_panel1);
     upper->addWidget(m_label1, 0, 0);

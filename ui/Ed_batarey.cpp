@@ -53,8 +53,6 @@ TEdBatarey::TEdBatarey(velkor::BatareyDialogModel& model, QWidget* parent)
         m_comboBox1->setCurrentIndex(model.hosePosition());
     }
     m_bitBtn1->setDefault(true);
-    m_bitBtn1->setAutoDefault(true);
-    m_bitBtn2->setAutoDefault(false);
 
     auto* boxes = new QGridLayout;
     boxes->addWidget(m_label1, 0, 0);

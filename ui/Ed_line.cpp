@@ -18,7 +18,6 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyle>
-#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -26,35 +25,9 @@ namespace {
 
 constexpr int kFitingColumnWidth = 237;
 constexpr int kCountColumnWidth = 64;
-constexpr int kCellMargin = 3;       // between a cell's border and its text
 constexpr int kVisibleRows = 6;      // rows of the fittings grid seen without scrolling
 constexpr int kNameLength = 30;      // characters of a section name
 constexpr int kNumberBoxWidth = 110; // the length, height and diameter boxes
-
-// Grid cells drawn with their text kept off the cell border.
-class MarginDelegate final : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override {
-        QStyleOptionViewItem inset(option);
-        initStyleOption(&inset, index);
-        // The selection fills the whole cell; only the text moves inwards.
-        QStyledItemDelegate::paint(painter, option, QModelIndex());
-        inset.rect = option.rect.adjusted(kCellMargin, 0, -kCellMargin, 0);
-        inset.backgroundBrush = Qt::NoBrush;
-        inset.state &= ~QStyle::State_HasFocus;
-        const QWidget* widget = option.widget;
-        QStyle* style = widget != nullptr ? widget->style() : nullptr;
-        if (style != nullptr) {
-            inset.showDecorationSelected = false;
-            style->drawItemText(painter, inset.rect, static_cast<int>(inset.displayAlignment), inset.palette,
-                                true, inset.text,
-                                (inset.state & QStyle::State_Selected) ? QPalette::HighlightedText
-                                                                       : QPalette::Text);
-        }
-    }
-};
 
 // A box shows the model's text; when the model kept less than was typed, the caret goes where the
 // model's filter put it.
@@ -159,9 +132,10 @@ TEdLine::TEdLine(velkor::SectionDialogModel& model, velkor::UserInterface& ui, Q
     m_stringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     m_stringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_stringGrid1->setTabKeyNavigation(false); // Tab leaves the grid for the fitting commands
+    // The cells keep the style's text margin (the focus frame margin and one pixel: 3 px in the common
+    // styles) between their border and their text.
     m_stringGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_stringGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_stringGrid1->setItemDelegate(new MarginDelegate(m_stringGrid1));
     const int frame = 2 * m_stringGrid1->frameWidth();
     m_stringGrid1->setFixedWidth(kFitingColumnWidth + kCountColumnWidth + frame +
                                  m_stringGrid1->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
@@ -173,18 +147,15 @@ TEdLine::TEdLine(velkor::SectionDialogModel& model, velkor::UserInterface& ui, Q
     commands->addWidget(m_speedButton2);
     commands->addWidget(m_speedButton3);
     commands->addStretch(1);
-    for (QPushButton* button : {m_speedButton1, m_speedButton2, m_speedButton3}) {
-        button->setAutoDefault(false);
+    // A click on a command leaves the focus on the grid row it works on; Tab still reaches them.
+    for (QPushButton* button : {m_speedButton1, m_speedButton2, m_speedButton3})
         button->setFocusPolicy(Qt::TabFocus);
-    }
     auto* middle = new QHBoxLayout;
     middle->addWidget(m_stringGrid1);
     middle->addLayout(commands);
 
     // Bottom: "Сохранить" answers Enter, "Выход" and Esc close.
     m_bitBtn1->setDefault(true);
-    m_bitBtn1->setAutoDefault(true);
-    m_bitBtn2->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(m_bitBtn1);

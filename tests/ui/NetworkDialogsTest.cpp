@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -527,6 +528,13 @@ TEST(TEdLine, TabGoesThroughTheBoxesTheGridAndTheButtons) {
         QWidget* expected = child<QWidget>(f.dialog.get(), order[i]);
         EXPECT_TRUE(focused == expected || focused->parentWidget() == expected) << order[i];
     }
+    // Enter on a command reached with Tab runs that command, not "Сохранить".
+    auto* add = child<QPushButton>(f.dialog.get(), "SpeedButton1");
+    add->setFocus();
+    whenFitingDialogOpens(1);
+    QTest::keyClick(add, Qt::Key_Return);
+    EXPECT_TRUE(f.dialog->isVisible());
+    EXPECT_EQ(f.cell(0, 0), QStringLiteral("Угольник 90 град."));
 }
 
 // --- Accessibility -----------------------------------------------------------------------------------
@@ -692,6 +700,32 @@ TEST(QtNetworkDialogRunner, BuildsTheNetworkThroughTheDialogs) {
     EXPECT_EQ(f.tab().selected(), 2u);
     EXPECT_EQ(f.editor.nextSectionNumber(), 2);
     EXPECT_TRUE(f.editor.modified());
+}
+
+TEST(QtNetworkDialogRunner, ASectionDialogThatCannotBePreparedDoesNotOpen) {
+    AppState state = factoryState();
+    RecordingUi ui;
+    const std::vector<ZoneRecord> zones = oneZone();
+    SectionRecord section;
+    section.number = 2;
+    section.fittings = std::vector<FitingUse>{FitingUse{42, 1, -1, {}, 0}}; // no such fitting type
+    SectionDialogModel model(&section, 0, zones, state, ui);
+    QtNetworkDialogRunner runner(ui, nullptr);
+    // A dialog that opened would run its event loop and meet this check at once.
+    bool opened = false;
+    QObject guard;
+    QTimer::singleShot(0, &guard, [&opened] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            opened = true;
+            dialog->accept();
+        }
+    });
+    EXPECT_FALSE(runner.runSectionDialog(model));
+    QApplication::processEvents();
+    EXPECT_FALSE(opened);
+    ASSERT_EQ(ui.texts().size(), 2u);
+    EXPECT_EQ(ui.texts()[1], "Ошибка открытия формы \"Участок\" !");
+    EXPECT_EQ(section.fittings->at(0).fitingIndex, 42);
 }
 
 TEST(QtNetworkDialogRunner, PipeSizesComeFromTheReferenceList) {
