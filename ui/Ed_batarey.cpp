@@ -71,10 +71,11 @@ TEdBatarey::TEdBatarey(velkor::BatareyDialogModel& model, QWidget* parent)
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
+    // Top to bottom; the dialog opens on the hose, its only choice.
+    setTabOrder(m_edit1, m_edit2);
+    setTabOrder(m_edit2, m_comboBox1);
     setTabOrder(m_comboBox1, m_bitBtn1);
     setTabOrder(m_bitBtn1, m_bitBtn2);
-    setTabOrder(m_bitBtn2, m_edit1);
-    setTabOrder(m_edit1, m_edit2);
     m_comboBox1->setFocus();
 
     connect(m_comboBox1, &QComboBox::currentIndexChanged, this, &TEdBatarey::ComboBox1Change);

@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
+#include <QStyle>
 #include <QWidget>
 
 QtNetworkDialogRunner::QtNetworkDialogRunner(velkor::UserInterface& ui, QWidget* parent)
@@ -42,13 +43,15 @@ void labelBox(QLabel* label, QWidget* box) {
 }
 
 void centreOnScreen(QWidget* dialog) {
+    // The size is final only once the style has polished the controls.
+    dialog->ensurePolished();
     dialog->adjustSize();
     const QScreen* screen = dialog->screen() != nullptr ? dialog->screen() : QGuiApplication::primaryScreen();
     if (screen == nullptr)
         return;
-    QRect frame = dialog->frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    dialog->move(frame.topLeft());
+    // The window's frame is known only once it is shown: the client area is centred.
+    dialog->setGeometry(
+        QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, dialog->size(), screen->availableGeometry()));
 }
 
 } // namespace velkor

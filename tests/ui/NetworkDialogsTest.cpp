@@ -19,11 +19,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -301,7 +303,11 @@ TEST(TEdLine, ANewSectionIsTypedAndSaved) {
     EXPECT_EQ(grid->selectionBehavior(), QAbstractItemView::SelectRows);
     EXPECT_EQ(grid->rowCount(), 1);
     EXPECT_EQ(f.cell(0, 0), QString());
-    EXPECT_EQ(f.dialog->minimumSize(), f.dialog->maximumSize()); // a fixed-size dialog
+    EXPECT_EQ(f.dialog->minimumSize(), f.dialog->maximumSize()); // a fixed-size dialog, centred
+    const QRect frame = f.dialog->geometry();
+    const QRect screen = f.dialog->screen()->availableGeometry();
+    EXPECT_LE(std::abs(frame.left() - screen.left() - (screen.width() - frame.width()) / 2), 1);
+    EXPECT_LE(std::abs(frame.top() - screen.top() - (screen.height() - frame.height()) / 2), 1);
 
     // A comma is refused with the message; the rest stays.
     f.length()->setFocus();
@@ -517,17 +523,45 @@ TEST(TEdLine, ChangeAndDeleteWorkOnTheSelectedRow) {
     EXPECT_TRUE(section.fittings->empty());
 }
 
+// Tab from `order[0]` visits the controls in the order given, and goes round to the first again.
+void expectTabOrder(QWidget* window, const std::vector<const char*>& order) {
+    child<QWidget>(window, order[0])->setFocus();
+    for (std::size_t i = 1; i <= order.size(); ++i) {
+        QTest::keyClick(window->focusWidget(), Qt::Key_Tab);
+        QWidget* focused = window->focusWidget();
+        QWidget* expected = child<QWidget>(window, order[i % order.size()]);
+        // An editable list takes the focus in its text part.
+        EXPECT_TRUE(focused == expected || focused->parentWidget() == expected) << order[i % order.size()];
+    }
+}
+
+TEST(NetworkDialogs, TabGoesFromTopToBottom) {
+    AppState state = factoryState();
+    RecordingUi ui;
+    const std::vector<ZoneRecord> zones = oneZone();
+    std::vector<FitingUse> fitings;
+    FitingDialogModel fitingModel(fitings, std::nullopt, zones, state, ui);
+    TAddFiting fiting(fitingModel);
+    fiting.show();
+    // The dialog opens on the type; the zone strip is in the round while it is shown.
+    EXPECT_EQ(fiting.focusWidget(), child<QWidget>(&fiting, "ComboBox1"));
+    expectTabOrder(&fiting, {"ComboBox1", "Edit1", "ComboBox2", "BitBtn1", "BitBtn2"});
+    QTest::keyClick(child<QComboBox>(&fiting, "ComboBox1"), Qt::Key_Down);
+    expectTabOrder(&fiting, {"ComboBox1", "Edit1", "BitBtn1", "BitBtn2"});
+
+    BatareyRecord battery;
+    BatareyDialogModel batareyModel(battery, "", "", state, ui);
+    TEdBatarey batarey(batareyModel);
+    batarey.show();
+    EXPECT_EQ(batarey.focusWidget(), child<QWidget>(&batarey, "ComboBox1"));
+    expectTabOrder(&batarey, {"Edit1", "Edit2", "ComboBox1", "BitBtn1", "BitBtn2"});
+}
+
 TEST(TEdLine, TabGoesThroughTheBoxesTheGridAndTheButtons) {
     SectionDialogFixture f;
-    const char* order[] = {"Edit1",        "Edit2",        "Edit3",        "ComboBox1", "StringGrid1",
-                           "SpeedButton1", "SpeedButton2", "SpeedButton3", "BitBtn1",   "BitBtn2"};
-    f.name()->setFocus();
-    for (std::size_t i = 1; i < std::size(order); ++i) {
-        QTest::keyClick(f.dialog->focusWidget(), Qt::Key_Tab);
-        QWidget* focused = f.dialog->focusWidget();
-        QWidget* expected = child<QWidget>(f.dialog.get(), order[i]);
-        EXPECT_TRUE(focused == expected || focused->parentWidget() == expected) << order[i];
-    }
+    EXPECT_EQ(f.dialog->focusWidget(), f.name()); // the dialog opens on the name
+    expectTabOrder(f.dialog.get(), {"Edit1", "Edit2", "Edit3", "ComboBox1", "StringGrid1", "SpeedButton1",
+                                    "SpeedButton2", "SpeedButton3", "BitBtn1", "BitBtn2"});
     // Enter on a command reached with Tab runs that command, not "Сохранить".
     auto* add = child<QPushButton>(f.dialog.get(), "SpeedButton1");
     add->setFocus();
