@@ -343,8 +343,8 @@ TEST(TEdLine, ANewSectionIsTypedAndSaved) {
     EXPECT_EQ(f.cell(1, 0), QStringLiteral("Насадка"));
     EXPECT_EQ(grid->currentRow(), 1); // the added row is selected
 
-    // Enter in a box saves.
-    QTest::keyClick(f.length(), Qt::Key_Return);
+    // Enter in a box saves, in the diameter list's text as well.
+    QTest::keyClick(f.diameter(), Qt::Key_Return);
     EXPECT_EQ(f.dialog->result(), QDialog::Accepted);
     EXPECT_TRUE(f.ui.events.empty());
     std::unique_ptr<SectionRecord> section = f.model->takeNewSection();
@@ -424,7 +424,7 @@ TEST(TEdLine, ClosingAsksOnlyAfterFittingCommands) {
         EXPECT_EQ(f.length()->text(), QStringLiteral("3"));
         EXPECT_EQ(f.diameter()->currentText(), QStringLiteral("25"));
         retype(f.length(), QStringLiteral("9"));
-        QTest::keyClick(f.length(), Qt::Key_Escape);
+        QTest::keyClick(f.diameter(), Qt::Key_Escape);
         EXPECT_FALSE(f.dialog->isVisible());
         EXPECT_EQ(f.dialog->result(), QDialog::Rejected);
         EXPECT_TRUE(f.ui.events.empty());
