@@ -22,14 +22,18 @@ constexpr std::size_t kCountTextLength = 50;   // characters of the fitting coun
 constexpr int kLengthDecimals = 2;             // section length and height difference, m
 constexpr int kDiameterDecimals = 3;           // section diameter, mm
 
-// A decimal box's text through its filter, with the beep and the message at the first removal.
-std::string filteredDecimal(std::string_view text, int decimals, UserInterface& ui) {
+// A decimal box's text through its filter, with the beep and the message at the first removal. When
+// something was removed, `caret` gets where the last removed character stood.
+std::string filteredDecimal(std::string_view text, int decimals, UserInterface& ui, int& caret) {
     FilterResult r = filterDecimal(text, decimals);
     if (r.warn) {
         ui.beep();
         ui.message(kDecimalMessage);
     }
-    return r.changed ? r.text : std::string(text);
+    if (!r.changed)
+        return std::string(text);
+    caret = r.caret;
+    return r.text;
 }
 
 // Adds two fitting counts without leaving the int32 range.
@@ -137,15 +141,15 @@ void SectionDialogModel::setNameText(std::string_view text) {
 }
 
 void SectionDialogModel::setLengthText(std::string_view text) {
-    m_length = filteredDecimal(text, kLengthDecimals, m_ui);
+    m_length = filteredDecimal(text, kLengthDecimals, m_ui, m_caret);
 }
 
 void SectionDialogModel::setHeightText(std::string_view text) {
-    m_height = filteredDecimal(text, kLengthDecimals, m_ui);
+    m_height = filteredDecimal(text, kLengthDecimals, m_ui, m_caret);
 }
 
 void SectionDialogModel::setDiameterText(std::string_view text) {
-    m_diameter = filteredDecimal(text, kDiameterDecimals, m_ui);
+    m_diameter = filteredDecimal(text, kDiameterDecimals, m_ui, m_caret);
 }
 
 void SectionDialogModel::chooseDiameter(int position) {

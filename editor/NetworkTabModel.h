@@ -98,6 +98,9 @@ public:
     void setDiameterText(std::string_view text); // mm, 3 decimals
     const std::vector<std::string>& diameterItems() const { return m_diameterItems; }
     void chooseDiameter(int position); // a pipe size from the list
+    // Where the filter of the last number box it changed put the caret, in characters: the window puts
+    // the caret there when the box's text came back shorter than typed.
+    int caret() const { return m_caret; }
 
     // The fitting grid: one row per working entry ("Фитинг", "Кол-во"), at least one (empty) row.
     struct GridRow {
@@ -141,6 +144,7 @@ private:
     std::string m_height;
     std::string m_diameter;
     std::vector<std::string> m_diameterItems;
+    int m_caret = 0;
     std::vector<FitingUse> m_fitings;
     std::vector<GridRow> m_rows;
     int m_selectedRow = 0;

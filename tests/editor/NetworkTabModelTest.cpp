@@ -395,6 +395,35 @@ TEST(SectionDialog, StoredValuesShowAsTheirFiltersKeepThem) {
     EXPECT_TRUE(t.ui.texts().empty());
 }
 
+TEST(SectionDialog, FiltersGiveTheCaretOfTheLastRemoval) {
+    struct Case {
+        void (SectionDialogModel::*set)(std::string_view);
+        const std::string& (SectionDialogModel::*get)() const;
+        const char* typed;
+        const char* kept;
+        int caret;
+    };
+    const Case cases[] = {
+        {&SectionDialogModel::setLengthText, &SectionDialogModel::lengthText, "12,5", "125", 2},
+        {&SectionDialogModel::setHeightText, &SectionDialogModel::heightText, "1.255", "1.25", 4},
+        {&SectionDialogModel::setDiameterText, &SectionDialogModel::diameterText, "2x0.1234", "20.123", 6},
+    };
+    AppState state = factoryState();
+    std::vector<ZoneRecord> zones(1);
+    for (const Case& c : cases) {
+        RecordingUi ui;
+        SectionDialogModel d(nullptr, 2, zones, state, ui);
+        ASSERT_TRUE(d.prepare());
+        (d.*c.set)(c.typed);
+        EXPECT_EQ((d.*c.get)(), c.kept) << c.typed;
+        EXPECT_EQ(d.caret(), c.caret) << c.typed;
+        EXPECT_EQ(ui.texts(), std::vector<std::string>{kDecimalMessage}) << c.typed;
+        // A text that passes leaves the caret where the last removal put it.
+        (d.*c.set)("7");
+        EXPECT_EQ(d.caret(), c.caret) << c.typed;
+    }
+}
+
 TEST(SectionDialog, FittingOutsideTheListRefusesToOpen) {
     Tab t;
     t.tab().select(1);
