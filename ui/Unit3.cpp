@@ -40,6 +40,9 @@ constexpr int kGridColumns[] = {165, 54, 127, 111, 101};
 constexpr int kGridRowHeight = 20;
 constexpr int kCellInset = 3;
 constexpr int kTreeIndent = 19;
+constexpr int kMargin = 6;       // around the tab control and inside the tabs
+constexpr int kInnerMargin = 4;  // inside the panels of the network tab
+constexpr int kNumberWidth = 90; // the number boxes of the tab "Объект"
 // The nozzle count column of the zone grid and its grey background.
 constexpr int kCountColumn = 3;
 const QColor kCountBackground(0xC0, 0xC0, 0xC0);
@@ -124,6 +127,7 @@ TForm3::TForm3(velkor::ObjectEditorModel& model, velkor::UserInterface& ui,
     buttons->addWidget(m_bitBtn1);
     buttons->addWidget(m_bitBtn2);
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
     layout->addWidget(m_pageControl1, 1);
     layout->addLayout(buttons);
 
@@ -185,7 +189,8 @@ QWidget* TForm3::buildContractTab() {
     m_dateTimePicker1->setCalendarPopup(true);
     const QLocale russian(QLocale::Russian, QLocale::Russia);
     m_dateTimePicker1->setLocale(russian);
-    m_dateTimePicker1->setDisplayFormat(russian.dateFormat(QLocale::LongFormat));
+    // The long date as the Russian desktop writes it: "21 декабря 2026 г.".
+    m_dateTimePicker1->setDisplayFormat(QStringLiteral("d MMMM yyyy 'г.'"));
     m_dateTimePicker1->setMinimumDate(QDate(1, 1, 1));
     row(1, QStringLiteral("Дата договора:"), m_dateTimePicker1);
     row(2, QStringLiteral("Заказчик:"), addBox(EditorBox::Customer, "Edit2", tab));
@@ -217,10 +222,14 @@ QWidget* TForm3::buildObjectTab() {
     auto* temperatures = new QHBoxLayout;
     QLineEdit* tmin = addBox(EditorBox::Tmin, "Edit7", upper);
     QLineEdit* t0 = addBox(EditorBox::T0, "Edit8", upper);
+    tmin->setMaximumWidth(kNumberWidth);
+    t0->setMaximumWidth(kNumberWidth);
     temperatures->addWidget(boxLabel(QStringLiteral("Tmin:"), tmin, upper));
     temperatures->addWidget(tmin);
+    temperatures->addSpacing(2 * kMargin);
     temperatures->addWidget(boxLabel(QStringLiteral("T0:"), t0, upper));
     temperatures->addWidget(t0);
+    temperatures->addStretch(1);
     grid->addLayout(temperatures, 2, 0, 1, 4);
     auto unitRow = [&](int r, const QString& caption, const char* labelName, QLineEdit* box,
                        const QString& unit, const char* unitName) {
@@ -328,8 +337,10 @@ QWidget* TForm3::buildObjectTab() {
     resultRow(2, QStringLiteral("Коэффициент заполнения:"), fillRatio, QString());
     QLineEdit* residue = addBox(EditorBox::PipeResidue, "Edit11", m_results);
     resultRow(3, QStringLiteral("Остаток ГОТВ в трубопроводе:"), residue, QStringLiteral("кг"));
-    for (QLineEdit* e : {totalMass, moduleCount, fillRatio, residue})
+    for (QLineEdit* e : {totalMass, moduleCount, fillRatio, residue}) {
         e->setFont(bold);
+        e->setMinimumWidth(kNumberWidth);
+    }
     m_speedButton9 = button(QStringLiteral("Печать"), "SpeedButton9", m_results);
     m_speedButton9->setAccessibleName(QStringLiteral("Печать расчета массы"));
     results->addWidget(m_speedButton9, 4, 0, 1, 3, Qt::AlignRight);
@@ -344,6 +355,7 @@ QWidget* TForm3::buildSectionsTab() {
     auto* tab = new QWidget;
     tab->setObjectName(QStringLiteral("TabSheet3"));
     auto* layout = new QVBoxLayout(tab);
+    layout->setContentsMargins(kInnerMargin, kMargin, kInnerMargin, kInnerMargin);
 
     auto* bar = new QHBoxLayout;
     bar->addWidget(button(QStringLiteral("Добавить"), "SpeedButton1", tab));
@@ -372,6 +384,7 @@ QWidget* TForm3::buildSectionsTab() {
     auto* panel = new QGroupBox(QStringLiteral("Расчет"), split);
     panel->setObjectName(QStringLiteral("Panel5"));
     auto* grid = new QGridLayout(panel);
+    grid->setContentsMargins(kInnerMargin, kInnerMargin, kInnerMargin, kInnerMargin);
     QLineEdit* time = addBox(EditorBox::DischargeTime, "Edit19", panel);
     auto* timeRow = new QHBoxLayout;
     timeRow->addWidget(boxLabel(QStringLiteral("Нормативное время выпуска ГОТВ:"), time, panel));
@@ -402,6 +415,8 @@ QWidget* TForm3::buildSectionsTab() {
     m_stringGrid1->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     QFont headerFont = m_stringGrid1->horizontalHeader()->font();
     headerFont.setBold(true);
+    // One point smaller, so that the bold captions fit the columns' widths.
+    headerFont.setPointSizeF(headerFont.pointSizeF() - 1);
     m_stringGrid1->horizontalHeader()->setFont(headerFont);
     m_stringGrid1->horizontalHeader()->setFixedHeight(kGridRowHeight + 2);
     for (int c = 0; c < static_cast<int>(std::size(kGridColumns)); ++c)
@@ -412,9 +427,15 @@ QWidget* TForm3::buildSectionsTab() {
     m_stringGrid1->setItemDelegate(new ZoneGridDelegate(m_stringGrid1));
     for (int c = 0; c < m_stringGrid1->columnCount(); ++c)
         m_stringGrid1->setItem(0, c, new QTableWidgetItem);
-    m_stringGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The grid shows its header and its one row whole: the window keeps room for every column.
+    m_stringGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_stringGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_stringGrid1->setFixedHeight(kGridRowHeight * 2 + 2 * m_stringGrid1->frameWidth() + 4);
+    int columns = 0;
+    for (const int w : kGridColumns)
+        columns += w;
+    m_stringGrid1->setMinimumWidth(columns + 2 * m_stringGrid1->frameWidth());
+    m_stringGrid1->setFixedHeight(m_stringGrid1->horizontalHeader()->height() + kGridRowHeight +
+                                  2 * m_stringGrid1->frameWidth());
     m_stringGrid1->selectRow(0);
     grid->addWidget(m_stringGrid1, 2, 0, 1, 2);
     grid->setColumnStretch(0, 1);

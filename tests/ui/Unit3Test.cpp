@@ -152,7 +152,10 @@ TEST(TForm3, StoredResultsOpenStale) {
     EXPECT_EQ(e.form->windowTitle(), QStringLiteral("Объект"));
     EXPECT_EQ(e.tabs()->currentIndex(), kContractTab);
     EXPECT_EQ(e.box("Edit1")->text(), QStringLiteral("17/24"));
-    EXPECT_EQ(child<QDateEdit>(*e.form, "DateTimePicker1")->date(), QDate(2024, 3, 5));
+    auto* picker = child<QDateEdit>(*e.form, "DateTimePicker1");
+    EXPECT_EQ(picker->date(), QDate(2024, 3, 5));
+    EXPECT_EQ(picker->text(), QStringLiteral("5 марта 2024 г."));
+    EXPECT_TRUE(picker->calendarPopup());
     EXPECT_FALSE(e.sectionsShown());
     for (const char* result : {"Edit9", "Edit10", "Edit13", "Edit11"}) {
         EXPECT_TRUE(e.box(result)->text().isEmpty()) << result;
@@ -485,7 +488,10 @@ TEST(TForm3, HydraulicCalculationFromTheTab) {
     EXPECT_LE(zone.dischargeTime, 30.0);
 
     // Manual mode: the discharge time of the current area.
-    QTest::mouseClick(child<QCheckBox>(*e.form, "CheckBox1"), Qt::LeftButton);
+    auto* automatic = child<QCheckBox>(*e.form, "CheckBox1");
+    automatic->setFocus();
+    QTest::keyClick(automatic, Qt::Key_Space);
+    EXPECT_FALSE(automatic->isChecked());
     EXPECT_FALSE(e.model.automaticMode());
 }
 
