@@ -388,18 +388,20 @@ TEST(TForm3, ClosingAsksOnlyWhenModified) {
     const Case cases[] = {
         {Answer::Yes, true, true}, {Answer::No, true, false}, {Answer::Cancel, false, false}};
     for (const Case& c : cases) {
-        for (const bool escape : {false, true}) {
-            SCOPED_TRACE(static_cast<int>(c.answer) * 10 + escape);
+        for (const int way : {0, 1, 2}) {
+            SCOPED_TRACE(static_cast<int>(c.answer) * 10 + way);
             Editor e;
             e.calculateOneModule();
             e.buildOneModuleNetwork(); // the network commands set the modified mark
             ASSERT_TRUE(e.model.modified());
             e.ui.clear();
             e.ui.answers.push_back(c.answer);
-            if (escape)
+            if (way == 0)
+                e.click("BitBtn2");
+            else if (way == 1)
                 QTest::keyClick(e.form.get(), Qt::Key_Escape);
             else
-                e.click("BitBtn2");
+                e.form->close(); // the close box
             EXPECT_EQ(e.ui.texts(), std::vector<std::string>{"Сохранить изменения ?"});
             EXPECT_EQ(e.form->isVisible(), !c.closes);
             EXPECT_EQ(e.model.hasResult(), c.result);
@@ -472,6 +474,13 @@ TEST(TForm3, NetworkButtons) {
 TEST(TForm3, HydraulicCalculationFromTheTab) {
     Editor e;
     e.calculateOneModule();
+    // Without the hose and the nozzle the network check refuses, and nothing is done.
+    e.goToTab(kSectionsTab);
+    e.ui.clear();
+    e.click("SpeedButton7");
+    EXPECT_FALSE(e.ui.texts().empty());
+    EXPECT_EQ(e.model.workingCopy().header.hydraulicsDone, 0);
+    EXPECT_EQ(e.tabs()->currentIndex(), kSectionsTab);
     e.buildOneModuleNetwork();
     EXPECT_EQ(e.dialogs.opened, (std::vector<std::string>{"Батарея", "Участок", "Фитинг"}));
     e.ui.clear();
