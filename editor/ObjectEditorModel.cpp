@@ -72,6 +72,37 @@ const BoxRule& ruleOf(EditorBox box) {
     return rules[static_cast<int>(box)];
 }
 
+// The length of the UTF-8 sequence that starts with `lead` (1 for a byte that starts none).
+std::size_t sequenceLength(unsigned char lead) {
+    if (lead >= 0xF0 && lead < 0xF8)
+        return 4;
+    if (lead >= 0xE0)
+        return lead < 0xF0 ? 3 : 1;
+    if (lead >= 0xC0)
+        return 2;
+    return 1;
+}
+
+// Removes the characters that the object file cannot store (Windows-1251 has no code for them).
+FilterResult filterStorable(std::string_view text) {
+    FilterResult r;
+    int chars = 0;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t n =
+            std::min(sequenceLength(static_cast<unsigned char>(text[pos])), text.size() - pos);
+        const std::string_view ch = text.substr(pos, n);
+        pos += n;
+        if (representableInCp1251(ch)) {
+            r.text.append(ch);
+            ++chars;
+        } else {
+            r.changed = r.warn = true;
+            r.caret = chars;
+        }
+    }
+    return r;
+}
+
 bool isLeapYear(int y) {
     return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
 }
@@ -95,6 +126,14 @@ std::optional<int> readNumberPart(std::string_view text, std::size_t& pos, std::
 }
 
 } // namespace
+
+std::size_t editorBoxMaxLength(EditorBox box) {
+    return ruleOf(box).maxLength;
+}
+
+bool editorBoxReadOnly(EditorBox box) {
+    return ruleOf(box).readOnly;
+}
 
 // --- Dates -------------------------------------------------------------------------------------------
 
@@ -275,6 +314,14 @@ void ObjectEditorModel::assign(EditorBox box, std::string text) {
             m_ui.message(rule.message);
         }
         if (r.changed) {
+            current = r.text;
+            m_carets[index(box)] = r.caret;
+        }
+    } else if (!rule.readOnly) {
+        // The free texts refuse what the object file could not store, with the beep.
+        const FilterResult r = filterStorable(current);
+        if (r.changed) {
+            m_ui.beep();
             current = r.text;
             m_carets[index(box)] = r.caret;
         }
@@ -525,6 +572,7 @@ bool ObjectEditorModel::runOpening(const ObjectEntry* source, const CalendarDate
 bool ObjectEditorModel::calculateMass() {
     if (!m_massButtonVisible)
         return false;
+    m_focus.reset();
     bool valid = false;
     runHandler(m_ui, [&] {
         const ZoneInputCheck check =
@@ -644,6 +692,7 @@ void ObjectEditorModel::zoneGridDoubleClick(const std::function<bool(ZoneParamsD
 // --- Saving and closing ------------------------------------------------------------------------------
 
 bool ObjectEditorModel::save() {
+    m_focus.reset();
     bool saved = false;
     runHandler(m_ui, [&] { saved = runSave(); });
     return saved;

@@ -41,6 +41,10 @@ enum class EditorBox {
 };
 inline constexpr int kEditorBoxCount = static_cast<int>(EditorBox::DischargeTime) + 1;
 
+// The most characters a box takes (0 = no limit), and whether the user can type into it.
+std::size_t editorBoxMaxLength(EditorBox box);
+bool editorBoxReadOnly(EditorBox box);
+
 // The tabs of the editor.
 enum class EditorTab { Contract, Object, Sections };
 
@@ -158,6 +162,7 @@ public:
     bool sectionsTabVisible() const { return m_resultsEnabled; } // tab "Участки"
     EditorTab currentTab() const { return m_tab; }
     void setCurrentTab(EditorTab tab);
+    // The box a failed command asks to focus; every command that checks starts without one.
     std::optional<EditorBox> focusedBox() const { return m_focus; }
     bool ready() const { return m_ready; }
     bool modified() const { return m_modified; }
@@ -169,6 +174,8 @@ public:
     ObjectEntry& workingCopy() { return *m_work; }
     NetworkTabModel& networkTab() { return m_network; }
     const NetworkTabModel& networkTab() const { return m_network; }
+    // The reference books and the access level the editor works with.
+    const AppState& state() const { return m_state; }
 
     // --- Commands ------------------------------------------------------------------------------------
     // "Расчет" on the tab "Объект": the agent mass calculation. Nothing while the results are valid

@@ -761,3 +761,95 @@ TEST(ZoneGrid, RowTexts) {
 
 } // namespace
 } // namespace velkor
+
+namespace velkor {
+namespace {
+
+TEST(EditorBoxes, FreeTextsRefuseWhatTheObjectFileCannotStore) {
+    struct Case {
+        EditorBox box;
+        const char* typed;
+        const char* kept;
+        int caret; // where the last refused character stood
+    };
+    const Case cases[] = {
+        {EditorBox::ContractNo, "17\xE6\x97\xA5/24", "17/24", 2},                         // a CJK character
+        {EditorBox::Customer, "\xF0\x9F\x98\x80ООО \xE2\x82\xAC", "ООО \xE2\x82\xAC", 0}, // the euro stays
+        {EditorBox::ObjectName, "Склад\xE2\x84\x96\xE2\x98\x83", "Склад\xE2\x84\x96", 6}, // "№" stays
+        {EditorBox::ObjectAddress,
+         "a\xC3\x9F"
+         "b\xC4\x85"
+         "c",
+         "abc", 2}, // "ß", "ą"
+        {EditorBox::ZoneName, "Зона\xE2\x98\x83 1", "Зона 1", 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        AppState state = test::factoryState();
+        RecordingUi ui;
+        ObjectEditorModel model(state, ui);
+        ASSERT_TRUE(model.open(nullptr, test::kToday));
+        model.setText(c.box, c.typed);
+        EXPECT_EQ(model.text(c.box), c.kept);
+        EXPECT_EQ(model.caret(c.box), c.caret);
+        EXPECT_EQ(ui.beeps(), 1);        // one beep for the edit
+        EXPECT_TRUE(ui.texts().empty()); // and no message
+        ui.clear();
+        model.setText(c.box, model.text(c.box)); // the rewrite itself passes silently
+        EXPECT_TRUE(ui.events.empty());
+    }
+    // What the boxes kept can be stored.
+    AppState state = test::factoryState();
+    RecordingUi ui;
+    ObjectEditorModel model(state, ui);
+    ASSERT_TRUE(model.open(nullptr, test::kToday));
+    test::typeNewObject(model);
+    model.setText(EditorBox::ContractNo, "17\xE2\x98\x83/24");
+    ASSERT_TRUE(model.save());
+    EXPECT_EQ(fieldText(model.workingCopy().header.contractNo), "17/24");
+}
+
+TEST(EditorBoxes, LimitsAndReadOnlyBoxes) {
+    struct Case {
+        EditorBox box;
+        std::size_t maxLength;
+        bool readOnly;
+    };
+    const Case cases[] = {
+        {EditorBox::ContractNo, 15, false},   {EditorBox::Customer, 100, false},
+        {EditorBox::ObjectName, 50, false},   {EditorBox::ObjectAddress, 100, false},
+        {EditorBox::Tmin, 0, false},          {EditorBox::Concentration, 6, false},
+        {EditorBox::ZoneName, 50, false},     {EditorBox::ZoneHeight, 6, false},
+        {EditorBox::TotalMass, 0, true},      {EditorBox::ModuleCount, 0, true},
+        {EditorBox::FillRatio, 0, true},      {EditorBox::PipeResidue, 0, true},
+        {EditorBox::DischargeTime, 7, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.box));
+        EXPECT_EQ(editorBoxMaxLength(c.box), c.maxLength);
+        EXPECT_EQ(editorBoxReadOnly(c.box), c.readOnly);
+    }
+}
+
+TEST(EditorBoxes, FocusRequestBelongsToTheLastCommand) {
+    AppState state = test::factoryState();
+    RecordingUi ui;
+    ObjectEditorModel model(state, ui);
+    ASSERT_TRUE(model.open(nullptr, test::kToday));
+    test::typeNewObject(model);
+    model.setText(EditorBox::ContractNo, "");
+    EXPECT_FALSE(model.save());
+    EXPECT_EQ(model.focusedBox(), EditorBox::ContractNo);
+    // The mass calculation passes: it asks for no focus, the save's request is gone.
+    EXPECT_TRUE(model.calculateMass());
+    EXPECT_EQ(model.focusedBox(), std::nullopt);
+    model.setText(EditorBox::ZoneWidth, "0");
+    EXPECT_FALSE(model.calculateMass());
+    EXPECT_EQ(model.focusedBox(), EditorBox::ZoneWidth);
+    model.setText(EditorBox::ContractNo, "1");
+    EXPECT_TRUE(model.save());
+    EXPECT_EQ(model.focusedBox(), std::nullopt);
+}
+
+} // namespace
+} // namespace velkor

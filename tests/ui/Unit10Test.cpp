@@ -1,0 +1,121 @@
+#include "ui/Unit10.h"
+
+#include "EditorUiSupport.h"
+#include "core/File1.h"
+#include "editor/ObjectEditorModel.h"
+
+#include <QAccessible>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace velkor {
+namespace {
+
+using test::child;
+using test::retype;
+
+// Two zones; the dialog edits the first: 3 nozzles of 0.0001 m2 each, group 0; the other is in group 2.
+struct ZoneDialog {
+    explicit ZoneDialog(int accessLevel) {
+        zones[0].nozzleCount = 3;
+        zones[0].nozzleArea = 0.0003;
+        zones[1].group = 2;
+        model = std::make_unique<ZoneParamsDialogModel>(zones, 0, accessLevel, ui);
+        form = std::make_unique<TForm10>(*model, ui);
+        form->show();
+        form->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    }
+    QLineEdit* count() { return child<QLineEdit>(*form, "Edit1"); }
+    QLineEdit* area() { return child<QLineEdit>(*form, "Edit2"); }
+    QComboBox* group() { return child<QComboBox>(*form, "ComboBox1"); }
+    void save() { QTest::mouseClick(child<QPushButton>(*form, "BitBtn1"), Qt::LeftButton); }
+
+    std::vector<ZoneRecord> zones = std::vector<ZoneRecord>(2);
+    RecordingUi ui;
+    std::unique_ptr<ZoneParamsDialogModel> model;
+    std::unique_ptr<TForm10> form;
+};
+
+TEST(TForm10, OpensOnTheZone) {
+    ZoneDialog d(kAccessUser);
+    EXPECT_EQ(d.form->windowTitle(), QStringLiteral("Параметры зоны"));
+    EXPECT_EQ(d.count()->text(), QStringLiteral("3"));
+    EXPECT_EQ(d.area()->text(), QStringLiteral("0.0001"));
+    ASSERT_EQ(d.group()->count(), 3); // groups 1..k+1 with k = 2
+    EXPECT_EQ(d.group()->itemText(2), QStringLiteral("Группа 3"));
+    EXPECT_EQ(d.group()->currentIndex(), -1);
+    EXPECT_EQ(d.form->minimumSize(), d.form->maximumSize()); // not resizable
+}
+
+TEST(TForm10, UserLevelKeepsTheAreaOfOneNozzle) {
+    ZoneDialog d(kAccessUser);
+    EXPECT_FALSE(d.area()->isEnabled());
+    // The disabled area box is drawn in the information colour.
+    EXPECT_EQ(d.area()->palette().color(QPalette::Disabled, QPalette::Base),
+              d.area()->palette().color(QPalette::Active, QPalette::ToolTipBase));
+    retype(d.count(), QStringLiteral("5"));
+    d.group()->setCurrentIndex(1);
+    d.save();
+    EXPECT_FALSE(d.form->isVisible());
+    EXPECT_EQ(d.form->result(), QDialog::Accepted);
+    EXPECT_EQ(d.zones[0].nozzleCount, 5);
+    EXPECT_EQ(d.zones[0].group, 2);
+    EXPECT_NEAR(d.zones[0].nozzleArea, 0.0005, 1e-15);
+}
+
+TEST(TForm10, AdministratorSetsTheArea) {
+    ZoneDialog d(kAccessAdmin);
+    ASSERT_TRUE(d.area()->isEnabled());
+    retype(d.area(), QStringLiteral("0,00025"));
+    EXPECT_EQ(d.area()->text(), QStringLiteral("000025")); // the comma refused with the message
+    EXPECT_EQ(d.ui.texts(), std::vector<std::string>{kDecimalMessage});
+    EXPECT_EQ(d.ui.beeps(), 1);
+    retype(d.area(), QStringLiteral("0.00025"));
+    retype(d.count(), QStringLiteral("2x"));
+    EXPECT_EQ(d.count()->text(), QStringLiteral("2")); // silently
+    EXPECT_EQ(d.ui.texts().size(), 1u);
+    QTest::keyClick(d.count(), Qt::Key_Return); // Enter is "Сохранить"
+    EXPECT_EQ(d.form->result(), QDialog::Accepted);
+    EXPECT_EQ(d.zones[0].nozzleCount, 2);
+    EXPECT_NEAR(d.zones[0].nozzleArea, 0.0005, 1e-15);
+}
+
+TEST(TForm10, ZeroCountIsRefusedAndEscapeLeavesTheZone) {
+    ZoneDialog d(kAccessAdmin);
+    retype(d.count(), QString());
+    d.save();
+    EXPECT_EQ(d.ui.texts(), std::vector<std::string>{"Кол-во насадок должно быть больше 0!"});
+    EXPECT_TRUE(d.form->isVisible());
+    EXPECT_TRUE(d.count()->hasFocus());
+    QTest::keyClick(d.form.get(), Qt::Key_Escape);
+    EXPECT_FALSE(d.form->isVisible());
+    EXPECT_EQ(d.form->result(), QDialog::Rejected);
+    EXPECT_EQ(d.zones[0].nozzleCount, 3);
+    EXPECT_NEAR(d.zones[0].nozzleArea, 0.0003, 1e-15);
+}
+
+TEST(TForm10, AccessibleNames) {
+    ZoneDialog d(kAccessUser);
+    const struct {
+        const char* name;
+        const char* accessible;
+    } controls[] = {{"Edit1", "Кол-во насадков"},
+                    {"ComboBox1", "Группа"},
+                    {"Edit2", "Площадь насадков"},
+                    {"BitBtn1", "Сохранить"},
+                    {"BitBtn2", "Выход"}};
+    for (const auto& c : controls) {
+        QWidget* w = d.form->findChild<QWidget*>(QString::fromLatin1(c.name));
+        ASSERT_NE(w, nullptr) << c.name;
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
+        ASSERT_NE(iface, nullptr);
+        EXPECT_EQ(iface->text(QAccessible::Name), QString::fromUtf8(c.accessible)) << c.name;
+    }
+}
+
+} // namespace
+} // namespace velkor

@@ -1,0 +1,685 @@
+#include "ui/Unit3.h"
+
+#include "EditorUiSupport.h"
+#include "UiTestSupport.h"
+#include "core/File1.h"
+#include "reports/DocxReader.h"
+#include "reports/HydraulicReport.h"
+#include "ui/Unit10.h"
+
+#include <QAccessible>
+#include <QAccessibleTableInterface>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace velkor {
+namespace {
+
+using test::child;
+using test::retype;
+
+// The tabs of the editor in the tab control.
+constexpr int kContractTab = 0;
+constexpr int kObjectTab = 1;
+constexpr int kSectionsTab = 2;
+
+// An object saved with valid results: the editor must open it stale.
+ObjectEntry storedObject() {
+    ObjectEntry e;
+    setFieldText(e.header.contractNo, "17/24");
+    setFieldText(e.header.contractDate, "05.03.2024");
+    setFieldText(e.header.customer, "ООО \"Заказчик\"");
+    setFieldText(e.header.objectName, "Склад");
+    e.header.agentIndex = 2;
+    e.header.t0 = 20;
+    e.header.massDone = 1;
+    e.header.hydraulicsDone = 1;
+    e.header.totalMass = 123.456;
+    e.header.moduleCount = 3;
+    e.header.pipeResidue = 1.75;
+    e.header.fillRatio = 0.68;
+    e.header.dischargeTimeNorm = 30;
+    e.header.massConcentrationNorm = 6;
+    ZoneRecord z{};
+    setFieldText(z.name, "Зона 1");
+    z.length = z.width = z.height = 2;
+    z.nozzleCount = 1;
+    z.mass = 50;
+    e.zones.push_back(z);
+    return e;
+}
+
+// The editor window on a model opened on `source` (a new object for nullptr), shown and active.
+struct Editor {
+    explicit Editor(int accessLevel = kAccessUser, const ObjectEntry* source = nullptr)
+        : state(test::factoryState(accessLevel)) {
+        EXPECT_TRUE(model.open(source, test::kToday));
+        form = std::make_unique<TForm3>(model, ui, dialogs);
+        form->show();
+        form->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    }
+
+    QLineEdit* box(const char* name) { return child<QLineEdit>(*form, name); }
+    QPushButton* button(const char* name) { return child<QPushButton>(*form, name); }
+    QTabWidget* tabs() { return child<QTabWidget>(*form, "PageControl1"); }
+    QTableWidget* grid() { return child<QTableWidget>(*form, "StringGrid1"); }
+    QTreeWidget* tree() { return child<QTreeWidget>(*form, "TreeView1"); }
+    bool sectionsShown() { return tabs()->isTabVisible(kSectionsTab); }
+
+    void click(const char* name) { QTest::mouseClick(button(name), Qt::LeftButton); }
+    void goToTab(int tab) {
+        QTabBar* bar = tabs()->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center());
+    }
+
+    // The contract data and a 1 x 1 x 1 m zone with `nozzles` nozzles, typed into the boxes.
+    void typeObject(const QString& nozzles = QStringLiteral("2")) {
+        goToTab(kContractTab);
+        retype(box("Edit1"), QStringLiteral("17/24"));
+        retype(box("Edit2"), QStringLiteral("ООО \"Заказчик\""));
+        retype(box("Edit3"), QStringLiteral("Склад"));
+        goToTab(kObjectTab);
+        retype(box("Edit12"), QStringLiteral("Зона 1"));
+        for (const char* side : {"Edit14", "Edit16", "Edit17"})
+            retype(box(side), QStringLiteral("1"));
+        retype(box("Edit18"), nozzles);
+    }
+
+    // Types the object, takes the 100 l module (one module) and calculates the mass.
+    void calculateOneModule() {
+        typeObject(QStringLiteral("1"));
+        child<QComboBox>(*form, "ComboBox2")->setCurrentIndex(4);
+        click("SpeedButton8");
+        ASSERT_TRUE(sectionsShown());
+        ASSERT_EQ(box("Edit10")->text(), QStringLiteral("1"));
+    }
+
+    void selectNode(int position) {
+        QTreeWidgetItemIterator it(tree());
+        for (int i = 0; i < position && *it; ++i)
+            ++it;
+        ASSERT_TRUE(*it);
+        const QRect rect = tree()->visualItemRect(*it);
+        QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, rect.center());
+    }
+
+    // The hose and the nozzle of section No. 1 through the network buttons.
+    void buildOneModuleNetwork() {
+        goToTab(kSectionsTab);
+        selectNode(0);
+        click("SpeedButton2"); // the battery
+        selectNode(1);
+        click("SpeedButton2"); // section No. 1
+    }
+
+    QStringList treeTexts() {
+        QStringList texts;
+        for (QTreeWidgetItemIterator it(tree()); *it; ++it)
+            texts << (*it)->text(0);
+        return texts;
+    }
+
+    AppState state;
+    RecordingUi ui;
+    ObjectEditorModel model{state, ui};
+    test::RecordingDialogs dialogs;
+    std::unique_ptr<TForm3> form;
+};
+
+QString accessibleName(QObject* object) {
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(object);
+    return iface != nullptr ? iface->text(QAccessible::Name) : QString();
+}
+
+TEST(TForm3, StoredResultsOpenStale) {
+    const ObjectEntry stored = storedObject();
+    Editor e(kAccessUser, &stored);
+    EXPECT_EQ(e.form->windowTitle(), QStringLiteral("Объект"));
+    EXPECT_EQ(e.tabs()->currentIndex(), kContractTab);
+    EXPECT_EQ(e.box("Edit1")->text(), QStringLiteral("17/24"));
+    auto* picker = child<QDateEdit>(*e.form, "DateTimePicker1");
+    EXPECT_EQ(picker->date(), QDate(2024, 3, 5));
+    EXPECT_EQ(picker->text(), QStringLiteral("5 марта 2024 г."));
+    EXPECT_TRUE(picker->calendarPopup());
+    EXPECT_FALSE(e.sectionsShown());
+    for (const char* result : {"Edit9", "Edit10", "Edit13", "Edit11"}) {
+        EXPECT_TRUE(e.box(result)->text().isEmpty()) << result;
+        EXPECT_FALSE(e.box(result)->isEnabled()) << result;
+    }
+    EXPECT_FALSE(e.button("SpeedButton9")->isEnabled());
+    e.goToTab(kObjectTab);
+    EXPECT_TRUE(e.button("SpeedButton8")->isVisible());
+    // The agent is fixed to the third one.
+    auto* agent = child<QComboBox>(*e.form, "ComboBox1");
+    EXPECT_FALSE(agent->isEnabled());
+    EXPECT_EQ(agent->currentIndex(), 2);
+    EXPECT_EQ(e.box("Edit14")->text(), QStringLiteral("2"));
+}
+
+TEST(TForm3, OpeningGuardRefusesAFailedOpening) {
+    ObjectEntry broken = storedObject();
+    setFieldText(broken.header.contractDate, "31.02.2024");
+    AppState state = test::factoryState();
+    RecordingUi ui;
+    ObjectEditorModel model(state, ui);
+    EXPECT_FALSE(model.open(&broken, test::kToday));
+    EXPECT_FALSE(model.openingGuard());
+    ASSERT_EQ(ui.texts().size(), 2u);
+    EXPECT_EQ(ui.texts().back(), "Ошибка открытия формы \"Объект\" !");
+}
+
+TEST(TForm3, MassCalculationShowsTheSectionsTab) {
+    Editor e;
+    EXPECT_FALSE(e.sectionsShown());
+    e.typeObject();
+    e.click("SpeedButton8");
+    EXPECT_TRUE(e.ui.texts().empty()) << e.ui.texts().front();
+    EXPECT_TRUE(e.sectionsShown());
+    EXPECT_FALSE(e.button("SpeedButton8")->isVisible());
+    EXPECT_TRUE(e.button("SpeedButton9")->isEnabled());
+    EXPECT_EQ(e.box("Edit9")->text(), QString::fromStdString(e.model.text(EditorBox::TotalMass)));
+    EXPECT_FALSE(e.box("Edit9")->text().isEmpty());
+    EXPECT_TRUE(e.box("Edit9")->font().bold());
+    // The initial network in the tree, and the normative time of every calculation.
+    EXPECT_GE(e.tree()->topLevelItemCount(), 1);
+    EXPECT_EQ(e.treeTexts().size(), static_cast<qsizetype>(e.model.networkTab().nodes().size()));
+    EXPECT_EQ(e.box("Edit19")->text(), QStringLiteral("30"));
+    e.goToTab(kSectionsTab);
+    EXPECT_EQ(e.tabs()->currentIndex(), kSectionsTab);
+    EXPECT_EQ(e.grid()->item(0, 0)->text(), QStringLiteral("Зона 1"));
+    EXPECT_EQ(e.grid()->item(0, 3)->text(), QStringLiteral("2"));
+}
+
+TEST(TForm3, ZoneInputCheckFocusesTheBox) {
+    Editor e;
+    e.typeObject();
+    retype(e.box("Edit16"), QStringLiteral("0"));
+    e.click("SpeedButton8");
+    EXPECT_EQ(e.ui.texts().size(), 1u);
+    EXPECT_FALSE(e.sectionsShown());
+    EXPECT_TRUE(e.box("Edit16")->hasFocus());
+}
+
+TEST(TForm3, EveryInputChangeMakesTheResultsStale) {
+    struct Case {
+        const char* box;
+        const char* typed;
+    };
+    const Case cases[] = {{"Edit7", "-5"},   {"Edit8", "25"}, {"Edit6", "100"},
+                          {"Edit5", "0.5"},  {"Edit15", "7"}, {"Edit14", "2"},
+                          {"Edit16", "1.5"}, {"Edit17", "3"}, {"Edit18", "3"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        Editor e;
+        e.typeObject();
+        e.click("SpeedButton8");
+        ASSERT_TRUE(e.sectionsShown());
+        retype(e.box(c.box), QString::fromLatin1(c.typed));
+        EXPECT_FALSE(e.sectionsShown());
+        EXPECT_TRUE(e.button("SpeedButton8")->isVisible());
+        EXPECT_TRUE(e.box("Edit9")->text().isEmpty());
+        EXPECT_FALSE(e.box("Edit9")->isEnabled());
+        EXPECT_FALSE(e.button("SpeedButton9")->isEnabled());
+    }
+    // The module type too; the zone name and the contract data do not.
+    Editor e;
+    e.typeObject();
+    e.click("SpeedButton8");
+    retype(e.box("Edit12"), QStringLiteral("Другая"));
+    e.goToTab(kContractTab);
+    retype(e.box("Edit4"), QStringLiteral("ул. Лесная"));
+    EXPECT_TRUE(e.sectionsShown());
+    e.goToTab(kObjectTab);
+    child<QComboBox>(*e.form, "ComboBox2")->setCurrentIndex(1);
+    EXPECT_FALSE(e.sectionsShown());
+    EXPECT_TRUE(e.button("SpeedButton8")->isVisible());
+}
+
+TEST(TForm3, NormativeTimeMakesTheHydraulicResultsStale) {
+    Editor e;
+    e.calculateOneModule();
+    e.buildOneModuleNetwork();
+    e.click("SpeedButton7");
+    ASSERT_EQ(e.model.workingCopy().header.hydraulicsDone, 1);
+    retype(e.box("Edit19"), QStringLiteral("25"));
+    EXPECT_EQ(e.model.workingCopy().header.hydraulicsDone, 0);
+    EXPECT_TRUE(e.sectionsShown()); // the mass results stay
+}
+
+TEST(TForm3, BoxesFilterAndBeep) {
+    Editor e;
+    e.goToTab(kObjectTab);
+    retype(e.box("Edit5"), QStringLiteral("12,5"));
+    EXPECT_EQ(e.box("Edit5")->text(), QStringLiteral("125"));
+    EXPECT_EQ(e.ui.texts(), std::vector<std::string>{kDecimalMessage});
+    EXPECT_EQ(e.ui.beeps(), 1);
+    e.ui.clear();
+    retype(e.box("Edit18"), QStringLiteral("x4"));
+    EXPECT_EQ(e.box("Edit18")->text(), QStringLiteral("4"));
+    EXPECT_TRUE(e.ui.events.empty());
+    // A character the object file cannot store: refused with the beep, the caret where it stood.
+    e.goToTab(kContractTab);
+    retype(e.box("Edit1"), QStringLiteral("17"));
+    test::typeText(e.box("Edit1"), QStringLiteral("日/24"));
+    EXPECT_EQ(e.box("Edit1")->text(), QStringLiteral("17/24"));
+    EXPECT_EQ(e.ui.beeps(), 1);
+    EXPECT_TRUE(e.ui.texts().empty());
+    // The limits of the boxes.
+    EXPECT_EQ(e.box("Edit1")->maxLength(), 15);
+    EXPECT_EQ(e.box("Edit15")->maxLength(), 6);
+    EXPECT_EQ(e.box("Edit19")->maxLength(), 7);
+    EXPECT_TRUE(e.box("Edit9")->isReadOnly());
+}
+
+TEST(TForm3, DecimalPointWhateverTheLocale) {
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    {
+        Editor e;
+        e.typeObject();
+        retype(e.box("Edit15"), QStringLiteral("6.5"));
+        e.click("SpeedButton8");
+        ASSERT_TRUE(e.sectionsShown());
+        EXPECT_FALSE(e.box("Edit9")->text().contains(QLatin1Char(',')));
+        EXPECT_EQ(e.box("Edit9")->text(), QString::fromStdString(e.model.text(EditorBox::TotalMass)));
+        e.goToTab(kSectionsTab);
+        EXPECT_FALSE(e.grid()->item(0, 2)->text().contains(QLatin1Char(',')));
+        EXPECT_TRUE(e.grid()->item(0, 2)->text().contains(QLatin1Char('.')));
+    }
+    QLocale::setDefault(before);
+}
+
+TEST(TForm3, ModuleCountUpDown) {
+    Editor e;
+    e.calculateOneModule();
+    QToolButton* up = child<QToolButton>(*e.form, "UpDown1Up");
+    QToolButton* down = child<QToolButton>(*e.form, "UpDown1Down");
+    const QString ratio = e.box("Edit13")->text();
+    QTest::mouseClick(up, Qt::LeftButton);
+    EXPECT_EQ(e.box("Edit10")->text(), QStringLiteral("2"));
+    EXPECT_NE(e.box("Edit13")->text(), ratio);
+    EXPECT_EQ(e.model.workingCopy().header.moduleCount, 2);
+    QTest::keyClick(e.box("Edit10"), Qt::Key_Down);
+    EXPECT_EQ(e.box("Edit10")->text(), QStringLiteral("1"));
+    QTest::mouseClick(down, Qt::LeftButton);
+    QTest::mouseClick(down, Qt::LeftButton);
+    EXPECT_EQ(e.box("Edit10")->text(), QStringLiteral("0"));
+}
+
+TEST(TForm3, SaveChecksSwitchTheTabAndFocusTheBox) {
+    struct Case {
+        int tab;
+        const char* box;
+        const char* typed;
+        const char* message;
+        int shownTab;
+        const char* focused;
+    };
+    const Case cases[] = {
+        {kContractTab, "Edit1", "   ", "Необходимо указать № договора", kContractTab, "Edit1"},
+        {kContractTab, "Edit2", "", "Необходимо указать заказчика", kContractTab, "Edit2"},
+        {kContractTab, "Edit3", " ", "Необходимо указать наименование объекта", kContractTab, "Edit3"},
+        {kObjectTab, "Edit8", "-5", "Диапазон температур указан неправильно !", kObjectTab, "Edit7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        Editor e;
+        e.typeObject();
+        e.goToTab(c.tab);
+        retype(e.box(c.box), QString::fromUtf8(c.typed));
+        // The check runs from the other tab: it must switch back.
+        e.goToTab(c.tab == kContractTab ? kObjectTab : kContractTab);
+        e.ui.clear();
+        e.click("BitBtn1");
+        EXPECT_EQ(e.ui.texts(), std::vector<std::string>{c.message});
+        EXPECT_TRUE(e.form->isVisible());
+        EXPECT_EQ(e.tabs()->currentIndex(), c.shownTab);
+        EXPECT_TRUE(e.box(c.focused)->hasFocus());
+        EXPECT_FALSE(e.model.hasResult());
+    }
+}
+
+TEST(TForm3, SaveTakesTheBoxesAndTheDate) {
+    Editor e;
+    e.typeObject();
+    e.goToTab(kContractTab);
+    child<QDateEdit>(*e.form, "DateTimePicker1")->setDate(QDate(2025, 7, 9));
+    retype(e.box("Edit1"), QStringLiteral("  17/24 "));
+    QTest::keyClick(e.box("Edit3"), Qt::Key_Return); // Enter is "Сохранить"
+    EXPECT_FALSE(e.form->isVisible());
+    EXPECT_EQ(e.form->result(), QDialog::Accepted);
+    const auto result = e.model.takeResult();
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(fieldText(result->header.contractNo), "17/24");
+    EXPECT_EQ(fieldText(result->header.contractDate), "09.07.2025");
+    EXPECT_TRUE(result->zones.empty()); // not calculated
+}
+
+TEST(TForm3, ClosingAsksOnlyWhenModified) {
+    // Unmodified: "Выход" closes at once, without a result.
+    {
+        Editor e;
+        e.typeObject();
+        e.click("BitBtn2");
+        EXPECT_FALSE(e.form->isVisible());
+        EXPECT_EQ(e.form->result(), QDialog::Rejected);
+        EXPECT_TRUE(e.ui.events.empty());
+    }
+    struct Case {
+        Answer answer;
+        bool closes;
+        bool result;
+    };
+    const Case cases[] = {
+        {Answer::Yes, true, true}, {Answer::No, true, false}, {Answer::Cancel, false, false}};
+    for (const Case& c : cases) {
+        for (const int way : {0, 1, 2}) {
+            SCOPED_TRACE(static_cast<int>(c.answer) * 10 + way);
+            Editor e;
+            e.calculateOneModule();
+            e.buildOneModuleNetwork(); // the network commands set the modified mark
+            ASSERT_TRUE(e.model.modified());
+            e.ui.clear();
+            e.ui.answers.push_back(c.answer);
+            if (way == 0)
+                e.click("BitBtn2");
+            else if (way == 1)
+                QTest::keyClick(e.form.get(), Qt::Key_Escape);
+            else
+                e.form->close(); // the close box
+            EXPECT_EQ(e.ui.texts(), std::vector<std::string>{"Сохранить изменения ?"});
+            EXPECT_EQ(e.form->isVisible(), !c.closes);
+            EXPECT_EQ(e.model.hasResult(), c.result);
+            if (c.closes) {
+                EXPECT_EQ(e.form->result(), c.result ? QDialog::Accepted : QDialog::Rejected);
+            }
+        }
+    }
+    // Yes with a failing check stays open on the box.
+    Editor e;
+    e.calculateOneModule();
+    e.buildOneModuleNetwork();
+    e.goToTab(kContractTab);
+    retype(e.box("Edit2"), QString());
+    e.goToTab(kSectionsTab);
+    e.ui.clear();
+    e.ui.answers.push_back(Answer::Yes);
+    e.click("BitBtn2");
+    EXPECT_EQ(e.ui.texts(),
+              (std::vector<std::string>{"Сохранить изменения ?", "Необходимо указать заказчика"}));
+    EXPECT_TRUE(e.form->isVisible());
+    EXPECT_EQ(e.tabs()->currentIndex(), kContractTab);
+    EXPECT_TRUE(e.box("Edit2")->hasFocus());
+}
+
+TEST(TForm3, NetworkButtons) {
+    Editor e;
+    e.calculateOneModule();
+    e.goToTab(kSectionsTab);
+    const QStringList initial = e.treeTexts();
+    ASSERT_EQ(initial.size(), 2);
+    EXPECT_EQ(initial[1], QString::fromStdString(e.model.networkTab().nodes()[1].text));
+
+    // "Добавить" on the root does nothing; below section No. 1 it opens the section dialog.
+    e.selectNode(0);
+    e.click("SpeedButton1");
+    EXPECT_TRUE(e.dialogs.opened.empty());
+    e.selectNode(1);
+    e.click("SpeedButton1");
+    EXPECT_EQ(e.dialogs.opened, (std::vector<std::string>{"Участок", "Фитинг"}));
+    QStringList texts = e.treeTexts();
+    ASSERT_EQ(texts.size(), 3);
+    EXPECT_EQ(texts[2], QString::fromStdString(e.model.networkTab().nodes()[2].text));
+    EXPECT_EQ(e.tree()->currentItem()->text(0), texts[2]); // the new section is selected
+    EXPECT_EQ(e.tree()->topLevelItem(0)->child(0)->child(0)->text(0), texts[2]);
+    EXPECT_TRUE(e.model.modified());
+
+    // "Изменить" on the root: the battery dialog, and the root's text rebuilt.
+    e.dialogs.opened.clear();
+    e.selectNode(0);
+    e.click("SpeedButton2");
+    EXPECT_EQ(e.dialogs.opened, std::vector<std::string>{"Батарея"});
+    EXPECT_EQ(e.treeTexts()[0], QString::fromStdString(e.model.networkTab().nodes()[0].text));
+
+    // "Удалить" asks, then removes the section; section No. 1 is never removed.
+    e.selectNode(2);
+    e.ui.clear();
+    e.ui.answers.push_back(Answer::Yes);
+    e.click("SpeedButton3");
+    EXPECT_EQ(e.ui.texts(), std::vector<std::string>{"Удалить запись ?"});
+    ASSERT_EQ(e.treeTexts().size(), 2);
+    EXPECT_EQ(e.treeTexts()[1], initial[1]);
+    e.ui.clear();
+    e.selectNode(1);
+    e.click("SpeedButton3");
+    EXPECT_TRUE(e.ui.events.empty());
+    EXPECT_EQ(e.treeTexts().size(), 2);
+}
+
+TEST(TForm3, HydraulicCalculationFromTheTab) {
+    Editor e;
+    e.calculateOneModule();
+    // Without the hose and the nozzle the network check refuses, and nothing is done.
+    e.goToTab(kSectionsTab);
+    e.ui.clear();
+    e.click("SpeedButton7");
+    EXPECT_FALSE(e.ui.texts().empty());
+    EXPECT_EQ(e.model.workingCopy().header.hydraulicsDone, 0);
+    EXPECT_EQ(e.tabs()->currentIndex(), kSectionsTab);
+    e.buildOneModuleNetwork();
+    EXPECT_EQ(e.dialogs.opened, (std::vector<std::string>{"Батарея", "Участок", "Фитинг"}));
+    e.ui.clear();
+    EXPECT_TRUE(child<QCheckBox>(*e.form, "CheckBox1")->isChecked());
+    e.click("SpeedButton7");
+    EXPECT_TRUE(e.ui.texts().empty()) << e.ui.texts().front();
+    EXPECT_EQ(e.model.workingCopy().header.hydraulicsDone, 1);
+    // The grid row shows the fitted area of one nozzle and the discharge time.
+    const ZoneRecord& zone = e.model.workingCopy().zones.front();
+    const ZoneGridRow row = zoneGridRow(zone);
+    EXPECT_EQ(e.grid()->item(0, 2)->text(), QString::fromStdString(row.nozzleArea));
+    EXPECT_EQ(e.grid()->item(0, 4)->text(), QString::fromStdString(row.dischargeTime));
+    EXPECT_GT(zone.dischargeTime, 0.0);
+    EXPECT_LE(zone.dischargeTime, 30.0);
+
+    // Manual mode: the discharge time of the current area.
+    auto* automatic = child<QCheckBox>(*e.form, "CheckBox1");
+    automatic->setFocus();
+    QTest::keyClick(automatic, Qt::Key_Space);
+    EXPECT_FALSE(automatic->isChecked());
+    EXPECT_FALSE(e.model.automaticMode());
+}
+
+TEST(TForm3, PrintButtonsWriteTheReports) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "velkor_unit3_print";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    Editor e;
+    e.calculateOneModule();
+    e.buildOneModuleNetwork();
+    e.click("SpeedButton7");
+
+    // The mass report as a Word document.
+    e.ui.fileChoices.push_back(FileChoice{(dir / "mass.docx").string(), 1});
+    e.goToTab(kObjectTab);
+    e.click("SpeedButton9");
+    ASSERT_TRUE(std::filesystem::exists(dir / "mass.docx"));
+    std::string massText;
+    const nlohmann::json mass = test::readDocx(dir / "mass.docx");
+    for (const auto& block : test::bodyOf(mass))
+        if (block.value("type", "") == "p")
+            massText += block.value("text", "") + "\n";
+    EXPECT_NE(massText.find("Тип модуля: " + e.model.moduleText()), std::string::npos) << massText;
+
+    // The hydraulic results: Word, then the text file type.
+    e.goToTab(kSectionsTab);
+    e.ui.fileChoices.push_back(FileChoice{(dir / "hydraulics.docx").string(), 1});
+    e.click("SpeedButton10");
+    ASSERT_TRUE(std::filesystem::exists(dir / "hydraulics.docx"));
+    const nlohmann::json hydraulics = test::readDocx(dir / "hydraulics.docx");
+    EXPECT_FALSE(test::bodyOf(hydraulics).empty());
+    e.ui.fileChoices.push_back(FileChoice{(dir / "hydraulics").string(), kTextFileType});
+    e.click("SpeedButton10");
+    std::filesystem::path text = dir / "hydraulics.txt";
+    if (!std::filesystem::exists(text))
+        text = dir / "hydraulics";
+    ASSERT_TRUE(std::filesystem::exists(text));
+    EXPECT_GT(std::filesystem::file_size(text), 100u);
+    EXPECT_EQ(e.ui.dialogRequests.size(), 3u);
+    EXPECT_TRUE(e.ui.texts().empty()) << e.ui.texts().front();
+
+    // A cancelled save dialog writes nothing.
+    const auto before = std::distance(std::filesystem::directory_iterator(dir), {});
+    e.click("SpeedButton10");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), before);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(TForm3, ZoneGridOpensTheZoneParameters) {
+    for (const int level : {kAccessUser, kAccessAdmin}) {
+        SCOPED_TRACE(level);
+        Editor e(level);
+        e.calculateOneModule();
+        e.goToTab(kSectionsTab);
+        const double perNozzle = e.model.workingCopy().zones.front().nozzleArea;
+        bool areaEnabled = !(level == kAccessUser);
+        bool seen = false;
+        test::whenModalOpens([&](QWidget* w) {
+            seen = w->findChild<QWidget*>() != nullptr && qobject_cast<TForm10*>(w) != nullptr;
+            auto* area = w->findChild<QLineEdit*>(QStringLiteral("Edit2"));
+            areaEnabled = area->isEnabled();
+            retype(w->findChild<QLineEdit*>(QStringLiteral("Edit1")), QStringLiteral("3"));
+            w->findChild<QComboBox*>(QStringLiteral("ComboBox1"))->setCurrentIndex(0);
+            if (area->isEnabled())
+                retype(area, QStringLiteral("0.0001"));
+            QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("BitBtn1")), Qt::LeftButton);
+        });
+        QTableWidget* grid = e.grid();
+        test::doubleClick(grid->viewport(), grid->visualItemRect(grid->item(0, 0)).center());
+        EXPECT_TRUE(seen);
+        EXPECT_EQ(areaEnabled, level == kAccessAdmin);
+        const ZoneRecord& zone = e.model.workingCopy().zones.front();
+        EXPECT_EQ(zone.nozzleCount, 3);
+        EXPECT_EQ(zone.group, 1);
+        EXPECT_NEAR(zone.nozzleArea, level == kAccessAdmin ? 0.0003 : roundHalf(perNozzle, 6) * 3, 1e-12);
+        EXPECT_EQ(grid->item(0, 3)->text(), QStringLiteral("3"));
+        EXPECT_EQ(grid->item(0, 1)->text(), QStringLiteral("1"));
+        EXPECT_TRUE(e.model.modified());
+    }
+}
+
+TEST(TForm3, LayoutSizesAndGridDrawing) {
+    Editor e;
+    EXPECT_EQ(e.form->size(), QSize(604, 507));
+    QTableWidget* grid = e.grid();
+    const int widths[] = {165, 54, 127, 111, 101};
+    ASSERT_EQ(grid->columnCount(), 5);
+    for (int c = 0; c < 5; ++c)
+        EXPECT_EQ(grid->columnWidth(c), widths[c]) << c;
+    EXPECT_EQ(grid->rowCount(), 1);
+    EXPECT_EQ(grid->rowHeight(0), 20);
+    EXPECT_EQ(grid->horizontalHeaderItem(2)->text(), QStringLiteral("Площадь 1 насадка"));
+    EXPECT_TRUE(grid->horizontalHeader()->font().bold());
+    EXPECT_EQ(grid->selectionBehavior(), QAbstractItemView::SelectRows);
+    EXPECT_EQ(e.tree()->indentation(), 19);
+    EXPECT_EQ(e.tree()->editTriggers(), QAbstractItemView::NoEditTriggers);
+    // The tree is the first widget of Splitter1.
+    auto* splitter = child<QSplitter>(*e.form, "Splitter1");
+    ASSERT_GE(splitter->count(), 1);
+    EXPECT_EQ(splitter->widget(0), e.tree());
+    EXPECT_TRUE(e.button("BitBtn1")->isDefault());
+}
+
+TEST(TForm3, AccessibleNames) {
+    Editor e;
+    e.calculateOneModule();
+    const struct {
+        const char* name;
+        const char* accessible;
+    } controls[] = {
+        {"Edit1", "№ договора"},
+        {"DateTimePicker1", "Дата договора"},
+        {"Edit2", "Заказчик"},
+        {"Edit3", "Наименование объекта"},
+        {"Edit4", "Адрес объекта"},
+        {"Edit7", "Tmin"},
+        {"Edit8", "T0"},
+        {"Edit6", "Высота над уровнем моря, м."},
+        {"Edit5", "Объем трубопровода, куб.м."},
+        {"Edit15", "Нормативная массовая огнетушащая концентрация, кг/м3"},
+        {"Edit12", "Наименование"},
+        {"Edit14", "Длина, м."},
+        {"Edit18", "Кол-во насадков"},
+        {"Edit9", "Общая масса ГОТВ, кг"},
+        {"Edit10", "Количество модулей"},
+        {"Edit13", "Коэффициент заполнения"},
+        {"Edit11", "Остаток ГОТВ в трубопроводе, кг"},
+        {"Edit19", "Нормативное время выпуска ГОТВ"},
+        {"CheckBox1", "Режим автоматического расчета"},
+        {"SpeedButton1", "Добавить"},
+        {"SpeedButton2", "Изменить"},
+        {"SpeedButton3", "Удалить"},
+        {"SpeedButton8", "Расчет"},
+        {"BitBtn1", "Сохранить"},
+        {"BitBtn2", "Выход"},
+        {"UpDown1Up", "Количество модулей: больше"},
+    };
+    for (const auto& c : controls) {
+        QWidget* w = e.form->findChild<QWidget*>(QString::fromLatin1(c.name));
+        ASSERT_NE(w, nullptr) << c.name;
+        EXPECT_EQ(accessibleName(w), QString::fromUtf8(c.accessible)) << c.name;
+    }
+    // The drop-down boxes speak their current item as their name; they carry their label's name as well.
+    for (const auto& [name, label] : {std::pair{"ComboBox1", "ГОТВ"}, std::pair{"ComboBox2", "Тип модуля"}}) {
+        auto* combo = child<QComboBox>(*e.form, name);
+        EXPECT_EQ(combo->accessibleName(), QString::fromUtf8(label)) << name;
+        EXPECT_EQ(accessibleName(combo), combo->currentText()) << name;
+        bool labelled = false;
+        for (QLabel* l : e.form->findChildren<QLabel*>())
+            labelled = labelled || l->buddy() == combo;
+        EXPECT_TRUE(labelled) << name;
+    }
+    // Every box has its label as buddy.
+    for (QLineEdit* edit : e.form->findChildren<QLineEdit*>()) {
+        if (edit->parent() != nullptr && qobject_cast<QDateEdit*>(edit->parentWidget()) != nullptr)
+            continue;
+        if (edit->parentWidget() != nullptr && qobject_cast<QComboBox*>(edit->parentWidget()) != nullptr)
+            continue;
+        bool labelled = false;
+        for (QLabel* label : e.form->findChildren<QLabel*>())
+            labelled = labelled || label->buddy() == edit;
+        EXPECT_TRUE(labelled) << edit->objectName().toStdString();
+    }
+    // The grid and the tree expose their cells.
+    e.goToTab(kSectionsTab);
+    QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(e.grid());
+    ASSERT_NE(grid, nullptr);
+    ASSERT_NE(grid->tableInterface(), nullptr);
+    QAccessibleInterface* cell = grid->tableInterface()->cellAt(0, 0);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->text(QAccessible::Name), QStringLiteral("Зона 1"));
+    QAccessibleInterface* tree = QAccessible::queryAccessibleInterface(e.tree());
+    ASSERT_NE(tree, nullptr);
+    QStringList names;
+    for (int i = 0; i < tree->childCount(); ++i)
+        names << tree->child(i)->text(QAccessible::Name);
+    for (const QString& text : e.treeTexts())
+        EXPECT_TRUE(names.contains(text)) << text.toStdString();
+}
+
+} // namespace
+} // namespace velkor

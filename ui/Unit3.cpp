@@ -1,0 +1,682 @@
+// Object editor: the contract data, the agent mass calculation and the piping network of one object.
+#include "ui/Unit3.h"
+
+#include "core/UserInterface.h"
+#include "editor/NetworkTabModel.h"
+#include "reports/HydraulicReport.h"
+#include "reports/MassReport.h"
+#include "ui/BoxFilters.h"
+#include "ui/Unit10.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStyledItemDelegate>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+using velkor::EditorBox;
+using velkor::EditorTab;
+
+namespace {
+
+// The window's default size and the zone grid's columns, in logical pixels.
+constexpr int kWidth = 604;
+constexpr int kHeight = 507;
+constexpr int kGridColumns[] = {165, 54, 127, 111, 101};
+constexpr int kGridRowHeight = 20;
+constexpr int kCellInset = 3;
+constexpr int kTreeIndent = 19;
+constexpr int kMargin = 6;       // around the tab control and inside the tabs
+constexpr int kInnerMargin = 4;  // inside the panels of the network tab
+constexpr int kNumberWidth = 90; // the number boxes of the tab "Объект"
+// The nozzle count column of the zone grid and its grey background.
+constexpr int kCountColumn = 3;
+const QColor kCountBackground(0xC0, 0xC0, 0xC0);
+
+QString qt(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// A label whose box takes its text as its accessible name.
+QLabel* boxLabel(const QString& text, QWidget* box, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setBuddy(box);
+    QString name = text.trimmed();
+    while (name.endsWith(QLatin1Char(':')))
+        name.chop(1);
+    box->setAccessibleName(name.trimmed());
+    return label;
+}
+
+QPushButton* button(const QString& text, const char* objectName, QWidget* parent) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(objectName));
+    b->setAutoDefault(false);
+    b->setAccessibleName(text);
+    return b;
+}
+
+// The zone grid's cells: the header centred in bold; "Группа", "Площадь 1 насадка" and "Время
+// выпуска" right-aligned; "Кол-во насадков" right-aligned in bold on grey; every cell inset 3 pixels.
+class ZoneGridDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        if (index.column() == kCountColumn)
+            painter->fillRect(option.rect, kCountBackground);
+        QStyleOptionViewItem inset = option;
+        inset.rect.adjust(kCellInset, 0, -kCellInset, 0);
+        QStyledItemDelegate::paint(painter, inset, index);
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->displayAlignment = (index.column() == 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter;
+        if (index.column() == kCountColumn) {
+            option->font.setBold(true);
+            // The grey stays readable under the selection's colour.
+            option->backgroundBrush = kCountBackground;
+        }
+    }
+};
+
+int tabIndex(EditorTab tab) {
+    return static_cast<int>(tab);
+}
+
+} // namespace
+
+TForm3::TForm3(velkor::ObjectEditorModel& model, velkor::UserInterface& ui,
+               velkor::NetworkDialogRunner& dialogs, QWidget* parent)
+    : QDialog(parent), m_model(model), m_ui(ui), m_dialogs(dialogs) {
+    setObjectName(QStringLiteral("Form3"));
+    setWindowTitle(QString::fromUtf8(velkor::kEditorCaption));
+    setModal(true);
+    setSizeGripEnabled(true);
+
+    m_pageControl1 = new QTabWidget(this);
+    m_pageControl1->setObjectName(QStringLiteral("PageControl1"));
+    m_pageControl1->addTab(buildContractTab(), QStringLiteral("Договор"));
+    m_pageControl1->addTab(buildObjectTab(), QStringLiteral("Объект"));
+    m_pageControl1->addTab(buildSectionsTab(), QStringLiteral("Участки"));
+
+    m_bitBtn1 = button(QStringLiteral("Сохранить"), "BitBtn1", this);
+    m_bitBtn1->setAutoDefault(true);
+    m_bitBtn1->setDefault(true);
+    m_bitBtn2 = button(QStringLiteral("Выход"), "BitBtn2", this);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_bitBtn1);
+    buttons->addWidget(m_bitBtn2);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+    layout->addWidget(m_pageControl1, 1);
+    layout->addLayout(buttons);
+
+    for (int i = 0; i < velkor::kEditorBoxCount; ++i) {
+        const auto box = static_cast<EditorBox>(i);
+        connect(m_boxes[static_cast<std::size_t>(i)], &QLineEdit::textChanged, this,
+                [this, box] { BoxChange(box); });
+    }
+    connect(m_comboBox2, &QComboBox::currentIndexChanged, this, &TForm3::ComboBox2Change);
+    connect(m_dateTimePicker1, &QDateEdit::dateChanged, this, &TForm3::DateTimePicker1Change);
+    connect(m_checkBox1, &QCheckBox::toggled, this, &TForm3::CheckBox1Click);
+    connect(m_pageControl1, &QTabWidget::currentChanged, this, &TForm3::PageControl1Change);
+    connect(m_upButton, &QToolButton::clicked, this, [this] { UpDown1Click(true); });
+    connect(m_downButton, &QToolButton::clicked, this, [this] { UpDown1Click(false); });
+    connect(m_treeView1, &QTreeWidget::itemSelectionChanged, this, &TForm3::TreeView1Change);
+    connect(findChild<QPushButton*>(QStringLiteral("SpeedButton1")), &QPushButton::clicked, this,
+            &TForm3::SpeedButton1Click);
+    connect(findChild<QPushButton*>(QStringLiteral("SpeedButton2")), &QPushButton::clicked, this,
+            &TForm3::SpeedButton2Click);
+    connect(findChild<QPushButton*>(QStringLiteral("SpeedButton3")), &QPushButton::clicked, this,
+            &TForm3::SpeedButton3Click);
+    connect(findChild<QPushButton*>(QStringLiteral("SpeedButton7")), &QPushButton::clicked, this,
+            &TForm3::SpeedButton7Click);
+    connect(m_speedButton8, &QPushButton::clicked, this, &TForm3::SpeedButton8Click);
+    connect(m_speedButton9, &QPushButton::clicked, this, &TForm3::SpeedButton9Click);
+    connect(findChild<QPushButton*>(QStringLiteral("SpeedButton10")), &QPushButton::clicked, this,
+            &TForm3::SpeedButton10Click);
+    connect(m_stringGrid1, &QTableWidget::cellDoubleClicked, this, &TForm3::StringGrid1DblClick);
+    connect(m_bitBtn1, &QPushButton::clicked, this, &TForm3::BitBtn1Click);
+    connect(m_bitBtn2, &QPushButton::clicked, this, &TForm3::BitBtn2Click);
+
+    resize(kWidth, kHeight);
+    showNetwork();
+    showModel();
+    m_boxes[static_cast<std::size_t>(EditorBox::ContractNo)]->setFocus();
+}
+
+QLineEdit* TForm3::addBox(EditorBox box, const char* objectName, QWidget* parent) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QLatin1String(objectName));
+    if (const std::size_t limit = velkor::editorBoxMaxLength(box))
+        edit->setMaxLength(static_cast<int>(limit));
+    edit->setReadOnly(velkor::editorBoxReadOnly(box));
+    m_boxes[static_cast<std::size_t>(box)] = edit;
+    return edit;
+}
+
+QWidget* TForm3::buildContractTab() {
+    auto* tab = new QWidget;
+    tab->setObjectName(QStringLiteral("TabSheet1"));
+    auto* grid = new QGridLayout(tab);
+    auto row = [&](int r, const QString& caption, QWidget* box) {
+        grid->addWidget(boxLabel(caption, box, tab), r, 0);
+        grid->addWidget(box, r, 1);
+    };
+    row(0, QStringLiteral("№ договора:"), addBox(EditorBox::ContractNo, "Edit1", tab));
+    m_dateTimePicker1 = new QDateEdit(tab);
+    m_dateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
+    m_dateTimePicker1->setCalendarPopup(true);
+    const QLocale russian(QLocale::Russian, QLocale::Russia);
+    m_dateTimePicker1->setLocale(russian);
+    // The long date as the Russian desktop writes it: "21 декабря 2026 г.".
+    m_dateTimePicker1->setDisplayFormat(QStringLiteral("d MMMM yyyy 'г.'"));
+    m_dateTimePicker1->setMinimumDate(QDate(1, 1, 1));
+    row(1, QStringLiteral("Дата договора:"), m_dateTimePicker1);
+    row(2, QStringLiteral("Заказчик:"), addBox(EditorBox::Customer, "Edit2", tab));
+    row(3, QStringLiteral("Наименование объекта:"), addBox(EditorBox::ObjectName, "Edit3", tab));
+    row(4, QStringLiteral("Адрес объекта:"), addBox(EditorBox::ObjectAddress, "Edit4", tab));
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(5, 1);
+    return tab;
+}
+
+QWidget* TForm3::buildObjectTab() {
+    auto* tab = new QWidget;
+    tab->setObjectName(QStringLiteral("TabSheet2"));
+    auto* layout = new QVBoxLayout(tab);
+
+    // Upper panel: the agent, the module type and the inputs of the calculation.
+    auto* upper = new QGroupBox(tab);
+    upper->setObjectName(QStringLiteral("Panel1"));
+    auto* grid = new QGridLayout(upper);
+    m_comboBox1 = new QComboBox(upper);
+    m_comboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    m_comboBox1->setEnabled(false);
+    m_comboBox2 = new QComboBox(upper);
+    m_comboBox2->setObjectName(QStringLiteral("ComboBox2"));
+    grid->addWidget(boxLabel(QStringLiteral("ГОТВ:"), m_comboBox1, upper), 0, 0);
+    grid->addWidget(m_comboBox1, 0, 1, 1, 3);
+    grid->addWidget(boxLabel(QStringLiteral("Тип модуля:"), m_comboBox2, upper), 1, 0);
+    grid->addWidget(m_comboBox2, 1, 1, 1, 3);
+    auto* temperatures = new QHBoxLayout;
+    QLineEdit* tmin = addBox(EditorBox::Tmin, "Edit7", upper);
+    QLineEdit* t0 = addBox(EditorBox::T0, "Edit8", upper);
+    tmin->setMaximumWidth(kNumberWidth);
+    t0->setMaximumWidth(kNumberWidth);
+    temperatures->addWidget(boxLabel(QStringLiteral("Tmin:"), tmin, upper));
+    temperatures->addWidget(tmin);
+    temperatures->addSpacing(2 * kMargin);
+    temperatures->addWidget(boxLabel(QStringLiteral("T0:"), t0, upper));
+    temperatures->addWidget(t0);
+    temperatures->addStretch(1);
+    grid->addLayout(temperatures, 2, 0, 1, 4);
+    auto unitRow = [&](int r, const QString& caption, const char* labelName, QLineEdit* box,
+                       const QString& unit, const char* unitName) {
+        QLabel* label = boxLabel(caption, box, upper);
+        label->setObjectName(QLatin1String(labelName));
+        auto* unitLabel = new QLabel(unit, upper);
+        unitLabel->setObjectName(QLatin1String(unitName));
+        box->setAccessibleName(box->accessibleName() + QStringLiteral(", ") + unit);
+        grid->addWidget(label, r, 0, 1, 2);
+        grid->addWidget(box, r, 2);
+        grid->addWidget(unitLabel, r, 3);
+    };
+    unitRow(3, QStringLiteral("Высота над уровнем моря:"), "Label8",
+            addBox(EditorBox::Altitude, "Edit6", upper), QStringLiteral("м."), "Label9");
+    unitRow(4, QStringLiteral("Объем трубопровода:"), "Label7", addBox(EditorBox::PipeVolume, "Edit5", upper),
+            QStringLiteral("куб.м."), "Label12");
+    unitRow(5, QStringLiteral("Нормативная массовая огнетушащая концентрация :"), "Label14",
+            addBox(EditorBox::Concentration, "Edit15", upper), QStringLiteral("кг/м3"), "Label15");
+    grid->setColumnStretch(2, 1);
+    layout->addWidget(upper);
+
+    auto* lower = new QHBoxLayout;
+    // Panel "Параметры зоны": zone 0 of the working copy.
+    auto* zone = new QGroupBox(QStringLiteral("Параметры зоны"), tab);
+    zone->setObjectName(QStringLiteral("GroupBox1"));
+    auto* zoneGrid = new QGridLayout(zone);
+    QLineEdit* zoneName = addBox(EditorBox::ZoneName, "Edit12", zone);
+    zoneGrid->addWidget(boxLabel(QStringLiteral("Наименование:"), zoneName, zone), 0, 0);
+    zoneGrid->addWidget(zoneName, 0, 1, 1, 2);
+    const struct {
+        EditorBox box;
+        const char* name;
+        const char* caption;
+    } dimensions[] = {{EditorBox::ZoneLength, "Edit14", "Длина:"},
+                      {EditorBox::ZoneWidth, "Edit16", "Ширина:"},
+                      {EditorBox::ZoneHeight, "Edit17", "Высота:"}};
+    int r = 1;
+    for (const auto& d : dimensions) {
+        QLineEdit* edit = addBox(d.box, d.name, zone);
+        zoneGrid->addWidget(boxLabel(QString::fromUtf8(d.caption), edit, zone), r, 0);
+        zoneGrid->addWidget(edit, r, 1);
+        zoneGrid->addWidget(new QLabel(QStringLiteral("м."), zone), r, 2);
+        edit->setAccessibleName(edit->accessibleName() + QStringLiteral(", м."));
+        ++r;
+    }
+    QLineEdit* count = addBox(EditorBox::ZoneNozzleCount, "Edit18", zone);
+    zoneGrid->addWidget(boxLabel(QStringLiteral("Кол-во насадков:"), count, zone), r, 0);
+    zoneGrid->addWidget(count, r, 1);
+    zoneGrid->setRowStretch(r + 1, 1);
+    lower->addWidget(zone, 1);
+
+    // Panel "Расчет": its button covers the header while the results are stale.
+    auto* panel = new QGroupBox(tab);
+    panel->setObjectName(QStringLiteral("Panel3"));
+    auto* panelLayout = new QVBoxLayout(panel);
+    m_speedButton8 = button(QStringLiteral("Расчет"), "SpeedButton8", panel);
+    m_panelCaption = new QLabel(QStringLiteral("Расчет"), panel);
+    m_panelCaption->setObjectName(QStringLiteral("Label16"));
+    m_panelCaption->setAlignment(Qt::AlignCenter);
+    m_panelCaption->setMinimumHeight(m_speedButton8->sizeHint().height());
+    panelLayout->addWidget(m_speedButton8);
+    panelLayout->addWidget(m_panelCaption);
+    m_results = new QWidget(panel);
+    m_results->setObjectName(QStringLiteral("Panel4"));
+    auto* results = new QGridLayout(m_results);
+    results->setContentsMargins(0, 0, 0, 0);
+    QFont bold = font();
+    bold.setBold(true);
+    auto resultRow = [&](int row, const QString& caption, QWidget* box, const QString& unit) {
+        results->addWidget(boxLabel(caption, box, m_results), row, 0);
+        results->addWidget(box, row, 1);
+        if (!unit.isEmpty()) {
+            results->addWidget(new QLabel(unit, m_results), row, 2);
+            box->setAccessibleName(box->accessibleName() + QStringLiteral(", ") + unit);
+        }
+    };
+    QLineEdit* totalMass = addBox(EditorBox::TotalMass, "Edit9", m_results);
+    resultRow(0, QStringLiteral("Общая масса ГОТВ:"), totalMass, QStringLiteral("кг"));
+    QLineEdit* moduleCount = addBox(EditorBox::ModuleCount, "Edit10", m_results);
+    m_upDown1 = new QWidget(m_results);
+    m_upDown1->setObjectName(QStringLiteral("UpDown1"));
+    auto* upDownLayout = new QVBoxLayout(m_upDown1);
+    upDownLayout->setContentsMargins(0, 0, 0, 0);
+    upDownLayout->setSpacing(0);
+    m_upButton = new QToolButton(m_upDown1);
+    m_upButton->setObjectName(QStringLiteral("UpDown1Up"));
+    m_upButton->setArrowType(Qt::UpArrow);
+    m_upButton->setAccessibleName(QStringLiteral("Количество модулей: больше"));
+    m_upButton->setAutoRepeat(true);
+    m_downButton = new QToolButton(m_upDown1);
+    m_downButton->setObjectName(QStringLiteral("UpDown1Down"));
+    m_downButton->setArrowType(Qt::DownArrow);
+    m_downButton->setAccessibleName(QStringLiteral("Количество модулей: меньше"));
+    m_downButton->setAutoRepeat(true);
+    for (QToolButton* b : {m_upButton, m_downButton}) {
+        b->setFixedSize(16, 11);
+        b->setFocusPolicy(Qt::NoFocus);
+    }
+    upDownLayout->addWidget(m_upButton);
+    upDownLayout->addWidget(m_downButton);
+    resultRow(1, QStringLiteral("Количество модулей:"), moduleCount, QString());
+    results->addWidget(m_upDown1, 1, 2, Qt::AlignLeft);
+    moduleCount->installEventFilter(this);
+    QLineEdit* fillRatio = addBox(EditorBox::FillRatio, "Edit13", m_results);
+    resultRow(2, QStringLiteral("Коэффициент заполнения:"), fillRatio, QString());
+    QLineEdit* residue = addBox(EditorBox::PipeResidue, "Edit11", m_results);
+    resultRow(3, QStringLiteral("Остаток ГОТВ в трубопроводе:"), residue, QStringLiteral("кг"));
+    for (QLineEdit* e : {totalMass, moduleCount, fillRatio, residue}) {
+        e->setFont(bold);
+        e->setMinimumWidth(kNumberWidth);
+    }
+    m_speedButton9 = button(QStringLiteral("Печать"), "SpeedButton9", m_results);
+    m_speedButton9->setAccessibleName(QStringLiteral("Печать расчета массы"));
+    results->addWidget(m_speedButton9, 4, 0, 1, 3, Qt::AlignRight);
+    panelLayout->addWidget(m_results);
+    panelLayout->addStretch(1);
+    lower->addWidget(panel, 1);
+    layout->addLayout(lower, 1);
+    return tab;
+}
+
+QWidget* TForm3::buildSectionsTab() {
+    auto* tab = new QWidget;
+    tab->setObjectName(QStringLiteral("TabSheet3"));
+    auto* layout = new QVBoxLayout(tab);
+    layout->setContentsMargins(kInnerMargin, kMargin, kInnerMargin, kInnerMargin);
+
+    auto* bar = new QHBoxLayout;
+    bar->addWidget(button(QStringLiteral("Добавить"), "SpeedButton1", tab));
+    bar->addWidget(button(QStringLiteral("Изменить"), "SpeedButton2", tab));
+    bar->addWidget(button(QStringLiteral("Удалить"), "SpeedButton3", tab));
+    bar->addStretch(1);
+    layout->addLayout(bar);
+
+    // The tree on the left of Splitter1; the splitter below lets the user resize the panel "Расчет".
+    auto* split = new QSplitter(Qt::Vertical, tab);
+    split->setObjectName(QStringLiteral("Splitter2"));
+    split->setChildrenCollapsible(false);
+    m_splitter1 = new QSplitter(Qt::Horizontal, split);
+    m_splitter1->setObjectName(QStringLiteral("Splitter1"));
+    m_splitter1->setChildrenCollapsible(false);
+    m_treeView1 = new QTreeWidget(m_splitter1);
+    m_treeView1->setObjectName(QStringLiteral("TreeView1"));
+    m_treeView1->setHeaderHidden(true);
+    m_treeView1->setColumnCount(1);
+    m_treeView1->setIndentation(kTreeIndent);
+    m_treeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_treeView1->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_treeView1->setAccessibleName(QStringLiteral("Участки"));
+    m_splitter1->addWidget(m_treeView1);
+
+    auto* panel = new QGroupBox(QStringLiteral("Расчет"), split);
+    panel->setObjectName(QStringLiteral("Panel5"));
+    auto* grid = new QGridLayout(panel);
+    grid->setContentsMargins(kInnerMargin, kInnerMargin, kInnerMargin, kInnerMargin);
+    QLineEdit* time = addBox(EditorBox::DischargeTime, "Edit19", panel);
+    auto* timeRow = new QHBoxLayout;
+    timeRow->addWidget(boxLabel(QStringLiteral("Нормативное время выпуска ГОТВ:"), time, panel));
+    timeRow->addWidget(time);
+    time->setMaximumWidth(80);
+    timeRow->addStretch(1);
+    grid->addLayout(timeRow, 0, 0);
+    m_checkBox1 = new QCheckBox(QStringLiteral("Режим автоматического расчета"), panel);
+    m_checkBox1->setObjectName(QStringLiteral("CheckBox1"));
+    m_checkBox1->setAccessibleName(m_checkBox1->text());
+    grid->addWidget(m_checkBox1, 1, 0);
+    QPushButton* calc = button(QStringLiteral("Расчет"), "SpeedButton7", panel);
+    calc->setAccessibleName(QStringLiteral("Гидравлический расчет"));
+    QPushButton* print = button(QStringLiteral("Печать"), "SpeedButton10", panel);
+    print->setAccessibleName(QStringLiteral("Печать гидравлического расчета"));
+    grid->addWidget(calc, 0, 1);
+    grid->addWidget(print, 1, 1);
+
+    m_stringGrid1 = new QTableWidget(1, static_cast<int>(std::size(kGridColumns)), panel);
+    m_stringGrid1->setObjectName(QStringLiteral("StringGrid1"));
+    m_stringGrid1->setAccessibleName(QStringLiteral("Зоны"));
+    m_stringGrid1->setHorizontalHeaderLabels(
+        {QStringLiteral("Зона"), QStringLiteral("Группа"), QStringLiteral("Площадь 1 насадка"),
+         QStringLiteral("Кол-во насадков"), QStringLiteral("Время выпуска")});
+    m_stringGrid1->verticalHeader()->hide();
+    m_stringGrid1->verticalHeader()->setDefaultSectionSize(kGridRowHeight);
+    m_stringGrid1->horizontalHeader()->setMinimumSectionSize(10);
+    m_stringGrid1->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    QFont headerFont = m_stringGrid1->horizontalHeader()->font();
+    headerFont.setBold(true);
+    // One point smaller, so that the bold captions fit the columns' widths.
+    headerFont.setPointSizeF(headerFont.pointSizeF() - 1);
+    m_stringGrid1->horizontalHeader()->setFont(headerFont);
+    m_stringGrid1->horizontalHeader()->setFixedHeight(kGridRowHeight + 2);
+    for (int c = 0; c < static_cast<int>(std::size(kGridColumns)); ++c)
+        m_stringGrid1->setColumnWidth(c, kGridColumns[c]);
+    m_stringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_stringGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_stringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_stringGrid1->setItemDelegate(new ZoneGridDelegate(m_stringGrid1));
+    for (int c = 0; c < m_stringGrid1->columnCount(); ++c)
+        m_stringGrid1->setItem(0, c, new QTableWidgetItem);
+    // The grid shows its header and its one row whole: the window keeps room for every column.
+    m_stringGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_stringGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    int columns = 0;
+    for (const int w : kGridColumns)
+        columns += w;
+    m_stringGrid1->setMinimumWidth(columns + 2 * m_stringGrid1->frameWidth());
+    m_stringGrid1->setFixedHeight(m_stringGrid1->horizontalHeader()->height() + kGridRowHeight +
+                                  2 * m_stringGrid1->frameWidth());
+    m_stringGrid1->selectRow(0);
+    grid->addWidget(m_stringGrid1, 2, 0, 1, 2);
+    grid->setColumnStretch(0, 1);
+    grid->setRowStretch(3, 1);
+
+    split->addWidget(m_splitter1);
+    split->addWidget(panel);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 0);
+    layout->addWidget(split, 1);
+    return tab;
+}
+
+// --- Showing the model -------------------------------------------------------------------------------
+
+void TForm3::showModel(std::optional<EditorBox> edited) {
+    m_showing = true;
+    for (int i = 0; i < velkor::kEditorBoxCount; ++i) {
+        const auto box = static_cast<EditorBox>(i);
+        QLineEdit* edit = m_boxes[static_cast<std::size_t>(i)];
+        const std::string& text = m_model.text(box);
+        if (edit->text() == qt(text))
+            continue;
+        if (edited == box)
+            velkor::LineEditBox(edit).setText(text, m_model.caret(box));
+        else
+            edit->setText(qt(text));
+    }
+
+    QStringList agents;
+    for (const std::string& a : m_model.agentItems())
+        agents << qt(a);
+    if (m_comboBox1->count() != agents.size() ||
+        (agents.size() > 0 && m_comboBox1->itemText(agents.size() - 1) != agents.last())) {
+        m_comboBox1->clear();
+        m_comboBox1->addItems(agents);
+    }
+    m_comboBox1->setCurrentIndex(m_model.agentPosition());
+    QStringList modules;
+    for (const std::string& m : m_model.moduleItems())
+        modules << qt(m);
+    QStringList shown;
+    for (int i = 0; i < m_comboBox2->count(); ++i)
+        shown << m_comboBox2->itemText(i);
+    if (shown != modules) {
+        m_comboBox2->clear();
+        m_comboBox2->addItems(modules);
+    }
+    m_comboBox2->setCurrentIndex(m_model.modulePosition());
+
+    const velkor::CalendarDate& d = m_model.contractDate();
+    m_dateTimePicker1->setDate(QDate(d.year, d.month, d.day));
+    m_checkBox1->setChecked(m_model.automaticMode());
+
+    m_speedButton8->setVisible(m_model.massCalcButtonVisible());
+    m_panelCaption->setVisible(!m_model.massCalcButtonVisible());
+    m_results->setEnabled(m_model.resultsEnabled());
+    m_pageControl1->setTabVisible(tabIndex(EditorTab::Sections), m_model.sectionsTabVisible());
+    m_pageControl1->setCurrentIndex(tabIndex(m_model.currentTab()));
+
+    const velkor::ZoneGridRow& row = m_model.zoneGridRow();
+    const std::string* cells[] = {&row.zone, &row.group, &row.nozzleArea, &row.nozzleCount,
+                                  &row.dischargeTime};
+    for (int c = 0; c < m_stringGrid1->columnCount(); ++c)
+        m_stringGrid1->item(0, c)->setText(qt(*cells[c]));
+    m_showing = false;
+}
+
+void TForm3::showNetwork() {
+    m_showing = true;
+    m_treeView1->clear();
+    const auto& nodes = m_model.networkTab().nodes();
+    std::vector<QTreeWidgetItem*> parents; // the last item of every depth
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        const auto depth = static_cast<std::size_t>(nodes[i].depth);
+        parents.resize(depth);
+        auto* item = depth == 0 || parents.empty() ? new QTreeWidgetItem(m_treeView1)
+                                                   : new QTreeWidgetItem(parents.back());
+        item->setText(0, qt(nodes[i].text));
+        item->setData(0, Qt::UserRole, static_cast<qulonglong>(i));
+        parents.push_back(item);
+    }
+    m_treeView1->expandAll();
+    if (const auto selected = m_model.networkTab().selected()) {
+        QTreeWidgetItemIterator it(m_treeView1);
+        for (; *it; ++it)
+            if ((*it)->data(0, Qt::UserRole).toULongLong() == *selected) {
+                m_treeView1->setCurrentItem(*it);
+                break;
+            }
+    }
+    m_showing = false;
+}
+
+void TForm3::focusRequestedBox() {
+    if (const auto box = m_model.focusedBox()) {
+        QLineEdit* edit = m_boxes[static_cast<std::size_t>(*box)];
+        edit->setFocus(Qt::OtherFocusReason);
+        edit->selectAll();
+    }
+}
+
+// --- Handlers ----------------------------------------------------------------------------------------
+
+void TForm3::BoxChange(EditorBox box) {
+    if (m_showing)
+        return;
+    m_model.setText(box, m_boxes[static_cast<std::size_t>(box)]->text().toStdString());
+    showModel(box);
+}
+
+void TForm3::ComboBox2Change(int index) {
+    if (m_showing)
+        return;
+    m_model.chooseModule(index);
+    showModel();
+}
+
+void TForm3::DateTimePicker1Change() {
+    if (m_showing)
+        return;
+    const QDate date = m_dateTimePicker1->date();
+    m_model.setContractDate({date.day(), date.month(), date.year()});
+}
+
+void TForm3::CheckBox1Click(bool checked) {
+    if (m_showing)
+        return;
+    m_model.setAutomaticMode(checked);
+}
+
+void TForm3::PageControl1Change(int index) {
+    if (m_showing)
+        return;
+    m_model.setCurrentTab(static_cast<EditorTab>(index));
+    showModel();
+}
+
+void TForm3::UpDown1Click(bool up) {
+    if (up)
+        m_model.moduleCountUp();
+    else
+        m_model.moduleCountDown();
+    showModel();
+}
+
+bool TForm3::eventFilter(QObject* watched, QEvent* event) {
+    // The arrow keys in the module count box move its up-down.
+    if (watched == m_boxes[static_cast<std::size_t>(EditorBox::ModuleCount)] &&
+        event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Up || key == Qt::Key_Down) && m_model.resultsEnabled()) {
+            UpDown1Click(key == Qt::Key_Up);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TForm3::TreeView1Change() {
+    if (m_showing)
+        return;
+    const QList<QTreeWidgetItem*> items = m_treeView1->selectedItems();
+    if (items.isEmpty())
+        m_model.networkTab().select(std::nullopt);
+    else
+        m_model.networkTab().select(
+            static_cast<std::size_t>(items.front()->data(0, Qt::UserRole).toULongLong()));
+}
+
+void TForm3::SpeedButton1Click() {
+    m_model.networkTab().addClick(m_dialogs);
+    showNetwork();
+    showModel();
+}
+
+void TForm3::SpeedButton2Click() {
+    m_model.networkTab().editClick(m_dialogs);
+    showNetwork();
+    showModel();
+}
+
+void TForm3::SpeedButton3Click() {
+    m_model.networkTab().deleteClick();
+    showNetwork();
+    showModel();
+}
+
+void TForm3::SpeedButton7Click() {
+    m_model.calculateHydraulics();
+    showModel();
+}
+
+void TForm3::SpeedButton8Click() {
+    m_model.calculateMass();
+    showNetwork();
+    showModel();
+    focusRequestedBox();
+}
+
+void TForm3::SpeedButton9Click() {
+    velkor::runHandler(m_ui, [this] {
+        velkor::printMassCalculation(m_model.workingCopy(), velkor::massReportBoxes(m_model), m_ui);
+    });
+    showModel();
+}
+
+void TForm3::SpeedButton10Click() {
+    velkor::runHandler(m_ui, [this] {
+        velkor::printHydraulicResults(m_model.workingCopy(), m_model.state(),
+                                      velkor::hydraulicReportInputs(m_model), m_ui);
+    });
+    showModel();
+}
+
+void TForm3::StringGrid1DblClick() {
+    m_model.zoneGridDoubleClick([this](velkor::ZoneParamsDialogModel& dialog) {
+        TForm10 form(dialog, m_ui, this);
+        return form.exec() == QDialog::Accepted;
+    });
+    showModel();
+}
+
+void TForm3::BitBtn1Click() {
+    if (m_model.save()) {
+        done(QDialog::Accepted);
+        return;
+    }
+    showModel();
+    focusRequestedBox();
+}
+
+void TForm3::BitBtn2Click() {
+    if (m_model.close()) {
+        done(m_model.hasResult() ? QDialog::Accepted : QDialog::Rejected);
+        return;
+    }
+    showModel();
+    focusRequestedBox();
+}
+
+void TForm3::reject() {
+    BitBtn2Click();
+}

@@ -1,0 +1,96 @@
+// Object editor: the contract data, the agent mass calculation and the piping network of one object.
+#pragma once
+
+#include "editor/ObjectEditorModel.h"
+
+#include <QDialog>
+
+#include <array>
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSplitter;
+class QTabWidget;
+class QTableWidget;
+class QToolButton;
+class QTreeWidget;
+class QWidget;
+
+namespace velkor {
+class NetworkDialogRunner;
+class UserInterface;
+} // namespace velkor
+
+class TForm3 final : public QDialog {
+    Q_OBJECT
+public:
+    // The caller has opened `model` on its object and checked the opening guard. exec() runs the editor
+    // until the model lets it close: Accepted when "Сохранить" gave the model its result.
+    TForm3(velkor::ObjectEditorModel& model, velkor::UserInterface& ui, velkor::NetworkDialogRunner& dialogs,
+           QWidget* parent = nullptr);
+
+    // Esc and the close box: "Выход".
+    void reject() override;
+
+private:
+    QWidget* buildContractTab();
+    QWidget* buildObjectTab();
+    QWidget* buildSectionsTab();
+    QLineEdit* addBox(velkor::EditorBox box, const char* objectName, QWidget* parent);
+
+    void BoxChange(velkor::EditorBox box);
+    void ComboBox2Change(int index);
+    void DateTimePicker1Change();
+    void CheckBox1Click(bool checked);
+    void PageControl1Change(int index);
+    void UpDown1Click(bool up);
+    void TreeView1Change();
+    void SpeedButton1Click();  // network "Добавить"
+    void SpeedButton2Click();  // network "Изменить"
+    void SpeedButton3Click();  // network "Удалить"
+    void SpeedButton7Click();  // "Расчет" of the network tab
+    void SpeedButton8Click();  // "Расчет" of the tab "Объект"
+    void SpeedButton9Click();  // "Печать" of the mass calculation
+    void SpeedButton10Click(); // "Печать" of the hydraulic results
+    void StringGrid1DblClick();
+    void BitBtn1Click(); // "Сохранить"
+    void BitBtn2Click(); // "Выход"
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    // Shows the model: every box, list, state and the grid row; `edited` keeps its caret where the
+    // model's filter put it.
+    void showModel(std::optional<velkor::EditorBox> edited = std::nullopt);
+    void showNetwork();
+    void focusRequestedBox();
+
+    velkor::ObjectEditorModel& m_model;
+    velkor::UserInterface& m_ui;
+    velkor::NetworkDialogRunner& m_dialogs;
+    bool m_showing = false; // the window writes the model's state: no change reaches the model
+
+    std::array<QLineEdit*, velkor::kEditorBoxCount> m_boxes{};
+    QTabWidget* m_pageControl1 = nullptr;
+    QDateEdit* m_dateTimePicker1 = nullptr;
+    QComboBox* m_comboBox1 = nullptr; // "ГОТВ:"
+    QComboBox* m_comboBox2 = nullptr; // "Тип модуля:"
+    QWidget* m_upDown1 = nullptr;
+    QToolButton* m_upButton = nullptr;
+    QToolButton* m_downButton = nullptr;
+    QLabel* m_panelCaption = nullptr; // the header of the panel "Расчет" under its button
+    QPushButton* m_speedButton8 = nullptr;
+    QWidget* m_results = nullptr;
+    QPushButton* m_speedButton9 = nullptr;
+    QTreeWidget* m_treeView1 = nullptr;
+    QSplitter* m_splitter1 = nullptr;
+    QCheckBox* m_checkBox1 = nullptr;
+    QTableWidget* m_stringGrid1 = nullptr;
+    QPushButton* m_bitBtn1 = nullptr;
+    QPushButton* m_bitBtn2 = nullptr;
+};
