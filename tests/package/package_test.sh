@@ -109,4 +109,26 @@ python3 -c 'import json, sys; d = json.load(open(sys.argv[1])); sys.exit(d["obje
     fail "velkor-cli calc printed no object"
 grep -q "$(date +%d.%m.%Y)" rep.txt || fail "the text report lacks today's date as dd.mm.yyyy"
 [ ! -e "$root/usr/bin/GOTV.gaz" ] || fail "velkor-cli wrote beside its executable"
+
+# The unpacked program started as the desktop menu starts it, in a home folder of its own: it works in
+# its data folder, with the user guide copied from the package, and leaves the home folder clean.
+home=$scratch/home
+mkdir "$home"
+cd "$home"
+HOME=$home XDG_DATA_HOME='' QT_QPA_PLATFORM=offscreen "$root/usr/bin/velkor" --desktop > "$scratch/gui.log" 2>&1 &
+gui=$!
+data=$home/.local/share/velkor
+for _ in $(seq 200); do
+    [ -s "$data/Diametr.gaz" ] && break
+    sleep 0.1
+done
+kill "$gui" 2> /dev/null || true
+wait "$gui" 2> /dev/null || true
+[ -s "$data/Diametr.gaz" ] || { cat "$scratch/gui.log" >&2; fail "velkor --desktop made no reference books in $data"; }
+if [ -f "$root/usr/share/velkor/DOC/ГАЗ.docx" ]; then
+    cmp -s "$root/usr/share/velkor/DOC/ГАЗ.docx" "$data/DOC/ГАЗ.docx" || fail "the user guide was not copied into $data/DOC"
+fi
+loose=$(find "$home" -mindepth 1 -maxdepth 1 ! -name .local)
+[ -z "$loose" ] || fail "velkor --desktop left files in the home folder: $loose"
+
 echo "package_test: $(basename "$deb") passed"
