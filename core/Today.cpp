@@ -1,6 +1,7 @@
 #include "core/Today.h"
 
 #include <clocale>
+#include <cstdlib>
 #include <ctime>
 #include <langinfo.h>
 #include <locale.h>
@@ -24,9 +25,28 @@ bool isAscii(std::string_view text) {
     return true;
 }
 
+// The name of the locale whose date format the C library uses: the first of LC_ALL, LC_TIME and LANG
+// that is set and not empty; none means the C locale.
+std::string_view timeLocaleName() {
+    for (const char* variable : {"LC_ALL", "LC_TIME", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value && *value)
+            return value;
+    }
+    return "C";
+}
+
+// The C locale (also as "POSIX" and with a code set, "C.UTF-8") prints the American "12/22/26", which
+// no user of this Russian program expects.
+bool isCLocale(std::string_view name) {
+    return name == "C" || name == "POSIX" || name.starts_with("C.");
+}
+
 } // namespace
 
 std::string todayShortDate() {
+    if (isCLocale(timeLocaleName()))
+        return todayNumericDate();
     const std::time_t now = std::time(nullptr);
     std::tm tm{};
     ::localtime_r(&now, &tm);

@@ -22,8 +22,11 @@ bool startUpHere(AppState& state) {
     return false;
 }
 
-int usage() {
+namespace {
+
+void printUsage(std::FILE* out) {
     std::fputs("usage: velkor-cli COMMAND [ARGS]\n"
+               "       velkor-cli --help | -h | --version\n"
                "\n"
                "  init                      create the missing reference books in the current directory\n"
                "  objects [FILE]            print the object file (default objects.vlk) as JSON\n"
@@ -32,7 +35,13 @@ int usage() {
                "                            open object N in the editor, run the mass and the hydraulic\n"
                "                            calculations, print the reports asked for (NAME as typed in the\n"
                "                            save dialog), print the messages, result and object as JSON\n",
-               stderr);
+               out);
+}
+
+} // namespace
+
+int usage() {
+    printUsage(stderr);
     return kExitUsage;
 }
 
@@ -47,6 +56,15 @@ int main(int argc, char** argv) {
     };
     if (argc < 2)
         return usage();
+    const std::string first = argv[1];
+    if (argc == 2 && (first == "--help" || first == "-h")) {
+        printUsage(stdout);
+        return kExitOk;
+    }
+    if (argc == 2 && first == "--version") {
+        std::printf("velkor-cli %s\n", VELKOR_VERSION);
+        return kExitOk;
+    }
     const auto it = commands.find(argv[1]);
     if (it == commands.end())
         return usage();

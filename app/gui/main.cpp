@@ -1,4 +1,5 @@
 // The desktop program: wiring of the Qt application, the user interface and the main window.
+#include "core/WorkDir.h"
 #include "ui/Mainmenu.h"
 #include "ui/QtUserInterface.h"
 
@@ -21,6 +22,10 @@ int main(int argc, char** argv) {
         QApplication::installTranslator(&qtTranslator);
 
     velkor::QtUserInterface ui;
+    // Started from the desktop menu the program works in its own data folder, not in the home folder.
+    const std::string workDirFailure = velkor::enterWorkDir(velkor::Launch::ofThisProcess(argc, argv));
+    if (!workDirFailure.empty())
+        ui.message(workDirFailure);
     try {
         TForm1 form(ui);
         ui.setParentWindow(&form);

@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 namespace velkor {
 namespace {
@@ -77,6 +79,31 @@ TEST_F(CliReports, AReportThatCannotBeWrittenIsShownAndExitsOne) {
     ASSERT_EQ(out["messages"].size(), 2u);
     EXPECT_EQ(out["messages"][0], "Ошибка открытия файла");
     EXPECT_EQ(out["messages"][1], "Не удалось сохранить документ в файл «missing/rep.docx».");
+}
+
+TEST_F(CliReports, TheTextReportDatesTheRunAsTheLocaleWritesDates) {
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    ::localtime_r(&now, &tm);
+    char digits[32], american[32];
+    std::snprintf(digits, sizeof digits, "%02d.%02d.%04d", tm.tm_mday, tm.tm_mon + 1, tm.tm_year + 1900);
+    std::snprintf(american, sizeof american, "%02d/%02d/%04d", tm.tm_mon + 1, tm.tm_mday, tm.tm_year + 1900);
+    const std::pair<const char*, const char*> cases[] = {
+        {"C", digits}, {"POSIX", digits}, {"ru_RU.UTF-8", digits}, {"en_US.UTF-8", american}};
+    const char* old = std::getenv("LC_ALL");
+    const std::string oldLcAll = old ? old : "";
+    for (const auto& [locale, date] : cases) {
+        ::setenv("LC_ALL", locale, 1);
+        const test::CliRun run = test::runCli(dir.path(), "calc objects.vlk 1 --text-report rep");
+        ASSERT_EQ(run.status, 0) << locale << run.err;
+        const std::string report = readWholeFile(dir / "rep.txt").value_or("");
+        EXPECT_NE(report.find(std::string(":  ") + date + "\r\n"), std::string::npos) << locale << "\n"
+                                                                                      << report;
+    }
+    if (old)
+        ::setenv("LC_ALL", oldLcAll.c_str(), 1);
+    else
+        ::unsetenv("LC_ALL");
 }
 
 } // namespace

@@ -1,0 +1,146 @@
+#include "core/WorkDir.h"
+
+#include "TestSupport.h"
+#include "core/Errors.h"
+#include "core/SafeFile.h"
+
+#include <gtest/gtest.h>
+
+namespace velkor {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ChoiceCase {
+    const char* name;
+    std::vector<std::string> args;
+    const char* xdgDataHome;
+    const char* home;
+    const char* folder;
+    bool dataFolder;
+};
+
+TEST(ChooseWorkDir, TerminalKeepsTheCurrentDirectoryTheMenuUsesTheDataFolder) {
+    const ChoiceCase cases[] = {
+        {"terminal", {}, "/x/data", "/home/u", "/work/here", false},
+        {"terminal with other arguments", {"-style", "fusion"}, "/x/data", "/home/u", "/work/here", false},
+        {"menu with XDG_DATA_HOME", {"--desktop"}, "/x/data", "/home/u", "/x/data/velkor", true},
+        {"menu without XDG_DATA_HOME", {"--desktop"}, "", "/home/u", "/home/u/.local/share/velkor", true},
+        {"menu, relative XDG_DATA_HOME ignored",
+         {"--desktop"},
+         "data",
+         "/home/u",
+         "/home/u/.local/share/velkor",
+         true},
+        {"menu option after others",
+         {"-style", "fusion", "--desktop"},
+         "",
+         "/home/u",
+         "/home/u/.local/share/velkor",
+         true},
+        {"menu without any home", {"--desktop"}, "", "", "/work/here", false},
+        {"an option that only looks alike", {"--desktop-file"}, "", "/home/u", "/work/here", false},
+    };
+    for (const auto& c : cases) {
+        Launch launch;
+        launch.args = c.args;
+        launch.xdgDataHome = c.xdgDataHome;
+        launch.home = c.home;
+        launch.currentDir = "/work/here";
+        launch.executable = "/usr/bin/velkor";
+        const WorkDirChoice choice = chooseWorkDir(launch);
+        EXPECT_EQ(choice.folder, fs::path(c.folder)) << c.name;
+        EXPECT_EQ(choice.dataFolder, c.dataFolder) << c.name;
+    }
+}
+
+TEST(InstalledDataDir, IsTheShareFolderBesideTheExecutablesFolder) {
+    EXPECT_EQ(installedDataDir("/usr/bin/velkor"), fs::path("/usr/share/velkor"));
+    EXPECT_EQ(installedDataDir("/opt/v/bin/velkor"), fs::path("/opt/v/share/velkor"));
+}
+
+// An installation in a scratch prefix: bin/velkor and share/velkor/DOC with the guide.
+struct FakeInstall {
+    test::TempDir root;
+    fs::path executable() const { return root / "prefix/bin/velkor"; }
+    fs::path data() const { return root / "prefix/share/velkor"; }
+    FakeInstall() {
+        fs::create_directories(root / "prefix/bin");
+        writeFileAtomically(executable(), "");
+        fs::create_directories(data() / "DOC");
+        writeFileAtomically(data() / "DOC/ГАЗ.docx", "guide v1");
+    }
+};
+
+TEST(PrepareDataFolder, CreatesTheFolderAndCopiesTheGuideButNeverOverwritesTheUsersCopy) {
+    FakeInstall install;
+    const fs::path folder = install.root / "home/.local/share/velkor";
+    prepareDataFolder(folder, install.data());
+    ASSERT_TRUE(fs::is_directory(folder));
+    EXPECT_EQ(readWholeFile(folder / "DOC/ГАЗ.docx").value_or(""), "guide v1");
+
+    writeFileAtomically(folder / "DOC/ГАЗ.docx", "the user's notes");
+    writeFileAtomically(install.data() / "DOC/extra.docx", "new file");
+    prepareDataFolder(folder, install.data());
+    EXPECT_EQ(readWholeFile(folder / "DOC/ГАЗ.docx").value_or(""), "the user's notes");
+    EXPECT_EQ(readWholeFile(folder / "DOC/extra.docx").value_or(""), "new file");
+}
+
+TEST(PrepareDataFolder, WithoutAnInstalledGuideOnlyCreatesTheFolder) {
+    test::TempDir root;
+    prepareDataFolder(root / "data/velkor", root / "nowhere");
+    EXPECT_TRUE(fs::is_directory(root / "data/velkor"));
+    EXPECT_FALSE(fs::exists(root / "data/velkor/DOC/ГАЗ.docx"));
+}
+
+TEST(PrepareDataFolder, AFolderThatCannotBeCreatedIsAFailure) {
+    test::TempDir root;
+    writeFileAtomically(root / "file", "");
+    EXPECT_THROW(prepareDataFolder(root / "file/velkor", root / "nowhere"), VelkorError);
+}
+
+TEST(EnterWorkDir, FromTheMenuWorksInThePreparedDataFolder) {
+    FakeInstall install;
+    const fs::path home = install.root / "home";
+    fs::create_directories(home);
+    test::CurrentDir here(home);
+    Launch launch;
+    launch.args = {kDesktopOption};
+    launch.home = home.string();
+    launch.currentDir = home;
+    launch.executable = install.executable();
+    EXPECT_EQ(enterWorkDir(launch), "");
+    EXPECT_EQ(fs::current_path(), home / ".local/share/velkor");
+    EXPECT_EQ(readWholeFile("DOC/ГАЗ.docx").value_or(""), "guide v1");
+    // Nothing lands loose in the home folder.
+    EXPECT_EQ(std::distance(fs::directory_iterator(home), fs::directory_iterator()), 1);
+}
+
+TEST(EnterWorkDir, FromATerminalStaysInTheCurrentDirectory) {
+    FakeInstall install;
+    test::TempDir work;
+    test::CurrentDir here(work.path());
+    Launch launch;
+    launch.home = (install.root / "home").string();
+    launch.currentDir = work.path();
+    launch.executable = install.executable();
+    EXPECT_EQ(enterWorkDir(launch), "");
+    EXPECT_EQ(fs::current_path(), work.path());
+    EXPECT_FALSE(fs::exists(install.root / "home"));
+}
+
+TEST(EnterWorkDir, AFailedPreparationIsReportedAndTheRunStaysWhereItIs) {
+    test::TempDir root;
+    writeFileAtomically(root / "file", "");
+    test::CurrentDir here(root.path());
+    Launch launch;
+    launch.args = {kDesktopOption};
+    launch.xdgDataHome = (root / "file").string();
+    launch.currentDir = root.path();
+    const std::string failure = enterWorkDir(launch);
+    EXPECT_NE(failure.find((root / "file/velkor").string()), std::string::npos) << failure;
+    EXPECT_EQ(fs::current_path(), root.path());
+}
+
+} // namespace
+} // namespace velkor
