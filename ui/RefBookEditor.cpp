@@ -16,8 +16,11 @@
 namespace {
 
 constexpr int kBottomHeight = 41;
-// Boxes of the lower panel side by side in one row.
+// Boxes of the lower panel side by side in one row, each this wide.
 constexpr int kLowerPanelColumns = 4;
+constexpr int kLowerBoxWidth = 90;
+// The boxes of the upper panel are at least this wide: a whole name shows in its box.
+constexpr int kBoxMinWidth = 170;
 
 QString qs(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -47,7 +50,7 @@ RefBookEditor::RefBookEditor(velkor::RefBookEditorModel& model, const QString& o
     auto* grid = new QGridLayout(panel);
     grid->setContentsMargins(10, 8, 10, 8);
     grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(4);
+    grid->setVerticalSpacing(3);
     QGroupBox* lower = nullptr;
     QGridLayout* lowerGrid = nullptr;
     if (spec.lowerCaption != nullptr) {
@@ -55,7 +58,8 @@ RefBookEditor::RefBookEditor(velkor::RefBookEditorModel& model, const QString& o
         lower->setObjectName(QStringLiteral("GroupBox1"));
         lowerGrid = new QGridLayout(lower);
         lowerGrid->setHorizontalSpacing(6);
-        lowerGrid->setVerticalSpacing(4);
+        lowerGrid->setVerticalSpacing(3);
+        lowerGrid->setContentsMargins(8, 4, 8, 6);
     }
 
     QWidget* previous = nullptr;
@@ -87,6 +91,10 @@ RefBookEditor::RefBookEditor(velkor::RefBookEditorModel& model, const QString& o
             box = edit;
             connect(edit, &QLineEdit::textChanged, this, [this, i] { EditChange(i); });
         }
+        if (f.lowerPanel && lower)
+            box->setFixedWidth(kLowerBoxWidth);
+        else
+            box->setMinimumWidth(kBoxMinWidth);
         box->setObjectName(QLatin1String(f.box));
         box->setAccessibleName(spokenName(f.caption));
         label->setBuddy(box);
