@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -37,6 +38,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace velkor {
 namespace {
@@ -224,6 +226,49 @@ TEST(RefBookWindows, GridsDrawTheHeaderBoldAndNumbersRightAligned) {
         EXPECT_EQ(a->text(QAccessible::Name), q(m.caption));
         EXPECT_EQ(a->tableInterface()->columnDescription(0), grid->horizontalHeaderItem(0)->text());
     }
+}
+
+// The horizontal extent of the dark (text) pixels inside a rectangle of an image, or nothing.
+std::optional<std::pair<int, int>> inkColumns(const QImage& image, const QRect& rect) {
+    std::optional<std::pair<int, int>> ink;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            if (qGray(image.pixel(x, y)) >= 110)
+                continue;
+            if (!ink)
+                ink = std::pair{x, x};
+            ink->first = std::min(ink->first, x);
+            ink->second = std::max(ink->second, x);
+        }
+    }
+    return ink;
+}
+
+TEST(RefBookWindows, ThePictureOfTheGridHasNamesOnTheLeftAndNumbersOnTheRight) {
+    TempDir dir;
+    AppState s = booksIn(dir, kAccessAdmin);
+    RecordingUi ui;
+    TListRukav form(s, ui);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    auto* grid = child<QTableWidget>(&form, "StringGrid1");
+    const QImage image = grid->viewport()->grab().toImage();
+    const qreal ratio = image.devicePixelRatio();
+    auto pixels = [&](const QRect& r) {
+        return QRect((r.topLeft() * ratio), (r.size() * ratio)).adjusted(1, 1, -2, -2);
+    };
+    // Row 2 ("РВД 16.25.1000", 1000 mm): not the selected row, so dark text on a light ground.
+    const QRect nameCell = grid->visualRect(grid->model()->index(1, 0));
+    const QRect lengthCell = grid->visualRect(grid->model()->index(1, 1));
+    const auto name = inkColumns(image, pixels(nameCell));
+    const auto length = inkColumns(image, pixels(lengthCell));
+    ASSERT_TRUE(name.has_value());
+    ASSERT_TRUE(length.has_value());
+    // The name starts at the cell's left margin; the number ends at the right margin, 3 pixels in.
+    EXPECT_LE(name->first, (nameCell.left() + 8) * ratio);
+    EXPECT_GE(length->second, (lengthCell.right() - 8) * ratio);
+    EXPECT_LE(length->second, (lengthCell.right() - 2) * ratio);
+    EXPECT_GT(length->first, (lengthCell.left() + lengthCell.width() / 3) * ratio);
 }
 
 TEST(RefBookWindows, TheAdministratorChangesARecordThroughItsEditorAndSavesTheBook) {
