@@ -55,19 +55,19 @@ std::string shownText(const RefBookField& f, const std::string& image) {
 
 } // namespace
 
-RefBookEditorModel::RefBookEditorModel(const RefBookEditorSpec& spec, UserInterface& ui,
+RefBookEditorModel::RefBookEditorModel(const RefBookEditorDef& def, UserInterface& ui,
                                        std::optional<std::string> record)
-    : m_spec(spec), m_ui(ui), m_hadRecord(record.has_value()),
-      m_record(record ? std::move(*record) : std::string(spec.recordSize, '\0')) {
-    m_record.resize(spec.recordSize, '\0');
-    const std::size_t n = spec.fields.size();
+    : m_def(def), m_ui(ui), m_hadRecord(record.has_value()),
+      m_record(record ? std::move(*record) : std::string(def.recordSize, '\0')) {
+    m_record.resize(def.recordSize, '\0');
+    const std::size_t n = def.fields.size();
     m_texts.resize(n);
     m_carets.assign(n, 0);
     m_maxLengths.assign(n, 0);
     m_comboIndex.assign(n, -1);
     runHandler(m_ui, [&] {
         for (std::size_t i = 0; i < n; ++i) {
-            const RefBookField& f = spec.fields[i];
+            const RefBookField& f = def.fields[i];
             if (f.kind == RefBookFieldKind::GasType) {
                 // A new record is always a compressed gas; the box cannot be changed.
                 const std::int32_t type = m_hadRecord ? intAt(m_record, f.offset) : Compressed;
@@ -179,7 +179,7 @@ bool RefBookEditorModel::save() {
         // Written into a copy first, so that a failure leaves the record as it was.
         const std::string before = m_record;
         if (!m_hadRecord)
-            m_record.assign(m_spec.recordSize, '\0');
+            m_record.assign(m_def.recordSize, '\0');
         try {
             for (std::size_t i = 0; i < fieldCount(); ++i) {
                 // A box left as it opened keeps its stored bytes.

@@ -44,7 +44,7 @@ struct RefBookField {
 };
 
 // One member of the editor family: its window, its record size and its boxes in the order of the checks.
-struct RefBookEditorSpec {
+struct RefBookEditorDef {
     const char* caption; // window caption
     int width;           // inner size of the dialog, logical pixels
     int height;
@@ -63,12 +63,12 @@ inline constexpr const char* kGasTypeItems[] = {"Сжиженный", "Сжат�
 // values the box cannot show exactly (coefficients below the box's last decimal, long names).
 class RefBookEditorModel final {
 public:
-    // `record`: the image of the record to change (spec.recordSize bytes), or nothing to make a new one.
-    RefBookEditorModel(const RefBookEditorSpec& spec, UserInterface& ui, std::optional<std::string> record);
+    // `record`: the image of the record to change (def.recordSize bytes), or nothing to make a new one.
+    RefBookEditorModel(const RefBookEditorDef& def, UserInterface& ui, std::optional<std::string> record);
 
-    const RefBookEditorSpec& spec() const { return m_spec; }
-    std::size_t fieldCount() const { return m_spec.fields.size(); }
-    const RefBookField& field(std::size_t i) const { return m_spec.fields[i]; }
+    const RefBookEditorDef& def() const { return m_def; }
+    std::size_t fieldCount() const { return m_def.fields.size(); }
+    const RefBookField& field(std::size_t i) const { return m_def.fields[i]; }
     bool editsRecord() const { return m_hadRecord; }
 
     // The box's text (a gas type: the caption of its item, empty when the stored value has none).
@@ -99,7 +99,7 @@ private:
     bool check(std::size_t i) const;
     void write(std::size_t i);
 
-    const RefBookEditorSpec& m_spec;
+    const RefBookEditorDef& m_def;
     UserInterface& m_ui;
     bool m_hadRecord;
     std::string m_record;

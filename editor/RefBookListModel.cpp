@@ -37,8 +37,8 @@ std::string cellText(const RefBookColumn& c, const std::string& image) {
 
 } // namespace
 
-RefBookListModel::RefBookListModel(const RefBookListSpec& spec, AppState& state, UserInterface& ui)
-    : m_spec(spec), m_state(state), m_ui(ui) {
+RefBookListModel::RefBookListModel(const RefBookListDef& def, AppState& state, UserInterface& ui)
+    : m_def(def), m_state(state), m_ui(ui) {
     m_created = runHandler(m_ui, [&] {
         fill();
         // Only the administrator edits the books; anyone else may look and close.
@@ -48,21 +48,21 @@ RefBookListModel::RefBookListModel(const RefBookListSpec& spec, AppState& state,
 
 bool RefBookListModel::openingGuard() {
     if (!m_created)
-        m_ui.message(openingGuardMessage(m_spec.caption));
+        m_ui.message(openingGuardMessage(m_def.caption));
     return m_created;
 }
 
 void RefBookListModel::fill() {
-    m_listed = m_spec.listed(m_state);
-    const std::size_t columns = m_spec.columns.size();
+    m_listed = m_def.listed(m_state);
+    const std::size_t columns = m_def.columns.size();
     std::vector<std::vector<std::string>> cells(std::max<std::size_t>(m_listed.size(), 1) + 1,
                                                 std::vector<std::string>(columns));
     for (std::size_t c = 0; c < columns; ++c)
-        cells[0][c] = m_spec.columns[c].caption;
+        cells[0][c] = m_def.columns[c].caption;
     for (std::size_t k = 0; k < m_listed.size(); ++k) {
-        const std::string image = m_spec.image(m_state, m_listed[k]);
+        const std::string image = m_def.image(m_state, m_listed[k]);
         for (std::size_t c = 0; c < columns; ++c)
-            cells[k + 1][c] = cellText(m_spec.columns[c], image);
+            cells[k + 1][c] = cellText(m_def.columns[c], image);
     }
     m_cells = std::move(cells);
     m_row = std::clamp(m_row, 1, rowCount() - 1);
@@ -76,10 +76,10 @@ void RefBookListModel::addClick(const RefBookEditorRunner& runEditor) {
     if (!addVisible())
         return;
     runHandler(m_ui, [&] {
-        RefBookEditorModel editor(*m_spec.editor, m_ui, std::nullopt);
+        RefBookEditorModel editor(*m_def.editor, m_ui, std::nullopt);
         if (!runEditor(editor))
             return;
-        m_spec.append(m_state, editor.record());
+        m_def.append(m_state, editor.record());
         fill();
         m_row = rowCount() - 1;
         m_modified = true;
@@ -91,10 +91,10 @@ void RefBookListModel::editClick(const RefBookEditorRunner& runEditor) {
         return;
     runHandler(m_ui, [&] {
         const std::size_t position = m_listed[m_row - 1];
-        RefBookEditorModel editor(*m_spec.editor, m_ui, m_spec.image(m_state, position));
+        RefBookEditorModel editor(*m_def.editor, m_ui, m_def.image(m_state, position));
         if (!runEditor(editor))
             return;
-        m_spec.replace(m_state, position, editor.record());
+        m_def.replace(m_state, position, editor.record());
         fill();
         m_modified = true;
     });
@@ -106,19 +106,19 @@ void RefBookListModel::deleteClick() {
     runHandler(m_ui, [&] {
         if (m_ui.ask("Удалить запись ?", false) != Answer::Yes)
             return;
-        m_spec.erase(m_state, m_listed[m_row - 1]);
+        m_def.erase(m_state, m_listed[m_row - 1]);
         fill();
         m_modified = true;
     });
 }
 
 std::string RefBookListModel::saveFailedMessage() const {
-    return std::string(kSaveFailedMessage) + " \"" + (m_state.workDir / m_spec.fileName).string() +
+    return std::string(kSaveFailedMessage) + " \"" + (m_state.workDir / m_def.fileName).string() +
            "\" ! Изменения не сохранены.";
 }
 
 bool RefBookListModel::saveBook() {
-    if (m_spec.save(m_state))
+    if (m_def.save(m_state))
         return true;
     m_ui.message(saveFailedMessage());
     return false;
@@ -142,7 +142,7 @@ bool RefBookListModel::closeQuery() {
             break;
         case Answer::No:
             // Every change since the last save goes; the records the editor changed in place included.
-            m_spec.reload(m_state);
+            m_def.reload(m_state);
             close = true;
             break;
         case Answer::Cancel:

@@ -22,7 +22,7 @@ struct RefBookColumn {
 
 // One member of the list-window family: its window, its grid, the book's file and operations, and which
 // records of the book it lists.
-struct RefBookListSpec {
+struct RefBookListDef {
     const char* caption;
     std::vector<RefBookColumn> columns;
     bool addAndDelete; // false: only "Изменить", moved into the place of "Добавить"
@@ -34,7 +34,7 @@ struct RefBookListSpec {
     const char* fileName;
     bool (*save)(const AppState&);
     bool (*reload)(AppState&);
-    const RefBookEditorSpec* editor;
+    const RefBookEditorDef* editor;
 
     // The listed records: their positions in the book's list, in grid order.
     std::vector<std::size_t> (*listed)(const AppState&);
@@ -52,16 +52,16 @@ using RefBookEditorRunner = std::function<bool(RefBookEditorModel&)>;
 class RefBookListModel final {
 public:
     // The window's set-up: fills the grid; a failure is shown and leaves the window not created.
-    RefBookListModel(const RefBookListSpec& spec, AppState& state, UserInterface& ui);
+    RefBookListModel(const RefBookListDef& def, AppState& state, UserInterface& ui);
 
-    const RefBookListSpec& spec() const { return m_spec; }
+    const RefBookListDef& def() const { return m_def; }
     bool created() const { return m_created; }
     // The opening guard: false, with Ошибка открытия формы "caption" !, when the set-up failed.
     bool openingGuard();
 
     // --- The grid: row 0 is the header, rows 1 ... listed records (one empty row when none is listed).
     int rowCount() const { return static_cast<int>(m_cells.size()); }
-    int columnCount() const { return static_cast<int>(m_spec.columns.size()); }
+    int columnCount() const { return static_cast<int>(m_def.columns.size()); }
     const std::string& cell(int row, int column) const { return m_cells[row][column]; }
     int listedCount() const { return static_cast<int>(m_listed.size()); }
     int selectedRow() const { return m_row; }
@@ -69,12 +69,12 @@ public:
 
     // --- What the access level offers: at the administrator level the toolbar and "Сохранить".
     bool toolbarVisible() const { return m_editing; }
-    bool addVisible() const { return m_editing && m_spec.addAndDelete; }
+    bool addVisible() const { return m_editing && m_def.addAndDelete; }
     bool editVisible() const { return m_editing; }
-    bool deleteVisible() const { return m_editing && m_spec.addAndDelete; }
+    bool deleteVisible() const { return m_editing && m_def.addAndDelete; }
     bool saveVisible() const { return m_editing; }
     // Which button place "Изменить" takes in the toolbar: 0 when "Добавить" is hidden, else 1.
-    int editButtonPlace() const { return m_spec.addAndDelete ? 1 : 0; }
+    int editButtonPlace() const { return m_def.addAndDelete ? 1 : 0; }
 
     // --- Commands
     void addClick(const RefBookEditorRunner& runEditor);
@@ -99,7 +99,7 @@ private:
     void fill();
     bool saveBook();
 
-    const RefBookListSpec& m_spec;
+    const RefBookListDef& m_def;
     AppState& m_state;
     UserInterface& m_ui;
     bool m_created = false;

@@ -55,13 +55,13 @@ using PipeSizes = FromPosition<DiametrRecord, &AppState::diametrList, 0>;
 // The nozzle at position 0 is never shown, changed or deleted.
 using Fittings = FromPosition<FitingRecord, &AppState::fitingList, 1>;
 
-template <class Access> RefBookListSpec withAccess(RefBookListSpec spec) {
-    spec.listed = &Access::listed;
-    spec.image = &Access::image;
-    spec.replace = &Access::replace;
-    spec.append = &Access::append;
-    spec.erase = &Access::erase;
-    return spec;
+template <class Access> RefBookListDef withAccess(RefBookListDef def) {
+    def.listed = &Access::listed;
+    def.image = &Access::image;
+    def.replace = &Access::replace;
+    def.append = &Access::append;
+    def.erase = &Access::erase;
+    return def;
 }
 
 #define FIELD(R, f) offsetof(R, f), sizeof(R::f)
@@ -70,7 +70,7 @@ template <class Access> RefBookListSpec withAccess(RefBookListSpec spec) {
 
 constexpr const char* kNoUnit = nullptr; // no text after the box
 
-const RefBookEditorSpec kAgentEditor{
+const RefBookEditorDef kAgentEditor{
     "ГОТВ",
     450,
     273,
@@ -103,7 +103,7 @@ const RefBookEditorSpec kAgentEditor{
     "Значения коэффициентов",
 };
 
-const RefBookEditorSpec kModuleEditor{
+const RefBookEditorDef kModuleEditor{
     "Модуль",
     426,
     166,
@@ -127,7 +127,7 @@ const RefBookEditorSpec kModuleEditor{
     nullptr,
 };
 
-const RefBookEditorSpec kHoseEditor{
+const RefBookEditorDef kHoseEditor{
     "Рукав высокого давления",
     429,
     141,
@@ -145,7 +145,7 @@ const RefBookEditorSpec kHoseEditor{
     nullptr,
 };
 
-const RefBookEditorSpec kPipeSizeEditor{
+const RefBookEditorDef kPipeSizeEditor{
     "Типоразмер трубы",
     294,
     91,
@@ -157,7 +157,7 @@ const RefBookEditorSpec kPipeSizeEditor{
     nullptr,
 };
 
-const RefBookEditorSpec kFittingEditor{
+const RefBookEditorDef kFittingEditor{
     "Фитинг",
     366,
     136,
@@ -180,11 +180,11 @@ RefBookColumn column(const char* caption, int width, K kind, std::size_t offset,
     return {caption, width, kind, offset, size};
 }
 
-RefBookListSpec listSpec(const char* caption, std::vector<RefBookColumn> columns, bool addAndDelete,
-                         bool resizable, int width, int height, int fontPixels, bool firstColumnRight,
-                         const char* fileName, bool (*save)(const AppState&), bool (*reload)(AppState&),
-                         const RefBookEditorSpec& editor) {
-    RefBookListSpec s{};
+RefBookListDef listDef(const char* caption, std::vector<RefBookColumn> columns, bool addAndDelete,
+                       bool resizable, int width, int height, int fontPixels, bool firstColumnRight,
+                       const char* fileName, bool (*save)(const AppState&), bool (*reload)(AppState&),
+                       const RefBookEditorDef& editor) {
+    RefBookListDef s{};
     s.caption = caption;
     s.columns = std::move(columns);
     s.addAndDelete = addAndDelete;
@@ -200,46 +200,46 @@ RefBookListSpec listSpec(const char* caption, std::vector<RefBookColumn> columns
     return s;
 }
 
-const RefBookListSpec kAgents = withAccess<CompressedAgents>(
-    listSpec("Справочник ГОТВ",
-             {column("Наименование", 175, K::Name, FIELD(GotvRecord, name)),
-              column("Плотность", 88, K::Decimal, FIELD(GotvRecord, density)),
-              column("Коэф-т заполнения", 127, K::Decimal, FIELD(GotvRecord, fillCoefficient)),
-              column("Плотность в ж.ф.", 111, K::Decimal, FIELD(GotvRecord, liquidDensity))},
-             false, true, 518, 279, 11, false, kGotvFile, &saveGotv, &reloadGotv, kAgentEditor));
+const RefBookListDef kAgents = withAccess<CompressedAgents>(
+    listDef("Справочник ГОТВ",
+            {column("Наименование", 175, K::Name, FIELD(GotvRecord, name)),
+             column("Плотность", 88, K::Decimal, FIELD(GotvRecord, density)),
+             column("Коэф-т заполнения", 127, K::Decimal, FIELD(GotvRecord, fillCoefficient)),
+             column("Плотность в ж.ф.", 111, K::Decimal, FIELD(GotvRecord, liquidDensity))},
+            false, true, 518, 279, 11, false, kGotvFile, &saveGotv, &reloadGotv, kAgentEditor));
 
-const RefBookListSpec kModules = withAccess<Modules>(
-    listSpec("Справочник модулей",
-             {column("Наименование", 175, K::Name, FIELD(BalonRecord, name)),
-              column("Емкость", 78, K::Integer, FIELD(BalonRecord, capacity)),
-              column("Давление", 79, K::Integer, FIELD(BalonRecord, workPressure)),
-              column("Время выпуска", 104, K::Integer, FIELD(BalonRecord, releaseTime)),
-              column("Остаток ГОТВ", 109, K::Decimal, FIELD(BalonRecord, residualAgent))},
-             true, true, 578, 325, 12, false, kBalonFile, &saveBalon, &reloadBalon, kModuleEditor));
+const RefBookListDef kModules = withAccess<Modules>(
+    listDef("Справочник модулей",
+            {column("Наименование", 175, K::Name, FIELD(BalonRecord, name)),
+             column("Емкость", 78, K::Integer, FIELD(BalonRecord, capacity)),
+             column("Давление", 79, K::Integer, FIELD(BalonRecord, workPressure)),
+             column("Время выпуска", 104, K::Integer, FIELD(BalonRecord, releaseTime)),
+             column("Остаток ГОТВ", 109, K::Decimal, FIELD(BalonRecord, residualAgent))},
+            true, true, 578, 325, 12, false, kBalonFile, &saveBalon, &reloadBalon, kModuleEditor));
 
-const RefBookListSpec kHoses = withAccess<Hoses>(
-    listSpec("Рукава высокого давления",
-             {column("Наименование", 202, K::Name, FIELD(RukavRecord, name)),
-              column("Длина", 78, K::Integer, FIELD(RukavRecord, length)),
-              column("Диаметр", 79, K::Integer, FIELD(RukavRecord, diameter)),
-              column("Раб. давление", 104, K::Integer, FIELD(RukavRecord, workPressure))},
-             true, true, 501, 357, 11, false, kRukavFile, &saveRukav, &reloadRukav, kHoseEditor));
+const RefBookListDef kHoses = withAccess<Hoses>(
+    listDef("Рукава высокого давления",
+            {column("Наименование", 202, K::Name, FIELD(RukavRecord, name)),
+             column("Длина", 78, K::Integer, FIELD(RukavRecord, length)),
+             column("Диаметр", 79, K::Integer, FIELD(RukavRecord, diameter)),
+             column("Раб. давление", 104, K::Integer, FIELD(RukavRecord, workPressure))},
+            true, true, 501, 357, 11, false, kRukavFile, &saveRukav, &reloadRukav, kHoseEditor));
 
-const RefBookListSpec kPipeSizes = withAccess<PipeSizes>(listSpec(
+const RefBookListDef kPipeSizes = withAccess<PipeSizes>(listDef(
     "Типоразмеры труб", {column("Диаметр трубопровода", 325, K::Decimal, FIELD(DiametrRecord, diameter))},
     true, false, 351, 242, 11, true, kDiametrFile, &saveDiametr, &reloadDiametr, kPipeSizeEditor));
 
-const RefBookListSpec kFittings = withAccess<Fittings>(
-    listSpec("Фитинги",
-             {column("Наименование", 232, K::Name, FIELD(FitingRecord, name)),
-              column("Коэффициент", 90, K::Decimal, FIELD(FitingRecord, resistance))},
-             true, false, 347, 256, 11, false, kFitingFile, &saveFiting, &reloadFiting, kFittingEditor));
+const RefBookListDef kFittings = withAccess<Fittings>(
+    listDef("Фитинги",
+            {column("Наименование", 232, K::Name, FIELD(FitingRecord, name)),
+             column("Коэффициент", 90, K::Decimal, FIELD(FitingRecord, resistance))},
+            true, false, 347, 256, 11, false, kFitingFile, &saveFiting, &reloadFiting, kFittingEditor));
 
 #undef FIELD
 
 } // namespace
 
-const RefBookListSpec& refBookSpec(RefBook book) {
+const RefBookListDef& refBookDef(RefBook book) {
     switch (book) {
     case RefBook::Agents:
         return kAgents;

@@ -5,7 +5,7 @@
 #include "ui/Ed_diametr.h"
 
 TListDiametr::TListDiametr(velkor::AppState& state, velkor::UserInterface& ui, QWidget* parent)
-    : RefBookList(velkor::refBookSpec(velkor::RefBook::PipeSizes), QStringLiteral("ListDiametr"), state, ui,
+    : RefBookList(velkor::refBookDef(velkor::RefBook::PipeSizes), QStringLiteral("ListDiametr"), state, ui,
                   parent) {}
 
 bool TListDiametr::runEditor(velkor::RefBookEditorModel& model) {

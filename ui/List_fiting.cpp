@@ -5,7 +5,7 @@
 #include "ui/Ed_fiting.h"
 
 TListFiting::TListFiting(velkor::AppState& state, velkor::UserInterface& ui, QWidget* parent)
-    : RefBookList(velkor::refBookSpec(velkor::RefBook::Fittings), QStringLiteral("ListFiting"), state, ui,
+    : RefBookList(velkor::refBookDef(velkor::RefBook::Fittings), QStringLiteral("ListFiting"), state, ui,
                   parent) {}
 
 bool TListFiting::runEditor(velkor::RefBookEditorModel& model) {

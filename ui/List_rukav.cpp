@@ -5,7 +5,7 @@
 #include "ui/Ed_rukav.h"
 
 TListRukav::TListRukav(velkor::AppState& state, velkor::UserInterface& ui, QWidget* parent)
-    : RefBookList(velkor::refBookSpec(velkor::RefBook::Hoses), QStringLiteral("ListRukav"), state, ui,
+    : RefBookList(velkor::refBookDef(velkor::RefBook::Hoses), QStringLiteral("ListRukav"), state, ui,
                   parent) {}
 
 bool TListRukav::runEditor(velkor::RefBookEditorModel& model) {

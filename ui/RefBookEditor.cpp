@@ -40,9 +40,9 @@ RefBookEditor::RefBookEditor(velkor::RefBookEditorModel& model, const QString& o
     : QDialog(parent), m_model(model), m_edits(model.fieldCount(), nullptr),
       m_bitBtn1(new QPushButton(QStringLiteral("Сохранить"))),
       m_bitBtn2(new QPushButton(QStringLiteral("Выход"))) {
-    const velkor::RefBookEditorSpec& spec = model.spec();
+    const velkor::RefBookEditorDef& def = model.def();
     setObjectName(objectName);
-    setWindowTitle(qs(spec.caption));
+    setWindowTitle(qs(def.caption));
     setModal(true);
 
     auto* panel = new QWidget(this);
@@ -53,8 +53,8 @@ RefBookEditor::RefBookEditor(velkor::RefBookEditorModel& model, const QString& o
     grid->setVerticalSpacing(3);
     QGroupBox* lower = nullptr;
     QGridLayout* lowerGrid = nullptr;
-    if (spec.lowerCaption != nullptr) {
-        lower = new QGroupBox(QString::fromUtf8(spec.lowerCaption), this);
+    if (def.lowerCaption != nullptr) {
+        lower = new QGroupBox(QString::fromUtf8(def.lowerCaption), this);
         lower->setObjectName(QStringLiteral("GroupBox1"));
         lowerGrid = new QGridLayout(lower);
         lowerGrid->setHorizontalSpacing(6);
@@ -158,7 +158,7 @@ RefBookEditor::RefBookEditor(velkor::RefBookEditorModel& model, const QString& o
 
     // A fixed dialog of the member's size, grown where its captions need more room.
     const QSize hint = layout->sizeHint();
-    setFixedSize(std::max(spec.width, hint.width()), std::max(spec.height, hint.height()));
+    setFixedSize(std::max(def.width, hint.width()), std::max(def.height, hint.height()));
 
     for (QLineEdit* edit : m_edits) {
         if (edit) {

@@ -57,17 +57,17 @@ public:
 
 } // namespace
 
-RefBookList::RefBookList(const velkor::RefBookListSpec& spec, const QString& objectName,
+RefBookList::RefBookList(const velkor::RefBookListDef& def, const QString& objectName,
                          velkor::AppState& state, velkor::UserInterface& ui, QWidget* parent)
-    : QDialog(parent), m_model(spec, state, ui), m_panel2(new QWidget(this)),
+    : QDialog(parent), m_model(def, state, ui), m_panel2(new QWidget(this)),
       m_speedButton1(new QToolButton(m_panel2)), m_speedButton2(new QToolButton(m_panel2)),
       m_speedButton3(new QToolButton(m_panel2)), m_stringGrid1(new QTableWidget(this)),
       m_panel1(new QWidget(this)), m_bitBtn1(new QPushButton(QStringLiteral("Сохранить"), m_panel1)),
       m_bitBtn2(new QPushButton(QStringLiteral("Выход"), m_panel1)) {
     setObjectName(objectName);
-    setWindowTitle(qs(spec.caption));
+    setWindowTitle(qs(def.caption));
     setModal(true);
-    setSizeGripEnabled(spec.resizable);
+    setSizeGripEnabled(def.resizable);
 
     // The toolbar: three flat buttons side by side; the model says which show and where "Изменить" sits.
     m_panel2->setObjectName(QStringLiteral("Panel2"));
@@ -97,8 +97,8 @@ RefBookList::RefBookList(const velkor::RefBookListSpec& spec, const QString& obj
 
     // The grid: the header row, then one row per listed record; whole rows are selected.
     m_stringGrid1->setObjectName(QStringLiteral("StringGrid1"));
-    m_stringGrid1->setAccessibleName(qs(spec.caption));
-    m_stringGrid1->setFont(gridFont(font(), spec.gridFontPixels));
+    m_stringGrid1->setAccessibleName(qs(def.caption));
+    m_stringGrid1->setFont(gridFont(font(), def.gridFontPixels));
     m_stringGrid1->setColumnCount(m_model.columnCount());
     m_stringGrid1->verticalHeader()->hide();
     m_stringGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -112,7 +112,7 @@ RefBookList::RefBookList(const velkor::RefBookListSpec& spec, const QString& obj
     header->setStretchLastSection(false);
     header->setFixedHeight(kRowHeight + 2);
     for (int c = 0; c < m_model.columnCount(); ++c)
-        m_stringGrid1->setColumnWidth(c, spec.columns[c].width);
+        m_stringGrid1->setColumnWidth(c, def.columns[c].width);
     m_stringGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_stringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     m_stringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -143,10 +143,10 @@ RefBookList::RefBookList(const velkor::RefBookListSpec& spec, const QString& obj
     layout->addWidget(m_stringGrid1, 1);
     layout->addWidget(m_panel1);
 
-    if (spec.resizable)
-        resize(spec.width, spec.height);
+    if (def.resizable)
+        resize(def.width, def.height);
     else
-        setFixedSize(spec.width, spec.height);
+        setFixedSize(def.width, def.height);
 
     setTabOrder(m_stringGrid1, m_bitBtn1);
     setTabOrder(m_bitBtn1, m_bitBtn2);
@@ -183,7 +183,7 @@ void RefBookList::showGrid() {
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < m_model.columnCount(); ++c) {
             auto* item = new QTableWidgetItem(qs(m_model.cell(r + 1, c)));
-            const bool right = c > 0 || m_model.spec().firstColumnRight;
+            const bool right = c > 0 || m_model.def().firstColumnRight;
             item->setTextAlignment((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
             m_stringGrid1->setItem(r, c, item);
         }

@@ -14,7 +14,7 @@ class RefBookList : public QDialog {
     Q_OBJECT
 public:
     // Runs the window's set-up; a failure is shown and the window then refuses to open (run()).
-    RefBookList(const velkor::RefBookListSpec& spec, const QString& objectName, velkor::AppState& state,
+    RefBookList(const velkor::RefBookListDef& def, const QString& objectName, velkor::AppState& state,
                 velkor::UserInterface& ui, QWidget* parent);
 
     // Shows the window modally, or shows the opening guard's message and returns Rejected when its

@@ -5,7 +5,7 @@
 #include "ui/Unit6.h"
 
 TForm5::TForm5(velkor::AppState& state, velkor::UserInterface& ui, QWidget* parent)
-    : RefBookList(velkor::refBookSpec(velkor::RefBook::Agents), QStringLiteral("Form5"), state, ui, parent) {}
+    : RefBookList(velkor::refBookDef(velkor::RefBook::Agents), QStringLiteral("Form5"), state, ui, parent) {}
 
 bool TForm5::runEditor(velkor::RefBookEditorModel& model) {
     return runEditorOf<TForm6>(model);

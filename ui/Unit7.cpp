@@ -5,8 +5,7 @@
 #include "ui/Unit8.h"
 
 TForm7::TForm7(velkor::AppState& state, velkor::UserInterface& ui, QWidget* parent)
-    : RefBookList(velkor::refBookSpec(velkor::RefBook::Modules), QStringLiteral("Form7"), state, ui, parent) {
-}
+    : RefBookList(velkor::refBookDef(velkor::RefBook::Modules), QStringLiteral("Form7"), state, ui, parent) {}
 
 bool TForm7::runEditor(velkor::RefBookEditorModel& model) {
     return runEditorOf<TForm8>(model);

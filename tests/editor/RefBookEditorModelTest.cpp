@@ -14,8 +14,8 @@
 namespace velkor {
 namespace {
 
-const RefBookEditorSpec& editorOf(RefBook book) {
-    return *refBookSpec(book).editor;
+const RefBookEditorDef& editorOf(RefBook book) {
+    return *refBookDef(book).editor;
 }
 
 std::size_t boxIndex(const RefBookEditorModel& e, std::string_view box) {
@@ -124,15 +124,15 @@ const std::vector<EditorCase>& editorCases() {
 TEST(RefBookEditor, EachEditorHasItsBoxesInTheOrderOfItsChecks) {
     for (const EditorCase& c : editorCases()) {
         SCOPED_TRACE(c.caption);
-        const RefBookEditorSpec& spec = editorOf(c.book);
-        EXPECT_STREQ(spec.caption, c.caption);
-        EXPECT_EQ(spec.width, c.width);
-        EXPECT_EQ(spec.height, c.height);
-        ASSERT_EQ(spec.fields.size(), c.boxes.size());
+        const RefBookEditorDef& def = editorOf(c.book);
+        EXPECT_STREQ(def.caption, c.caption);
+        EXPECT_EQ(def.width, c.width);
+        EXPECT_EQ(def.height, c.height);
+        ASSERT_EQ(def.fields.size(), c.boxes.size());
         for (std::size_t i = 0; i < c.boxes.size(); ++i) {
-            EXPECT_STREQ(spec.fields[i].box, std::get<0>(c.boxes[i]));
-            EXPECT_STREQ(spec.fields[i].caption, std::get<1>(c.boxes[i]));
-            EXPECT_EQ(spec.fields[i].maxLength, std::get<2>(c.boxes[i]));
+            EXPECT_STREQ(def.fields[i].box, std::get<0>(c.boxes[i]));
+            EXPECT_STREQ(def.fields[i].caption, std::get<1>(c.boxes[i]));
+            EXPECT_EQ(def.fields[i].maxLength, std::get<2>(c.boxes[i]));
         }
     }
 }

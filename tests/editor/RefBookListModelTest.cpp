@@ -108,12 +108,12 @@ TEST(RefBookList, GridsShowTheListedRecordsUnderTheirHeaders) {
         TempDir dir;
         AppState s = factoryBooksIn(dir, kAccessAdmin);
         RecordingUi ui;
-        RefBookListModel m(refBookSpec(c.book), s, ui);
+        RefBookListModel m(refBookDef(c.book), s, ui);
         ASSERT_TRUE(m.created());
-        EXPECT_STREQ(m.spec().caption, c.caption);
+        EXPECT_STREQ(m.def().caption, c.caption);
         EXPECT_EQ(row(m, 0), c.header);
         for (std::size_t i = 0; i < c.widths.size(); ++i)
-            EXPECT_EQ(m.spec().columns[i].width, c.widths[i]);
+            EXPECT_EQ(m.def().columns[i].width, c.widths[i]);
         EXPECT_EQ(m.rowCount(), c.rows + 1);
         EXPECT_EQ(row(m, 1), c.first);
         EXPECT_EQ(row(m, c.rows), c.last);
@@ -131,7 +131,7 @@ TEST(RefBookList, WindowSizesAndGridFonts) {
          {Case{RefBook::Agents, true, 518, 279, 11}, Case{RefBook::Modules, true, 578, 325, 12},
           Case{RefBook::Hoses, true, 501, 357, 11}, Case{RefBook::PipeSizes, false, 351, 242, 11},
           Case{RefBook::Fittings, false, 347, 256, 11}}) {
-        const RefBookListSpec& s = refBookSpec(c.book);
+        const RefBookListDef& s = refBookDef(c.book);
         EXPECT_EQ(s.resizable, c.resizable) << s.caption;
         EXPECT_EQ(s.width, c.width) << s.caption;
         EXPECT_EQ(s.height, c.height) << s.caption;
@@ -145,7 +145,7 @@ TEST(RefBookList, AgentsWithoutACompressedGasShowOneEmptyRowAndNothingToChange) 
     AppState s = factoryBooksIn(dir, kAccessAdmin);
     s.gotvList.pop_back(); // CO2
     RecordingUi ui;
-    RefBookListModel m(refBookSpec(RefBook::Agents), s, ui);
+    RefBookListModel m(refBookDef(RefBook::Agents), s, ui);
     EXPECT_EQ(m.rowCount(), 2);
     EXPECT_EQ(row(m, 1), std::vector<std::string>(4, ""));
     m.editClick(kNoEditor);
@@ -161,8 +161,8 @@ TEST(RefBookList, AUserOnlyLooksAndClosesWithoutAQuestion) {
         AppState s = factoryBooksIn(dir, kAccessUser);
         const AppState before = factoryBooksIn(dir, kAccessUser);
         RecordingUi ui;
-        RefBookListModel m(refBookSpec(book), s, ui);
-        SCOPED_TRACE(m.spec().caption);
+        RefBookListModel m(refBookDef(book), s, ui);
+        SCOPED_TRACE(m.def().caption);
         ASSERT_TRUE(m.created());
         EXPECT_FALSE(m.toolbarVisible());
         EXPECT_FALSE(m.addVisible());
@@ -189,8 +189,8 @@ TEST(RefBookList, TheAdministratorGetsTheToolbarTheAgentsOnlyChange) {
         TempDir dir;
         AppState s = factoryBooksIn(dir, kAccessAdmin);
         RecordingUi ui;
-        RefBookListModel m(refBookSpec(book), s, ui);
-        SCOPED_TRACE(m.spec().caption);
+        RefBookListModel m(refBookDef(book), s, ui);
+        SCOPED_TRACE(m.def().caption);
         const bool agents = book == RefBook::Agents;
         EXPECT_TRUE(m.toolbarVisible());
         EXPECT_TRUE(m.editVisible());
@@ -207,7 +207,7 @@ TEST(RefBookList, AnAddedModuleJoinsTheCompressedOnesAndIsSavedAfterTheLiquefied
     TempDir dir;
     AppState s = factoryBooksIn(dir, kAccessAdmin);
     RecordingUi ui;
-    RefBookListModel m(refBookSpec(RefBook::Modules), s, ui);
+    RefBookListModel m(refBookDef(RefBook::Modules), s, ui);
     m.addClick(typing({{"Edit1", "М-9"},
                        {"Edit2", "70"},
                        {"Edit3", "15"},
@@ -235,7 +235,7 @@ TEST(RefBookList, ACancelledEditorChangesNothing) {
     TempDir dir;
     AppState s = factoryBooksIn(dir, kAccessAdmin);
     RecordingUi ui;
-    RefBookListModel m(refBookSpec(RefBook::Hoses), s, ui);
+    RefBookListModel m(refBookDef(RefBook::Hoses), s, ui);
     const RefBookEditorRunner cancel = [](RefBookEditorModel& e) {
         e.setText(0, "другое имя");
         return false;
@@ -252,7 +252,7 @@ TEST(RefBookList, ChangingTheSelectedRowChangesItsRecordInPlace) {
     TempDir dir;
     AppState s = factoryBooksIn(dir, kAccessAdmin);
     RecordingUi ui;
-    RefBookListModel m(refBookSpec(RefBook::Fittings), s, ui);
+    RefBookListModel m(refBookDef(RefBook::Fittings), s, ui);
     m.selectRow(2); // "Тройник на проток", position 2
     m.gridDoubleClick(typing({{"Edit2", "1.5"}}));
     EXPECT_TRUE(m.modified());
@@ -266,7 +266,7 @@ TEST(RefBookList, DeletingEveryFittingLeavesTheNozzleAndOneEmptyRow) {
     AppState s = factoryBooksIn(dir, kAccessAdmin);
     RecordingUi ui;
     ui.answers = {Answer::No, Answer::Yes, Answer::Yes, Answer::Yes, Answer::Yes};
-    RefBookListModel m(refBookSpec(RefBook::Fittings), s, ui);
+    RefBookListModel m(refBookDef(RefBook::Fittings), s, ui);
     m.selectRow(4);
     m.deleteClick(); // No: stays
     EXPECT_EQ(m.rowCount(), 5);
@@ -292,7 +292,7 @@ TEST(RefBookList, TheDeleteQuestionIsAskedWithYesAndNo) {
     AppState s = factoryBooksIn(dir, kAccessAdmin);
     RecordingUi ui;
     ui.answers = {Answer::Yes};
-    RefBookListModel m(refBookSpec(RefBook::PipeSizes), s, ui);
+    RefBookListModel m(refBookDef(RefBook::PipeSizes), s, ui);
     m.selectRow(1);
     m.deleteClick();
     ASSERT_EQ(ui.events.size(), 1u);
@@ -307,13 +307,13 @@ TEST(RefBookList, AfterDeletingEveryCompressedModuleReopeningShowsOneEmptyRow) {
     AppState s = factoryBooksIn(dir, kAccessAdmin);
     RecordingUi ui;
     {
-        RefBookListModel m(refBookSpec(RefBook::Modules), s, ui);
+        RefBookListModel m(refBookDef(RefBook::Modules), s, ui);
         for (int i = 0; i < 8; ++i)
             m.deleteClick();
         EXPECT_EQ(m.rowCount(), 2);
         EXPECT_TRUE(m.saveClick());
     }
-    RefBookListModel again(refBookSpec(RefBook::Modules), s, ui);
+    RefBookListModel again(refBookDef(RefBook::Modules), s, ui);
     EXPECT_EQ(again.rowCount(), 2);
     EXPECT_EQ(row(again, 1), std::vector<std::string>(5, ""));
     EXPECT_EQ(s.balonList1.size(), 15u);
@@ -334,7 +334,7 @@ TEST(RefBookList, ClosingAfterAChangeAsksAndDoesWhatTheAnswerSays) {
         AppState s = factoryBooksIn(dir, kAccessAdmin);
         RecordingUi ui;
         ui.answers = {c.answer};
-        RefBookListModel m(refBookSpec(RefBook::Agents), s, ui);
+        RefBookListModel m(refBookDef(RefBook::Agents), s, ui);
         m.editClick(typing({{"Edit2", "1.9"}}));
         EXPECT_EQ(s.gotvList[2].density, 1.9); // in place, visible at once
         EXPECT_EQ(m.closeQuery(), c.closes);
@@ -353,7 +353,7 @@ TEST(RefBookList, SavingTheAgentsWritesEveryAgent) {
     AppState s = factoryBooksIn(dir, kAccessAdmin);
     fs::remove(dir / kGotvFile);
     RecordingUi ui;
-    RefBookListModel m(refBookSpec(RefBook::Agents), s, ui);
+    RefBookListModel m(refBookDef(RefBook::Agents), s, ui);
     EXPECT_EQ(m.rowCount(), 2);
     EXPECT_TRUE(m.saveClick());
     EXPECT_EQ(parseGotvBook(bytesOf(dir / kGotvFile)).count, 3);
@@ -364,7 +364,7 @@ TEST(RefBookList, SavingThePipeSizesKeepsThePasswords) {
     AppState s = factoryBooksIn(dir, kAccessAdmin);
     const std::string before = bytesOf(dir / kDiametrFile);
     RecordingUi ui;
-    RefBookListModel m(refBookSpec(RefBook::PipeSizes), s, ui);
+    RefBookListModel m(refBookDef(RefBook::PipeSizes), s, ui);
     m.addClick(typing({{"Edit1", "125"}}));
     EXPECT_TRUE(m.saveClick());
     const std::string after = bytesOf(dir / kDiametrFile);
@@ -379,29 +379,29 @@ TEST(RefBookList, ABookThatCannotBeWrittenIsReportedAndTheWindowKeepsItsChanges)
     for (RefBook book : kAllBooks) {
         TempDir dir;
         AppState s = factoryBooksIn(dir, kAccessAdmin);
-        const RefBookListSpec& spec = refBookSpec(book);
-        SCOPED_TRACE(spec.caption);
+        const RefBookListDef& def = refBookDef(book);
+        SCOPED_TRACE(def.caption);
         // A folder in the file's place refuses every write, also to root.
-        fs::remove(dir / spec.fileName);
-        fs::create_directory(dir / spec.fileName);
+        fs::remove(dir / def.fileName);
+        fs::create_directory(dir / def.fileName);
         RecordingUi ui;
         ui.answers = {Answer::Yes, Answer::No};
-        RefBookListModel m(spec, s, ui);
+        RefBookListModel m(def, s, ui);
         m.editClick(kConfirm);
         ASSERT_TRUE(m.modified());
         EXPECT_FALSE(m.saveClick());
         EXPECT_FALSE(m.closedOk());
         const std::string message = m.saveFailedMessage();
-        EXPECT_NE(message.find(spec.fileName), std::string::npos);
+        EXPECT_NE(message.find(def.fileName), std::string::npos);
         EXPECT_EQ(ui.texts(), std::vector<std::string>{message});
         // The closing question's Yes fails the same way and keeps the window open.
         EXPECT_FALSE(m.closeQuery());
         EXPECT_EQ(ui.texts(), (std::vector<std::string>{message, "Сохранить изменения ?", message}));
         EXPECT_TRUE(m.modified());
         // Once the folder goes, saving works.
-        fs::remove(dir / spec.fileName);
+        fs::remove(dir / def.fileName);
         EXPECT_TRUE(m.saveClick());
-        EXPECT_TRUE(fs::is_regular_file(dir / spec.fileName));
+        EXPECT_TRUE(fs::is_regular_file(dir / def.fileName));
     }
 }
 
@@ -409,18 +409,18 @@ TEST(RefBookList, ABookThatCannotBeWrittenIsReportedAndTheWindowKeepsItsChanges)
 
 void expectUntouchedByEditing(const TempDir& dir, AppState& s) {
     for (RefBook book : kAllBooks) {
-        const RefBookListSpec& spec = refBookSpec(book);
-        SCOPED_TRACE(spec.caption);
-        const std::string before = bytesOf(dir / spec.fileName);
+        const RefBookListDef& def = refBookDef(book);
+        SCOPED_TRACE(def.caption);
+        const std::string before = bytesOf(dir / def.fileName);
         RecordingUi ui;
-        RefBookListModel m(spec, s, ui);
+        RefBookListModel m(def, s, ui);
         for (int r = 1; r <= m.listedCount(); ++r) {
             m.selectRow(r);
             m.editClick(kConfirm);
         }
         EXPECT_TRUE(m.modified() || m.listedCount() == 0);
         EXPECT_TRUE(m.saveClick());
-        EXPECT_EQ(bytesOf(dir / spec.fileName), before);
+        EXPECT_EQ(bytesOf(dir / def.fileName), before);
     }
 }
 
@@ -463,12 +463,12 @@ TEST(RefBookList, OpeningAndSavingTinyCoefficientsChangesNoByte) {
 // --- Set-up failure -----------------------------------------------------------------------------------
 
 TEST(RefBookList, AWindowWhoseSetUpFailedRefusesToOpen) {
-    RefBookListSpec spec = refBookSpec(RefBook::Hoses);
-    spec.listed = [](const AppState&) -> std::vector<std::size_t> { throw VelkorError("Список недоступен"); };
+    RefBookListDef def = refBookDef(RefBook::Hoses);
+    def.listed = [](const AppState&) -> std::vector<std::size_t> { throw VelkorError("Список недоступен"); };
     AppState s;
     s.accessLevel = kAccessAdmin;
     RecordingUi ui;
-    RefBookListModel m(spec, s, ui);
+    RefBookListModel m(def, s, ui);
     EXPECT_FALSE(m.created());
     EXPECT_FALSE(m.openingGuard());
     EXPECT_EQ(ui.texts(), (std::vector<std::string>{"Список недоступен",

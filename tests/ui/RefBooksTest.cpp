@@ -207,7 +207,7 @@ TEST(RefBookWindows, GridsDrawTheHeaderBoldAndNumbersRightAligned) {
         EXPECT_FALSE(grid->verticalHeader()->isVisible());
         EXPECT_EQ(grid->verticalHeader()->defaultSectionSize(), 20);
         EXPECT_EQ(grid->selectionBehavior(), QAbstractItemView::SelectRows);
-        EXPECT_EQ(grid->columnWidth(0), form->model().spec().columns[0].width);
+        EXPECT_EQ(grid->columnWidth(0), form->model().def().columns[0].width);
         const bool oneColumn = m.secondCell == nullptr;
         EXPECT_EQ(grid->item(0, 0)->textAlignment() & Qt::AlignHorizontal_Mask,
                   oneColumn ? Qt::AlignRight : Qt::AlignLeft);
@@ -433,7 +433,7 @@ TEST(RefBookWindows, ABookThatCannotBeWrittenKeepsTheWindowOpenWithItsChanges) {
 
 TEST(RefBookWindows, EditorsFilterWhatIsTypedAndKeepTheFocusOnAFailedCheck) {
     RecordingUi ui;
-    RefBookEditorModel model(*refBookSpec(RefBook::Modules).editor, ui, std::nullopt);
+    RefBookEditorModel model(*refBookDef(RefBook::Modules).editor, ui, std::nullopt);
     TForm8 editor(model);
     editor.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
@@ -510,7 +510,7 @@ TEST(RefBookWindows, EveryControlIsNamedForAccessibilityClients) {
         {RefBook::Fittings, [](RefBookEditorModel& e) { return std::make_unique<TEdFiting>(e); }, 3},
     };
     for (const auto& e : editors) {
-        RefBookEditorModel model(*refBookSpec(e.book).editor, ui, std::nullopt);
+        RefBookEditorModel model(*refBookDef(e.book).editor, ui, std::nullopt);
         auto editor = e.make(model);
         SCOPED_TRACE(editor->windowTitle().toStdString());
         int labelled = 0;
@@ -520,7 +520,7 @@ TEST(RefBookWindows, EveryControlIsNamedForAccessibilityClients) {
         expectNamed(editor.get());
     }
     // A box reads as its caption: "Наименование" for the name box of the hose editor.
-    RefBookEditorModel model(*refBookSpec(RefBook::Hoses).editor, ui, std::nullopt);
+    RefBookEditorModel model(*refBookDef(RefBook::Hoses).editor, ui, std::nullopt);
     TEdRukav hose(model);
     EXPECT_EQ(accessibleName(child(&hose, "Edit1")), QStringLiteral("Наименование"));
     EXPECT_EQ(accessibleName(child(&hose, "BitBtn1")), QStringLiteral("Сохранить"));
