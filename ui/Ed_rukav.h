@@ -1,0 +1,10 @@
+// Hose editor: one high-pressure hose.
+#pragma once
+
+#include "ui/RefBookEditor.h"
+
+class TEdRukav final : public RefBookEditor {
+    Q_OBJECT
+public:
+    explicit TEdRukav(velkor::RefBookEditorModel& model, QWidget* parent = nullptr);
+};

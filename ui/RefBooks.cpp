@@ -1,0 +1,33 @@
+// The reference-book windows as the main menu opens them.
+#include "ui/RefBooks.h"
+
+#include "ui/List_diametr.h"
+#include "ui/List_fiting.h"
+#include "ui/List_rukav.h"
+#include "ui/Unit5.h"
+#include "ui/Unit7.h"
+
+#include <memory>
+
+void showReferenceBook(RefBookWindow which, velkor::AppState& state, velkor::UserInterface& ui,
+                       QWidget* parent) {
+    std::unique_ptr<RefBookList> window;
+    switch (which) {
+    case RefBookWindow::Agents:
+        window = std::make_unique<TForm5>(state, ui, parent);
+        break;
+    case RefBookWindow::Modules:
+        window = std::make_unique<TForm7>(state, ui, parent);
+        break;
+    case RefBookWindow::Hoses:
+        window = std::make_unique<TListRukav>(state, ui, parent);
+        break;
+    case RefBookWindow::PipeSizes:
+        window = std::make_unique<TListDiametr>(state, ui, parent);
+        break;
+    case RefBookWindow::Fittings:
+        window = std::make_unique<TListFiting>(state, ui, parent);
+        break;
+    }
+    window->run();
+}
