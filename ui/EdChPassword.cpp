@@ -12,6 +12,8 @@
 
 namespace {
 
+constexpr int kButtonWidth = 100;
+
 std::string utf8(const QLineEdit* edit) {
     return edit->text().toUtf8().toStdString();
 }
@@ -39,6 +41,7 @@ TEdChPassword::TEdChPassword(velkor::ChangePasswordModel& model, velkor::UserInt
         edits[i]->setObjectName(QStringLiteral("Edit%1").arg(i + 1));
         edits[i]->setMaxLength(velkor::kPasswordBoxLength);
         edits[i]->setEchoMode(QLineEdit::Password);
+        edits[i]->setStyleSheet(QStringLiteral("lineedit-password-character: 42")); // shown as "*"
         edits[i]->setAccessibleName(captions[i]);
         edits[i]->setMinimumWidth(160);
         layout->addWidget(label, i, 0);
@@ -52,7 +55,10 @@ TEdChPassword::TEdChPassword(velkor::ChangePasswordModel& model, velkor::UserInt
     m_bitBtn2->setObjectName(QStringLiteral("BitBtn2"));
     m_bitBtn2->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
     buttons->addStretch(1);
+    m_bitBtn1->setMinimumWidth(kButtonWidth);
+    m_bitBtn2->setMinimumWidth(kButtonWidth);
     buttons->addWidget(m_bitBtn1);
     buttons->addWidget(m_bitBtn2);
     layout->addLayout(buttons, 3, 0, 1, 2);

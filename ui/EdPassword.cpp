@@ -10,6 +10,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+namespace {
+constexpr int kButtonWidth = 100;
+} // namespace
+
 TEdPassword::TEdPassword(velkor::LoginModel& model, velkor::UserInterface& ui, QWidget* parent)
     : QDialog(parent), m_model(model), m_ui(ui),
       m_label1(new QLabel(QStringLiteral("Ввведите пароль:"), this)), m_edit1(new QLineEdit(this)),
@@ -24,8 +28,9 @@ TEdPassword::TEdPassword(velkor::LoginModel& model, velkor::UserInterface& ui, Q
     m_edit1->setObjectName(QStringLiteral("Edit1"));
     m_edit1->setMaxLength(velkor::kPasswordBoxLength);
     m_edit1->setEchoMode(QLineEdit::Password);
+    m_edit1->setStyleSheet(QStringLiteral("lineedit-password-character: 42")); // shown as "*"
     m_edit1->setAccessibleName(m_label1->text());
-    m_edit1->setMinimumWidth(200);
+    m_edit1->setMinimumWidth(240);
     m_bitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     m_bitBtn1->setDefault(true);
     m_bitBtn1->setAutoDefault(true);
@@ -38,7 +43,10 @@ TEdPassword::TEdPassword(velkor::LoginModel& model, velkor::UserInterface& ui, Q
     layout->addWidget(m_label1, 0, 0);
     layout->addWidget(m_edit1, 1, 0);
     auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
     buttons->addStretch(1);
+    m_bitBtn1->setMinimumWidth(kButtonWidth);
+    m_bitBtn2->setMinimumWidth(kButtonWidth);
     buttons->addWidget(m_bitBtn1);
     buttons->addWidget(m_bitBtn2);
     layout->addLayout(buttons, 2, 0);

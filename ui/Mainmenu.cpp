@@ -12,11 +12,15 @@
 
 #include <QEvent>
 #include <QMenuBar>
+#include <QScreen>
 #include <QTimer>
 
 TForm1::TForm1(velkor::UserInterface& ui, QWidget* parent) : QMainWindow(parent), m_ui(ui) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Программа  гидравлического расчета установок газового пажаротушения"));
+    // The whole screen also where no window manager maximises (a kiosk session, some remote displays).
+    if (const QScreen* display = screen(); display != nullptr)
+        setGeometry(display->availableGeometry());
     setWindowState(windowState() | Qt::WindowMaximized);
     buildMenu();
     FormCreate();

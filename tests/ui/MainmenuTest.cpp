@@ -16,9 +16,11 @@
 #include "editor/ObjectEditorModel.h"
 #include "objects/ObjectFile.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
@@ -98,6 +100,18 @@ TEST_F(MainWindow, TheMenuHoldsEveryCommand) {
     QStringList menus;
     for (QAction* a : form.menuBar()->actions())
         menus << a->text();
+    // Screen readers reach the menus and their items by their texts.
+    QStringList spoken;
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(form.menuBar());
+    ASSERT_NE(bar, nullptr);
+    for (int i = 0; i < bar->childCount(); ++i)
+        spoken << bar->child(i)->text(QAccessible::Name);
+    EXPECT_EQ(spoken, menus);
+    QAccessibleInterface* books =
+        QAccessible::queryAccessibleInterface(form.findChild<QMenu*>(QStringLiteral("N7")));
+    ASSERT_NE(books, nullptr);
+    ASSERT_EQ(books->childCount(), 5);
+    EXPECT_EQ(books->child(4)->text(QAccessible::Name), QStringLiteral("Фитинги"));
     EXPECT_EQ(menus, (QStringList{QStringLiteral("Файл"), QStringLiteral("Расчет"),
                                   QStringLiteral("Справочники"), QStringLiteral("Информация")}));
 }
