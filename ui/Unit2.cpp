@@ -98,7 +98,7 @@ TForm2::TForm2(velkor::AppState& state, velkor::UserInterface& ui, EditorRunner 
     m_stringGrid1->setTabKeyNavigation(false);
 
     m_bitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    m_bitBtn1->setAutoDefault(false);
+    m_bitBtn1->setDefault(true); // Enter confirms, Esc leaves (asking first when something changed)
     m_bitBtn2->setObjectName(QStringLiteral("BitBtn2"));
     m_bitBtn2->setAutoDefault(false);
     auto* bottom = new QHBoxLayout;

@@ -188,6 +188,7 @@ TEST_F(MainWindow, TheLoginRunsOnceAndNamesItsBox) {
         boxName = velkor::test::accessibleName(edit);
         boxIsPassword = edit->echoMode() == QLineEdit::Password;
         maxLength = edit->maxLength();
+        edit->insert(QStringLiteral("✓")); // Windows-1251 cannot store it: refused with the beep
         QTest::keyClicks(edit, kUser.c_str());
         QTest::keyClick(edit, Qt::Key_Enter);
     });
@@ -196,6 +197,8 @@ TEST_F(MainWindow, TheLoginRunsOnceAndNamesItsBox) {
     EXPECT_EQ(boxName, QStringLiteral("Ввведите пароль:"));
     EXPECT_TRUE(boxIsPassword);
     EXPECT_EQ(maxLength, 10);
+    EXPECT_EQ(ui.beeps(), 1);
+    EXPECT_TRUE(ui.texts().empty());
     // Activating the window again asks nothing more.
     form.activateWindow();
     QTest::qWait(50);

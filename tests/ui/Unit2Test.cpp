@@ -164,7 +164,7 @@ TEST_F(ObjectListWindow, CopyInOneOpeningPasteInTheNextAndAnotherFile) {
     click(*form, "SpeedButton5");
     EXPECT_EQ(ui.texts(), (Names{"Вставить скопированный объект ?", "Скопированный объект успешно добавлен !",
                                  "Нет скопированных объектов !"}));
-    click(*form, "BitBtn1");
+    QTest::keyClick(grid(*form), Qt::Key_Return); // Enter confirms: "Сохранить"
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(form->result(), QDialog::Accepted);
     EXPECT_EQ(namesInFile(), Names{"Образец"});
