@@ -19,9 +19,9 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# With a display: the program on its login, in run/. Without one: the sample object through velkor-cli.
 run: build
-	@mkdir -p run
-	cd run && ../$(BUILD)/app/gui/velkor
+	@scripts/run-program $(BUILD)
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)

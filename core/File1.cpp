@@ -1,5 +1,6 @@
 #include "core/File1.h"
 
+#include "core/Cp1251.h"
 #include "core/UserInterface.h"
 
 #include <algorithm>
@@ -207,6 +208,19 @@ FilterResult filterDecimal(std::string_view text, int decimals) {
     return r;
 }
 
+FilterResult filterCp1251(std::string_view text) {
+    FilterResult r;
+    r.text.reserve(text.size());
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const CharSpan c = charAt(text, i);
+        const std::string_view ch = text.substr(i, c.length);
+        keepOrRemove(r, kept, ch, c.valid && representableInCp1251(ch));
+        i += c.length;
+    }
+    return r;
+}
+
 bool reportFilter(UserInterface& ui, const FilterResult& result, const char* message) {
     if (result.warn && message != nullptr) {
         ui.beep();
@@ -225,6 +239,14 @@ void filterDecimal(UserInterface& ui, TextBox& box, int decimals, const char* me
     const FilterResult r = filterDecimal(box.text(), decimals);
     if (reportFilter(ui, r, message))
         box.setText(r.text, r.caret);
+}
+
+void filterCp1251(UserInterface& ui, TextBox& box) {
+    const FilterResult r = filterCp1251(box.text());
+    if (!r.changed)
+        return;
+    ui.beep();
+    box.setText(r.text, r.caret);
 }
 
 double readDecimal(std::string_view text) {

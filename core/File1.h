@@ -37,6 +37,9 @@ FilterResult filterChars(std::string_view text, std::string_view allowed);
 // characters before the point). The minus sign counts as a digit wherever it stands.
 FilterResult filterDecimal(std::string_view text, int decimals);
 
+// Keeps the characters that Windows-1251 can store (the files hold texts in it), removes every other one.
+FilterResult filterCp1251(std::string_view text);
+
 // A box as the filters see it: a single-line text with a caret (an edit box, or the text of an
 // editable combo box). Positions count characters.
 class TextBox {
@@ -52,6 +55,8 @@ public:
 // rewrite raises again finds nothing to do.
 void filterChars(UserInterface& ui, TextBox& box, std::string_view allowed, const char* message);
 void filterDecimal(UserInterface& ui, TextBox& box, int decimals, const char* message);
+// The text boxes: a character that Windows-1251 cannot store is refused with the system beep alone.
+void filterCp1251(UserInterface& ui, TextBox& box);
 // Shows a filter's warning (beep + message) when there is one; returns whether the box must be rewritten.
 bool reportFilter(UserInterface& ui, const FilterResult& result, const char* message);
 

@@ -30,6 +30,11 @@ void filterDecimal(UserInterface& ui, QLineEdit* edit, int decimals, const char*
     filterDecimal(ui, box, decimals, message);
 }
 
+void filterCp1251(UserInterface& ui, QLineEdit* edit) {
+    LineEditBox box(edit);
+    filterCp1251(ui, box);
+}
+
 void filterDecimal(UserInterface& ui, QComboBox* combo, int decimals, const char* message) {
     if (combo->lineEdit() != nullptr)
         filterDecimal(ui, combo->lineEdit(), decimals, message);

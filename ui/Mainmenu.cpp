@@ -2,17 +2,82 @@
 #include "ui/Mainmenu.h"
 
 #include "core/UserInterface.h"
+#include "editor/LoginModel.h"
+#include "editor/MainMenuModel.h"
 #include "editor/Startup.h"
+#include "ui/EdChPassword.h"
+#include "ui/EdPassword.h"
+#include "ui/Unit2.h"
+#include "ui/Unit9.h"
+
+#include <QEvent>
+#include <QMenuBar>
+#include <QScreen>
+#include <QTimer>
 
 TForm1::TForm1(velkor::UserInterface& ui, QWidget* parent) : QMainWindow(parent), m_ui(ui) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Программа  гидравлического расчета установок газового пажаротушения"));
+    // The whole screen also where no window manager maximises (a kiosk session, some remote displays).
+    if (const QScreen* display = screen(); display != nullptr)
+        setGeometry(display->availableGeometry());
     setWindowState(windowState() | Qt::WindowMaximized);
+    buildMenu();
     FormCreate();
 }
 
 TForm1::~TForm1() {
     FormDestroy();
+}
+
+QAction* TForm1::addItem(QMenu* menu, const char* name, const char* text) {
+    QAction* action = menu->addAction(QString::fromUtf8(text));
+    action->setObjectName(QString::fromUtf8(name));
+    return action;
+}
+
+void TForm1::buildMenu() {
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu1"));
+    bar->setAccessibleName(QStringLiteral("Главное меню"));
+
+    QMenu* file = bar->addMenu(QStringLiteral("Файл"));
+    file->setObjectName(QStringLiteral("N1"));
+    connect(addItem(file, "N2", "Загрузить/Создать"), &QAction::triggered, this, &TForm1::N2Click);
+    m_n3 = addItem(file, "N3", "Изменить пароль");
+    connect(m_n3, &QAction::triggered, this, &TForm1::N3Click);
+    file->addSeparator();
+    connect(addItem(file, "N4", "Выход"), &QAction::triggered, this, &TForm1::N4Click);
+
+    QMenu* calc = bar->addMenu(QStringLiteral("Расчет"));
+    calc->setObjectName(QStringLiteral("N5"));
+    connect(addItem(calc, "N6", "Расчет"), &QAction::triggered, this, &TForm1::N6Click);
+
+    QMenu* books = bar->addMenu(QStringLiteral("Справочники"));
+    books->setObjectName(QStringLiteral("N7"));
+    struct Book {
+        const char* name;
+        const char* text;
+        ReferenceMenu menu;
+    };
+    const Book items[] = {
+        {"N8", "Справочник ГОТВ", ReferenceMenu::Agents},
+        {"N9", "Справочник модулей", ReferenceMenu::Modules},
+        {"N10", "Рукава высокого давления", ReferenceMenu::Hoses},
+        {"N11", "Типоразмеры труб", ReferenceMenu::PipeSizes},
+        {"N12", "Фитинги", ReferenceMenu::Fittings},
+    };
+    for (const Book& b : items) {
+        QAction* action = addItem(books, b.name, b.text);
+        connect(action, &QAction::triggered, this, [this, menu = b.menu] { openReferenceBook(menu); });
+        if (b.menu == ReferenceMenu::Fittings)
+            m_n12 = action;
+    }
+
+    QMenu* info = bar->addMenu(QStringLiteral("Информация"));
+    info->setObjectName(QStringLiteral("N13"));
+    connect(addItem(info, "N14", "О программе"), &QAction::triggered, this, &TForm1::N14Click);
+    connect(addItem(info, "N15", "Документация"), &QAction::triggered, this, &TForm1::N15Click);
 }
 
 void TForm1::FormCreate() {
@@ -23,4 +88,76 @@ void TForm1::FormCreate() {
 
 void TForm1::FormDestroy() {
     velkor::shutDown(m_state, m_ui);
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // Without a window manager (a kiosk session, some remote displays) the window is never activated:
+    // the login then starts on its own once the window is up.
+    if (!m_loginScheduled) {
+        m_loginScheduled = true;
+        QTimer::singleShot(0, this, &TForm1::FormActivate);
+    }
+}
+
+void TForm1::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !m_loginDone)
+        QTimer::singleShot(0, this, &TForm1::FormActivate);
+}
+
+void TForm1::FormActivate() {
+    // The login runs once per run, on whichever comes first.
+    if (m_loginDone)
+        return;
+    m_loginDone = true;
+    velkor::LoginModel model(m_state, m_ui);
+    TEdPassword dialog(model, m_ui, this);
+    const bool cancelled = dialog.exec() != QDialog::Accepted;
+    const velkor::LoginEffect effect = velkor::afterLogin(cancelled, m_state.accessLevel);
+    if (effect.closeProgram) {
+        close();
+        return;
+    }
+    m_n12->setVisible(effect.fitingsVisible);
+    m_n3->setVisible(effect.changePasswordVisible);
+}
+
+void TForm1::N2Click() {
+    velkor::runHandler(m_ui, [&] { velkor::chooseObjectFile(m_state, m_ui); });
+}
+
+void TForm1::N3Click() {
+    velkor::runHandler(m_ui, [&] {
+        velkor::ChangePasswordModel model(m_state, m_ui);
+        TEdChPassword dialog(model, m_ui, this);
+        dialog.exec();
+    });
+}
+
+void TForm1::N4Click() {
+    close();
+}
+
+void TForm1::N6Click() {
+    velkor::runHandler(m_ui, [&] {
+        TForm2 form(m_state, m_ui, m_editorRunner, this);
+        form.execGuarded();
+    });
+}
+
+void TForm1::openReferenceBook(ReferenceMenu menu) {
+    velkor::runHandler(m_ui, [&] {
+        if (m_referenceOpener)
+            m_referenceOpener(menu, this);
+    });
+}
+
+void TForm1::N14Click() {
+    TForm9 form(this);
+    form.exec();
+}
+
+void TForm1::N15Click() {
+    velkor::openDocumentation(m_state, m_ui);
 }

@@ -5,13 +5,27 @@
 
 #include <QMainWindow>
 
+#include <functional>
+
+class QAction;
+class QMenu;
+
 namespace velkor {
+class ObjectEditorModel;
 class UserInterface;
-}
+} // namespace velkor
+
+// The items of "Справочники", each opening one reference-book list window.
+enum class ReferenceMenu { Agents, Modules, Hoses, PipeSizes, Fittings };
 
 class TForm1 final : public QMainWindow {
     Q_OBJECT
 public:
+    // Runs the object editor window on an opened editor model, owned by `parent`, until it closes.
+    using ObjectEditorRunner = std::function<void(velkor::ObjectEditorModel&, QWidget* parent)>;
+    // Opens the reference-book list window of a menu item, owned by `parent`, modally.
+    using ReferenceBookOpener = std::function<void(ReferenceMenu, QWidget* parent)>;
+
     // Creating the window runs the start-up of the run; failures are shown through `ui`.
     explicit TForm1(velkor::UserInterface& ui, QWidget* parent = nullptr);
     ~TForm1() override;
@@ -19,10 +33,36 @@ public:
     // The state of the run: it lives as long as the main window, whose destruction releases it.
     velkor::AppState& state() { return m_state; }
 
+    void setObjectEditorRunner(ObjectEditorRunner runner) { m_editorRunner = std::move(runner); }
+    void setReferenceBookOpener(ReferenceBookOpener opener) { m_referenceOpener = std::move(opener); }
+
+    // The login has run (on the first activation, or soon after the window was first shown).
+    bool loginDone() const { return m_loginDone; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
 private:
     void FormCreate();
+    void FormActivate();
     void FormDestroy();
+    void N2Click();  // Файл → Загрузить/Создать
+    void N3Click();  // Файл → Изменить пароль
+    void N4Click();  // Файл → Выход
+    void N6Click();  // Расчет → Расчет
+    void N14Click(); // Информация → О программе
+    void N15Click(); // Информация → Документация
+    void openReferenceBook(ReferenceMenu menu);
+    void buildMenu();
+    QAction* addItem(QMenu* menu, const char* name, const char* text);
 
     velkor::UserInterface& m_ui;
     velkor::AppState m_state;
+    ObjectEditorRunner m_editorRunner;
+    ReferenceBookOpener m_referenceOpener;
+    bool m_loginDone = false;
+    bool m_loginScheduled = false;
+    QAction* m_n3 = nullptr;  // Изменить пароль
+    QAction* m_n12 = nullptr; // Фитинги
 };

@@ -439,5 +439,31 @@ TEST_P(File1Test, ReadIntegerTakesTheLeadingDigitsAndSaturates) {
     }
 }
 
+TEST(FilterCp1251, KeepsWhatWindows1251StoresAndPutsTheCaretAtTheLastRemoval) {
+    struct Case {
+        std::string text, kept;
+        bool changed;
+        int caret;
+    };
+    const std::vector<Case> cases = {
+        {"Склад №5 «А» €", "Склад №5 «А» €", false, 0},
+        {"ab✓cd", "abcd", true, 2},
+        {"漢x字y", "xy", true, 1},
+        {std::string("a\xff"
+                     "b",
+                     3),
+         "ab", true, 1}, // a byte that is no UTF-8 is refused
+        {"", "", false, 0},
+    };
+    for (const Case& c : cases) {
+        const FilterResult r = filterCp1251(c.text);
+        EXPECT_EQ(r.text, c.kept) << c.text;
+        EXPECT_EQ(r.changed, c.changed) << c.text;
+        if (c.changed) {
+            EXPECT_EQ(r.caret, c.caret) << c.text;
+        }
+    }
+}
+
 } // namespace
 } // namespace velkor

@@ -23,6 +23,19 @@ TEST(BoxFilters, TypedCommaIsRemovedWithOneWarning) {
     EXPECT_EQ(ui.beeps(), 1);
 }
 
+TEST(BoxFilters, TextBoxRefusesWhatWindows1251CannotStoreWithABeepOnly) {
+    RecordingUi ui;
+    QLineEdit edit;
+    QObject::connect(&edit, &QLineEdit::textChanged, [&] { filterCp1251(ui, &edit); });
+    edit.show();
+    edit.insert(QStringLiteral("Зона")); // typed through an input method: QTest types Latin keys only
+    edit.insert(QStringLiteral("✓"));
+    QTest::keyClicks(&edit, " 1");
+    EXPECT_EQ(edit.text(), QStringLiteral("Зона 1"));
+    EXPECT_EQ(ui.beeps(), 1);
+    EXPECT_TRUE(ui.texts().empty());
+}
+
 TEST(BoxFilters, PastedTextIsCleanedAndTheCaretSetInCharacters) {
     RecordingUi ui;
     QLineEdit edit;

@@ -1,38 +1,400 @@
+// Before any Qt header: Qt defines "slots" as a keyword, a name the password block uses.
+#include "refdata/Passwords.h"
+
 #include "ui/Mainmenu.h"
 
+#include "ShellTestSupport.h"
 #include "TestSupport.h"
 
+#include "core/Cp1251.h"
+#include "core/Errors.h"
+#include "core/InstallSettings.h"
+#include "core/SafeFile.h"
 #include "core/UserInterface.h"
+#include "editor/EditorTestSupport.h"
+#include "editor/LoginModel.h"
+#include "editor/ObjectEditorModel.h"
+#include "objects/ObjectFile.h"
 
+#include <QAccessible>
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
 #include <QTest>
+#include <QTextEdit>
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 namespace {
 
-TEST(TForm1, ShowsMaximisedWithItsCaption) {
+namespace fs = std::filesystem;
+using velkor::test::answerLogin;
+using velkor::test::waitFor;
+
+const std::string kUser = velkor::settings::kFactoryUserPassword;
+const std::string kAdmin = velkor::settings::kFactoryAdminPassword;
+
+QAction* item(TForm1& form, const char* name) {
+    return form.findChild<QAction*>(QString::fromUtf8(name));
+}
+
+// Shows the window and waits until the login has run and its dialog is gone.
+bool showAndLogin(TForm1& form) {
+    form.show();
+    return waitFor([&] { return form.loginDone() && QApplication::activeModalWidget() == nullptr; });
+}
+
+struct MainWindow : ::testing::Test {
     velkor::test::TempDir dir; // the start-up writes the reference books here
-    velkor::test::CurrentDir cwd(dir.path());
+    velkor::test::CurrentDir cwd{dir.path()};
     velkor::RecordingUi ui;
+};
+
+TEST_F(MainWindow, ShowsMaximisedWithItsCaption) {
     TForm1 form(ui);
+    answerLogin({kUser});
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     EXPECT_EQ(form.windowTitle(),
               QStringLiteral("Программа  гидравлического расчета установок газового пажаротушения"));
     EXPECT_TRUE(form.windowState() & Qt::WindowMaximized);
     EXPECT_TRUE(form.isMaximized());
+    ASSERT_TRUE(waitFor([&] { return form.state().accessLevel == velkor::kAccessUser; }));
 }
 
-TEST(TForm1, CreationRunsTheStartUpInTheCurrentFolder) {
-    velkor::test::TempDir dir;
-    velkor::test::CurrentDir cwd(dir.path());
-    velkor::RecordingUi ui;
+TEST_F(MainWindow, CreationRunsTheStartUpInTheCurrentFolder) {
     TForm1 form(ui);
-    EXPECT_EQ(std::filesystem::canonical(form.state().workDir), std::filesystem::canonical(dir.path()));
+    EXPECT_EQ(fs::canonical(form.state().workDir), fs::canonical(dir.path()));
     EXPECT_EQ(form.state().objectFilePath, "objects.vlk");
     EXPECT_EQ(form.state().accessLevel, velkor::kAccessNone);
     EXPECT_TRUE(ui.texts().empty()); // nothing failed, nothing was shown
+    EXPECT_FALSE(form.loginDone());  // the login waits for the window to be shown
+}
+
+TEST_F(MainWindow, TheMenuHoldsEveryCommand) {
+    TForm1 form(ui);
+    const std::vector<std::pair<const char*, const char*>> items = {
+        {"N2", "Загрузить/Создать"},
+        {"N3", "Изменить пароль"},
+        {"N4", "Выход"},
+        {"N6", "Расчет"},
+        {"N8", "Справочник ГОТВ"},
+        {"N9", "Справочник модулей"},
+        {"N10", "Рукава высокого давления"},
+        {"N11", "Типоразмеры труб"},
+        {"N12", "Фитинги"},
+        {"N14", "О программе"},
+        {"N15", "Документация"},
+    };
+    for (const auto& [name, text] : items) {
+        QAction* a = item(form, name);
+        ASSERT_NE(a, nullptr) << name;
+        EXPECT_EQ(a->text(), QString::fromUtf8(text)) << name;
+    }
+    QStringList menus;
+    for (QAction* a : form.menuBar()->actions())
+        menus << a->text();
+    // Screen readers reach the menus and their items by their texts.
+    QStringList spoken;
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(form.menuBar());
+    ASSERT_NE(bar, nullptr);
+    for (int i = 0; i < bar->childCount(); ++i)
+        spoken << bar->child(i)->text(QAccessible::Name);
+    EXPECT_EQ(spoken, menus);
+    QAccessibleInterface* books =
+        QAccessible::queryAccessibleInterface(form.findChild<QMenu*>(QStringLiteral("N7")));
+    ASSERT_NE(books, nullptr);
+    ASSERT_EQ(books->childCount(), 5);
+    EXPECT_EQ(books->child(4)->text(QAccessible::Name), QStringLiteral("Фитинги"));
+    EXPECT_EQ(menus, (QStringList{QStringLiteral("Файл"), QStringLiteral("Расчет"),
+                                  QStringLiteral("Справочники"), QStringLiteral("Информация")}));
+}
+
+TEST_F(MainWindow, EachLevelShowsItsMenu) {
+    struct Case {
+        std::string password;
+        int level;
+        bool adminItems;
+    };
+    for (const Case& c :
+         std::vector<Case>{{kUser, velkor::kAccessUser, false}, {kAdmin, velkor::kAccessAdmin, true}}) {
+        TForm1 form(ui);
+        answerLogin({c.password}, c.level == velkor::kAccessAdmin); // Enter confirms as well
+        ASSERT_TRUE(showAndLogin(form));
+        EXPECT_EQ(form.state().accessLevel, c.level);
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_EQ(item(form, "N12")->isVisible(), c.adminItems) << c.level;
+        EXPECT_EQ(item(form, "N3")->isVisible(), c.adminItems) << c.level;
+        EXPECT_TRUE(item(form, "N11")->isVisible());
+    }
+}
+
+TEST_F(MainWindow, TwoWrongPasswordsThenTheRightOne) {
+    TForm1 form(ui);
+    answerLogin({"wrong1", "wrong2", kAdmin});
+    ASSERT_TRUE(showAndLogin(form));
+    EXPECT_EQ(form.state().accessLevel, velkor::kAccessAdmin);
+    EXPECT_EQ(ui.texts(), (std::vector<std::string>{velkor::kWrongPasswordText, velkor::kWrongPasswordText}));
+    EXPECT_TRUE(form.isVisible());
+}
+
+TEST_F(MainWindow, TheThirdFailureEndsTheProgram) {
+    TForm1 form(ui);
+    answerLogin({"a", "b", "c", kAdmin});
+    ASSERT_TRUE(showAndLogin(form));
+    EXPECT_EQ(form.state().accessLevel, velkor::kAccessNone);
+    EXPECT_EQ(ui.texts().size(), 3u);
+    EXPECT_FALSE(form.isVisible());
+}
+
+TEST_F(MainWindow, ACancelledLoginEndsTheProgram) {
+    for (bool escape : {false, true}) {
+        TForm1 form(ui);
+        velkor::test::whenModalOpens([escape](QWidget* w) {
+            if (escape)
+                QTest::keyClick(w, Qt::Key_Escape);
+            else
+                QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("BitBtn2")), Qt::LeftButton);
+        });
+        ASSERT_TRUE(showAndLogin(form));
+        EXPECT_FALSE(form.isVisible()) << escape;
+        EXPECT_EQ(form.state().accessLevel, velkor::kAccessNone);
+    }
+}
+
+TEST_F(MainWindow, AnUnreadablePasswordFileIsSaidBeforeTheProgramEnds) {
+    TForm1 form(ui);
+    fs::remove(dir / "Diametr.gaz");
+    answerLogin({kAdmin});
+    ASSERT_TRUE(showAndLogin(form));
+    EXPECT_EQ(ui.texts(), std::vector<std::string>{velkor::kPasswordFileUnreadableText});
+    EXPECT_FALSE(form.isVisible());
+}
+
+TEST_F(MainWindow, TheLoginRunsOnceAndNamesItsBox) {
+    TForm1 form(ui);
+    QString boxName, caption;
+    bool boxIsPassword = false;
+    int maxLength = 0;
+    velkor::test::whenModalOpens([&](QWidget* w) {
+        caption = w->windowTitle();
+        auto* edit = w->findChild<QLineEdit*>(QStringLiteral("Edit1"));
+        boxName = velkor::test::accessibleName(edit);
+        boxIsPassword = edit->echoMode() == QLineEdit::Password;
+        maxLength = edit->maxLength();
+        edit->insert(QStringLiteral("✓")); // Windows-1251 cannot store it: refused with the beep
+        QTest::keyClicks(edit, kUser.c_str());
+        QTest::keyClick(edit, Qt::Key_Enter);
+    });
+    ASSERT_TRUE(showAndLogin(form));
+    EXPECT_EQ(caption, QStringLiteral("Пароль"));
+    EXPECT_EQ(boxName, QStringLiteral("Ввведите пароль:"));
+    EXPECT_TRUE(boxIsPassword);
+    EXPECT_EQ(maxLength, 10);
+    EXPECT_EQ(ui.beeps(), 1);
+    EXPECT_TRUE(ui.texts().empty());
+    // Activating the window again asks nothing more.
+    form.activateWindow();
+    QTest::qWait(50);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(form.state().accessLevel, velkor::kAccessUser);
+}
+
+// A logged-in main window at the given level.
+struct LoggedIn : MainWindow {
+    std::unique_ptr<TForm1> form;
+    void login(const std::string& password) {
+        form = std::make_unique<TForm1>(ui);
+        answerLogin({password});
+        ASSERT_TRUE(showAndLogin(*form));
+        ui.clear();
+    }
+};
+
+TEST_F(LoggedIn, EachReferenceItemOpensItsBook) {
+    login(kAdmin);
+    std::vector<ReferenceMenu> opened;
+    QWidget* owner = nullptr;
+    form->setReferenceBookOpener([&](ReferenceMenu m, QWidget* parent) {
+        opened.push_back(m);
+        owner = parent;
+    });
+    for (const char* name : {"N8", "N9", "N10", "N11", "N12"})
+        item(*form, name)->trigger();
+    EXPECT_EQ(opened,
+              (std::vector<ReferenceMenu>{ReferenceMenu::Agents, ReferenceMenu::Modules, ReferenceMenu::Hoses,
+                                          ReferenceMenu::PipeSizes, ReferenceMenu::Fittings}));
+    EXPECT_EQ(owner, form.get());
+}
+
+TEST_F(LoggedIn, AFailingBookIsSaidAndTheWindowGoesOn) {
+    login(kUser);
+    form->setReferenceBookOpener(
+        [](ReferenceMenu, QWidget*) { throw velkor::VelkorError("Книга повреждена"); });
+    item(*form, "N8")->trigger();
+    EXPECT_EQ(ui.texts(), std::vector<std::string>{"Книга повреждена"});
+    EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(LoggedIn, ChoosingTheObjectFileForcesItsExtension) {
+    login(kUser);
+    ui.fileChoices = {velkor::FileChoice{(dir / "proj.old").string(), 1}};
+    item(*form, "N2")->trigger();
+    EXPECT_EQ(form->state().objectFilePath, (dir / "proj.vlk").string());
+    ASSERT_EQ(ui.dialogRequests.size(), 1u);
+    EXPECT_EQ(ui.dialogRequests[0].title, "Загрузить объект");
+    EXPECT_EQ(ui.dialogRequests[0].filter, "Object files (*.vlk)|*.vlk");
+}
+
+TEST_F(LoggedIn, TheGuideOpensOrAMissingOneIsSaid) {
+    login(kUser);
+    item(*form, "N15")->trigger();
+    ASSERT_EQ(ui.texts().size(), 1u);
+    EXPECT_NE(ui.texts()[0].find("DOC/ГАЗ.docx"), std::string::npos) << ui.texts()[0];
+    EXPECT_TRUE(form->isVisible());
+
+    ui.clear();
+    fs::create_directories(dir / "DOC");
+    ASSERT_TRUE(velkor::writeFileAtomically(dir / "DOC" / fs::path(u8"ГАЗ.docx"), "PK"));
+    item(*form, "N15")->trigger();
+    ASSERT_EQ(ui.events.size(), 1u);
+    EXPECT_EQ(ui.events[0].kind, velkor::UiEvent::Kind::OpenDocument);
+    EXPECT_EQ(fs::path(ui.events[0].text), fs::current_path() / "DOC" / fs::path(u8"ГАЗ.docx"));
+}
+
+TEST_F(LoggedIn, TheAboutBoxNamesTheSystemsItRunsOn) {
+    login(kUser);
+    QString caption, text, okName;
+    bool fixed = false;
+    velkor::test::whenModalOpens([&](QWidget* w) {
+        caption = w->windowTitle();
+        fixed = w->minimumSize() == w->maximumSize();
+        text = w->findChild<QTextEdit*>(QStringLiteral("RichEdit1"))->toPlainText();
+        auto* ok = w->findChild<QPushButton*>(QStringLiteral("BitBtn1"));
+        okName = velkor::test::accessibleName(ok);
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    item(*form, "N14")->trigger();
+    EXPECT_EQ(caption, QStringLiteral("О программе"));
+    EXPECT_TRUE(fixed);
+    EXPECT_EQ(okName, QStringLiteral("ОК"));
+    EXPECT_TRUE(text.contains(QStringLiteral("хладон 227еа")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Linux")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Windows")));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(LoggedIn, CalculationOpensTheObjectListWithTheEditorGiven) {
+    login(kUser);
+    QWidget* editorOwner = nullptr;
+    form->setObjectEditorRunner([&](velkor::ObjectEditorModel& editor, QWidget* parent) {
+        editorOwner = parent;
+        velkor::test::typeNewObject(editor);
+        EXPECT_TRUE(editor.calculateMass());
+        EXPECT_TRUE(editor.save());
+    });
+    QString caption;
+    velkor::test::whenModalOpens([&](QWidget* w) {
+        caption = w->windowTitle();
+        QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("SpeedButton1")), Qt::LeftButton);
+        QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("BitBtn1")), Qt::LeftButton);
+    });
+    item(*form, "N6")->trigger();
+    EXPECT_EQ(caption, QStringLiteral("Список объектов"));
+    ASSERT_NE(editorOwner, nullptr);
+    EXPECT_EQ(editorOwner->objectName(), QStringLiteral("Form2"));
+    const velkor::ObjectList objects = velkor::loadObjects(dir / "objects.vlk");
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(velkor::fieldText(objects[0].header.objectName), "Склад");
+    EXPECT_TRUE(ui.texts().empty()) << ui.texts().front();
+}
+
+TEST_F(LoggedIn, ADamagedObjectFileKeepsTheListClosed) {
+    login(kUser);
+    ASSERT_TRUE(velkor::writeFileAtomically(dir / "objects.vlk", std::string("\x05\x00\x00\x00", 4)));
+    item(*form, "N6")->trigger();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    ASSERT_EQ(ui.texts().size(), 2u);
+    EXPECT_EQ(ui.texts()[1], "Ошибка открытия формы \"Список объектов\" !");
+    EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(LoggedIn, ExitEndsTheProgram) {
+    login(kUser);
+    item(*form, "N4")->trigger();
+    EXPECT_FALSE(form->isVisible());
+}
+
+// The change-password dialog as a user fills it: each refusal puts the focus on its box.
+TEST_F(LoggedIn, ChangingThePasswordRefusesThenStores) {
+    login(kAdmin);
+    QStringList focused;
+    QStringList names;
+    bool closedAtEnd = false;
+    velkor::test::whenModalOpens([&](QWidget* w) {
+        auto* old = w->findChild<QLineEdit*>(QStringLiteral("Edit1"));
+        auto* neu = w->findChild<QLineEdit*>(QStringLiteral("Edit2"));
+        auto* conf = w->findChild<QLineEdit*>(QStringLiteral("Edit3"));
+        auto* ok = w->findChild<QPushButton*>(QStringLiteral("BitBtn1"));
+        for (QLineEdit* e : {old, neu, conf})
+            names << velkor::test::accessibleName(e);
+        const auto press = [&] {
+            QTest::mouseClick(ok, Qt::LeftButton);
+            focused << (w->focusWidget() != nullptr ? w->focusWidget()->objectName() : QString());
+        };
+        QTest::keyClicks(old, kAdmin.c_str());
+        QTest::keyClicks(neu, "12345");
+        QTest::keyClicks(conf, "12345");
+        press(); // too short
+        QTest::keyClicks(neu, "6");
+        QTest::keyClicks(conf, "7");
+        press(); // confirmation differs
+        conf->clear();
+        QTest::keyClicks(conf, "123456");
+        old->clear();
+        QTest::keyClicks(old, "nonsense");
+        press(); // old password wrong
+        old->clear();
+        QTest::keyClicks(old, kAdmin.c_str());
+        QTest::keyClick(conf, Qt::Key_Return); // Enter confirms
+        closedAtEnd = !w->isVisible();
+    });
+    item(*form, "N3")->trigger();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Старый пароль:"), QStringLiteral("Новый пароль:"),
+                                  QStringLiteral("Подтверждение пароля:")}));
+    EXPECT_EQ(focused,
+              (QStringList{QStringLiteral("Edit2"), QStringLiteral("Edit3"), QStringLiteral("Edit1")}));
+    EXPECT_EQ(ui.texts(),
+              (std::vector<std::string>{velkor::kNewPasswordWrongText, velkor::kConfirmationWrongText,
+                                        velkor::kOldPasswordWrongText}));
+    EXPECT_TRUE(closedAtEnd);
+    const auto block = velkor::readPasswordBlock(form->state());
+    ASSERT_TRUE(block);
+    EXPECT_TRUE(velkor::checkPassword(*block, 2, "123456"));
+    EXPECT_EQ(form->state().accessLevel, velkor::kAccessAdmin);
+}
+
+TEST_F(LoggedIn, APasswordFileGoneMissingIsSaidAndTheDialogStays) {
+    login(kAdmin);
+    fs::remove(dir / "Diametr.gaz");
+    bool stillOpen = false;
+    velkor::test::whenModalOpens([&](QWidget* w) {
+        QTest::keyClicks(w->findChild<QLineEdit*>(QStringLiteral("Edit1")), kAdmin.c_str());
+        QTest::keyClicks(w->findChild<QLineEdit*>(QStringLiteral("Edit2")), "123456");
+        QTest::keyClicks(w->findChild<QLineEdit*>(QStringLiteral("Edit3")), "123456");
+        QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("BitBtn1")), Qt::LeftButton);
+        stillOpen = w->isVisible();
+        QTest::keyClick(w, Qt::Key_Escape);
+    });
+    item(*form, "N3")->trigger();
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(ui.texts(), std::vector<std::string>{velkor::kPasswordChangeUnreadableText});
 }
 
 } // namespace

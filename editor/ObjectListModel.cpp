@@ -1,0 +1,152 @@
+#include "editor/ObjectListModel.h"
+
+#include "core/Cp1251.h"
+#include "editor/ObjectEditorModel.h"
+#include "editor/OpeningGuard.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace velkor {
+
+const ObjectListRow& objectListHeader() {
+    static const ObjectListRow header = {"№ договора", "Дата договора", "Наименование объекта", "Заказчик"};
+    return header;
+}
+
+ObjectListModel::ObjectListModel(AppState& state, UserInterface& ui, EditorRunner runEditor)
+    : m_state(state), m_ui(ui), m_runEditor(std::move(runEditor)) {}
+
+bool ObjectListModel::open() {
+    m_ready = false;
+    m_modified = false;
+    m_objects.clear();
+    m_ready = runHandler(m_ui, [&] { m_objects = loadObjects(m_state.objectFilePath); });
+    if (!m_ready)
+        m_objects.clear();
+    m_selected = 0;
+    return m_ready;
+}
+
+bool ObjectListModel::openingGuard() {
+    if (m_ready)
+        return true;
+    m_ui.message(openingGuardMessage(kObjectListCaption));
+    return false;
+}
+
+int ObjectListModel::rowCount() const {
+    return std::max(1, static_cast<int>(m_objects.size()));
+}
+
+ObjectListRow ObjectListModel::row(int index) const {
+    if (index < 0 || index >= static_cast<int>(m_objects.size()))
+        return {};
+    const ObjectRecord& h = m_objects[static_cast<std::size_t>(index)].header;
+    return {fieldText(h.contractNo), fieldText(h.contractDate), fieldText(h.objectName),
+            fieldText(h.customer)};
+}
+
+void ObjectListModel::selectRow(int index) {
+    m_selected = std::clamp(index, 0, rowCount() - 1);
+}
+
+bool ObjectListModel::runEditorOn(const ObjectEntry* source, ObjectEntry* result) {
+    ObjectEditorModel editor(m_state, m_ui);
+    editor.open(source);
+    if (!editor.openingGuard())
+        return false;
+    if (m_runEditor)
+        m_runEditor(editor);
+    if (!editor.hasResult())
+        return false;
+    *result = std::move(*editor.takeResult());
+    return true;
+}
+
+void ObjectListModel::appendObject(ObjectEntry entry) {
+    m_objects.push_back(std::move(entry));
+    m_selected = static_cast<int>(m_objects.size()) - 1;
+    m_modified = true;
+}
+
+void ObjectListModel::addClick() {
+    runHandler(m_ui, [&] {
+        ObjectEntry result;
+        if (runEditorOn(nullptr, &result))
+            appendObject(std::move(result));
+    });
+}
+
+void ObjectListModel::changeClick() {
+    if (m_objects.empty())
+        return;
+    runHandler(m_ui, [&] {
+        const auto at = static_cast<std::size_t>(m_selected);
+        ObjectEntry result;
+        if (!runEditorOn(&m_objects[at], &result))
+            return;
+        m_objects[at] = std::move(result);
+        m_modified = true;
+    });
+}
+
+void ObjectListModel::deleteClick() {
+    if (m_objects.empty())
+        return;
+    if (m_ui.ask(kDeleteQuestion, false) != Answer::Yes)
+        return;
+    m_objects.erase(m_objects.begin() + m_selected);
+    m_selected = std::min(m_selected, rowCount() - 1);
+    m_modified = true;
+}
+
+void ObjectListModel::copyClick() {
+    if (m_objects.empty())
+        return;
+    runHandler(m_ui, [&] {
+        m_state.objectClipboard.reset();
+        m_state.objectClipboard =
+            std::make_unique<ObjectEntry>(copyObject(m_objects[static_cast<std::size_t>(m_selected)]));
+        m_ui.message("Скопирован объект \"" + fieldText(m_state.objectClipboard->header.objectName) + "\"");
+    });
+}
+
+void ObjectListModel::pasteClick() {
+    if (!m_state.objectClipboard) {
+        m_ui.message(kNothingCopiedText);
+        return;
+    }
+    if (m_ui.ask(kPasteQuestion, false) != Answer::Yes)
+        return;
+    // The list takes the copy over: one copy is pasted once.
+    std::unique_ptr<ObjectEntry> copy = std::move(m_state.objectClipboard);
+    appendObject(std::move(*copy));
+    m_ui.message(kPastedText);
+}
+
+bool ObjectListModel::saveClick() {
+    // A list that could not be read never writes over its file.
+    if (!m_ready)
+        return true;
+    if (!runHandler(m_ui, [&] { saveObjects(m_state.objectFilePath, m_objects); }))
+        return false;
+    m_modified = false;
+    return true;
+}
+
+bool ObjectListModel::closeQuery() {
+    if (!m_modified)
+        return true;
+    switch (m_ui.ask(kSaveChangesQuestion, true)) {
+    case Answer::Yes:
+        return saveClick();
+    case Answer::No:
+        return true;
+    case Answer::Cancel:
+        break;
+    }
+    return false;
+}
+
+} // namespace velkor

@@ -1,0 +1,268 @@
+// The object list: add, change, delete, copy and paste through the object editor's model, the object
+// file written only by "Сохранить", the closing question, and files that cannot be read or written.
+#include "editor/ObjectListModel.h"
+
+#include "EditorTestSupport.h"
+#include "TestSupport.h"
+#include "core/Cp1251.h"
+#include "core/SafeFile.h"
+#include "editor/ObjectEditorModel.h"
+#include "objects/ObjectFile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace velkor {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The editor as a user works it: `name` typed as the object's name, the mass calculated, "Сохранить";
+// an empty name closes the editor with "Выход" instead (no changes: it closes at once).
+struct EditorUser {
+    std::string name = "Склад";
+    int runs = 0;
+    std::string openedName; // the object name the editor showed on opening
+    ObjectListModel::EditorRunner runner() {
+        return [this](ObjectEditorModel& editor) {
+            ++runs;
+            openedName = editor.text(EditorBox::ObjectName);
+            if (name.empty()) {
+                EXPECT_TRUE(editor.close());
+                return;
+            }
+            test::typeNewObject(editor);
+            editor.setText(EditorBox::ObjectName, name);
+            EXPECT_TRUE(editor.calculateMass());
+            EXPECT_TRUE(editor.save());
+        };
+    }
+};
+
+struct ListFixture : ::testing::Test {
+    test::TempDir dir;
+    AppState state = test::factoryState();
+    RecordingUi ui;
+    EditorUser user;
+    ListFixture() { state.objectFilePath = (dir / "objects.vlk").string(); }
+
+    ObjectListModel openList() {
+        ObjectListModel list(state, ui, user.runner());
+        EXPECT_TRUE(list.open());
+        EXPECT_TRUE(list.openingGuard());
+        return list;
+    }
+    void add(ObjectListModel& list, const std::string& name) {
+        user.name = name;
+        list.addClick();
+    }
+    static std::vector<std::string> names(const ObjectListModel& list) {
+        std::vector<std::string> out;
+        for (int r = 0; r < list.rowCount(); ++r)
+            out.push_back(list.row(r)[2]);
+        return out;
+    }
+    std::vector<std::string> namesInFile() const {
+        std::vector<std::string> out;
+        for (const ObjectEntry& e : loadObjects(state.objectFilePath))
+            out.push_back(fieldText(e.header.objectName));
+        return out;
+    }
+};
+
+using Names = std::vector<std::string>;
+
+TEST_F(ListFixture, AMissingFileGivesOneEmptyRowOnWhichTheCommandsDoNothing) {
+    ObjectListModel list = openList();
+    EXPECT_EQ(list.rowCount(), 1);
+    EXPECT_EQ(list.row(0), ObjectListRow{});
+    list.changeClick();
+    list.deleteClick();
+    list.copyClick();
+    EXPECT_TRUE(ui.events.empty());
+    EXPECT_EQ(user.runs, 0);
+    EXPECT_FALSE(list.modified());
+    EXPECT_FALSE(state.objectClipboard);
+    EXPECT_EQ(objectListHeader()[0], "№ договора");
+    EXPECT_EQ(objectListHeader()[3], "Заказчик");
+}
+
+TEST_F(ListFixture, AddingFillsTheEmptyRowThenAppendsAndSelectsTheLast) {
+    ObjectListModel list = openList();
+    add(list, "Склад");
+    EXPECT_EQ(list.rowCount(), 1);
+    EXPECT_EQ(list.row(0),
+              (ObjectListRow{"17/24", contractDateText(todaysDate()), "Склад", "ООО \"Заказчик\""}));
+    EXPECT_TRUE(list.modified());
+    list.selectRow(0);
+    add(list, "Архив");
+    EXPECT_EQ(names(list), (Names{"Склад", "Архив"}));
+    EXPECT_EQ(list.selectedRow(), 1);
+    EXPECT_TRUE(user.openedName.empty()) << "a new object opens empty";
+    EXPECT_FALSE(fs::exists(state.objectFilePath)) << "only Сохранить writes";
+}
+
+TEST_F(ListFixture, AnEditorClosedWithoutSavingChangesNothing) {
+    ObjectListModel list = openList();
+    add(list, "");
+    EXPECT_EQ(user.runs, 1);
+    EXPECT_TRUE(list.objects().empty());
+    EXPECT_FALSE(list.modified());
+}
+
+TEST_F(ListFixture, ChangingReplacesTheSelectedObjectInPlace) {
+    ObjectListModel list = openList();
+    add(list, "Первый");
+    add(list, "Второй");
+    add(list, "Третий");
+    ASSERT_TRUE(list.saveClick());
+    ObjectListModel again = openList();
+    again.selectRow(1);
+    user.name = "";
+    again.changeClick();
+    EXPECT_EQ(user.openedName, "Второй");
+    EXPECT_FALSE(again.modified());
+    user.name = "Другой";
+    again.changeClick();
+    EXPECT_EQ(names(again), (Names{"Первый", "Другой", "Третий"}));
+    EXPECT_TRUE(again.modified());
+}
+
+TEST_F(ListFixture, DeletingAsksAndTheLastDeletionLeavesOneEmptyRow) {
+    ObjectListModel list = openList();
+    add(list, "A");
+    add(list, "B");
+    list.selectRow(0);
+    ui.clear();
+    ui.answers = {Answer::No, Answer::Yes, Answer::Yes};
+    list.deleteClick();
+    EXPECT_EQ(names(list), (Names{"A", "B"}));
+    list.deleteClick();
+    EXPECT_EQ(names(list), (Names{"B"}));
+    list.deleteClick();
+    EXPECT_EQ(list.rowCount(), 1);
+    EXPECT_EQ(list.row(0), ObjectListRow{});
+    EXPECT_EQ(ui.texts(), (Names{kDeleteQuestion, kDeleteQuestion, kDeleteQuestion}));
+    ui.clear();
+    list.deleteClick();
+    EXPECT_TRUE(ui.events.empty());
+}
+
+TEST_F(ListFixture, ACopyIsPastedOnceIntoAnotherOpeningAndAnotherFile) {
+    {
+        ObjectListModel list = openList();
+        add(list, "Первый");
+        add(list, "Второй");
+        list.selectRow(0);
+        list.copyClick();
+        list.selectRow(1);
+        list.copyClick(); // the second copy replaces the first
+        EXPECT_EQ(ui.texts(), (Names{"Скопирован объект \"Первый\"", "Скопирован объект \"Второй\""}));
+        ASSERT_TRUE(list.saveClick());
+    }
+    ui.clear();
+    state.objectFilePath = (dir / "other.vlk").string();
+    ObjectListModel other = openList();
+    ui.answers = {Answer::No};
+    other.pasteClick();
+    EXPECT_TRUE(other.objects().empty());
+    EXPECT_TRUE(state.objectClipboard);
+    other.pasteClick();
+    EXPECT_EQ(names(other), (Names{"Второй"}));
+    EXPECT_TRUE(other.modified());
+    other.pasteClick();
+    EXPECT_EQ(ui.texts(), (Names{kPasteQuestion, kPasteQuestion, kPastedText, kNothingCopiedText}));
+    ASSERT_TRUE(other.saveClick());
+    EXPECT_EQ(namesInFile(), (Names{"Второй"}));
+}
+
+TEST_F(ListFixture, CopyingDoesNotMarkTheListModified) {
+    ObjectListModel list = openList();
+    add(list, "A");
+    ASSERT_TRUE(list.saveClick());
+    ObjectListModel again = openList();
+    again.copyClick();
+    EXPECT_FALSE(again.modified());
+    EXPECT_TRUE(again.closeQuery());
+    EXPECT_EQ(fieldText(state.objectClipboard->header.objectName), "A");
+}
+
+TEST_F(ListFixture, TheClosingQuestion) {
+    struct Case {
+        Answer answer;
+        bool closes;
+        Names inFile;
+    };
+    for (const Case& c : std::vector<Case>{{Answer::Yes, true, {"Старый", "Новый"}},
+                                           {Answer::No, true, {"Старый"}},
+                                           {Answer::Cancel, false, {"Старый"}}}) {
+        fs::remove(state.objectFilePath);
+        {
+            ObjectListModel list = openList();
+            add(list, "Старый");
+            ASSERT_TRUE(list.saveClick());
+        }
+        ObjectListModel list = openList();
+        add(list, "Новый");
+        ui.clear();
+        ui.answers = {c.answer};
+        EXPECT_EQ(list.closeQuery(), c.closes);
+        EXPECT_EQ(ui.texts(), Names{kSaveChangesQuestion});
+        EXPECT_EQ(namesInFile(), c.inFile);
+    }
+    // Without changes the window closes without asking.
+    ObjectListModel list = openList();
+    ui.clear();
+    EXPECT_TRUE(list.closeQuery());
+    EXPECT_TRUE(ui.events.empty());
+}
+
+TEST_F(ListFixture, AChangeConfirmedInTheEditorIsLostWhenTheListIsNotSaved) {
+    {
+        ObjectListModel list = openList();
+        add(list, "Старый");
+        ASSERT_TRUE(list.saveClick());
+    }
+    ObjectListModel list = openList();
+    user.name = "Новый";
+    list.changeClick();
+    ui.answers = {Answer::No};
+    EXPECT_TRUE(list.closeQuery());
+    EXPECT_EQ(namesInFile(), Names{"Старый"});
+}
+
+TEST_F(ListFixture, ASaveThatCannotWriteSaysSoAndKeepsTheChanges) {
+    state.objectFilePath = (dir / "no-such-folder" / "objects.vlk").string();
+    ObjectListModel list = openList();
+    add(list, "A");
+    ui.clear();
+    EXPECT_FALSE(list.saveClick());
+    ASSERT_EQ(ui.texts().size(), 1u);
+    EXPECT_FALSE(ui.texts()[0].empty());
+    EXPECT_TRUE(list.modified());
+    EXPECT_EQ(names(list), Names{"A"});
+    // The closing question's Yes fails the same way and keeps the window open.
+    ui.clear();
+    ui.answers = {Answer::Yes};
+    EXPECT_FALSE(list.closeQuery());
+    EXPECT_EQ(ui.texts().size(), 2u);
+}
+
+TEST_F(ListFixture, ADamagedFileIsSaidAndTheListNeverOpensNorWritesOverIt) {
+    const std::string damaged("\x05\x00\x00\x00garbage", 11);
+    writeFileAtomically(state.objectFilePath, damaged);
+    ObjectListModel list(state, ui, user.runner());
+    EXPECT_FALSE(list.open());
+    ASSERT_EQ(ui.texts().size(), 1u);
+    EXPECT_NE(ui.texts()[0].find("objects.vlk"), std::string::npos) << ui.texts()[0];
+    EXPECT_FALSE(list.openingGuard());
+    EXPECT_EQ(ui.texts().back(), "Ошибка открытия формы \"Список объектов\" !");
+    EXPECT_TRUE(list.saveClick());
+    EXPECT_EQ(readWholeFile(state.objectFilePath).value_or(""), damaged);
+}
+
+} // namespace
+} // namespace velkor

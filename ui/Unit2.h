@@ -1,0 +1,56 @@
+// Object list window: the objects of the object file, edited one by one in the object editor.
+#pragma once
+
+#include "editor/ObjectListModel.h"
+
+#include <QDialog>
+
+#include <functional>
+
+class QPushButton;
+class QTableWidget;
+class QWidget;
+
+namespace velkor {
+class ObjectEditorModel;
+struct AppState;
+class UserInterface;
+} // namespace velkor
+
+class TForm2 final : public QDialog {
+    Q_OBJECT
+public:
+    // Runs the object editor window on the model it is given, owned by the given window, until it closes.
+    using EditorRunner = std::function<void(velkor::ObjectEditorModel&, QWidget* parent)>;
+
+    // Creating the window reads the object file.
+    TForm2(velkor::AppState& state, velkor::UserInterface& ui, EditorRunner runEditor,
+           QWidget* parent = nullptr);
+
+    // Shows the window modally, or refuses with the opening guard's message when the object file could
+    // not be read (QDialog::Rejected).
+    int execGuarded();
+    const velkor::ObjectListModel& model() const { return m_model; }
+
+protected:
+    // "Выход", Esc and the close box (which Qt routes here) ask first when something changed.
+    void reject() override;
+
+private:
+    void FormCreate();
+    void SpeedButton1Click(); // Добавить
+    void SpeedButton2Click(); // Изменить
+    void SpeedButton3Click(); // Удалить
+    void SpeedButton4Click(); // Копировать
+    void SpeedButton5Click(); // Вставить
+    void BitBtn1Click();      // Сохранить
+    void StringGrid1DblClick();
+    void fillGrid();
+    void takeSelection();
+
+    velkor::ObjectListModel m_model;
+    QTableWidget* m_stringGrid1;
+    QPushButton* m_bitBtn1;
+    QPushButton* m_bitBtn2;
+    bool m_closing = false; // the close was decided (saved, or the question answered)
+};
