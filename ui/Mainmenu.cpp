@@ -7,7 +7,10 @@
 #include "editor/Startup.h"
 #include "ui/EdChPassword.h"
 #include "ui/EdPassword.h"
+#include "ui/NetworkDialogs.h"
+#include "ui/RefBooks.h"
 #include "ui/Unit2.h"
+#include "ui/Unit3.h"
 #include "ui/Unit9.h"
 
 #include <QEvent>
@@ -23,6 +26,15 @@ TForm1::TForm1(velkor::UserInterface& ui, QWidget* parent) : QMainWindow(parent)
         setGeometry(display->availableGeometry());
     setWindowState(windowState() | Qt::WindowMaximized);
     buildMenu();
+    // The program's own windows; the tests put their own in through the setters.
+    m_editorRunner = [this](velkor::ObjectEditorModel& model, QWidget* owner) {
+        QtNetworkDialogRunner dialogs(m_ui, owner);
+        TForm3 form(model, m_ui, dialogs, owner);
+        form.exec();
+    };
+    m_referenceOpener = [this](velkor::RefBook book, QWidget* owner) {
+        showReferenceBook(book, m_state, m_ui, owner);
+    };
     FormCreate();
 }
 
@@ -58,19 +70,19 @@ void TForm1::buildMenu() {
     struct Book {
         const char* name;
         const char* text;
-        ReferenceMenu menu;
+        velkor::RefBook menu;
     };
     const Book items[] = {
-        {"N8", "Справочник ГОТВ", ReferenceMenu::Agents},
-        {"N9", "Справочник модулей", ReferenceMenu::Modules},
-        {"N10", "Рукава высокого давления", ReferenceMenu::Hoses},
-        {"N11", "Типоразмеры труб", ReferenceMenu::PipeSizes},
-        {"N12", "Фитинги", ReferenceMenu::Fittings},
+        {"N8", "Справочник ГОТВ", velkor::RefBook::Agents},
+        {"N9", "Справочник модулей", velkor::RefBook::Modules},
+        {"N10", "Рукава высокого давления", velkor::RefBook::Hoses},
+        {"N11", "Типоразмеры труб", velkor::RefBook::PipeSizes},
+        {"N12", "Фитинги", velkor::RefBook::Fittings},
     };
     for (const Book& b : items) {
         QAction* action = addItem(books, b.name, b.text);
         connect(action, &QAction::triggered, this, [this, menu = b.menu] { openReferenceBook(menu); });
-        if (b.menu == ReferenceMenu::Fittings)
+        if (b.menu == velkor::RefBook::Fittings)
             m_n12 = action;
     }
 
@@ -146,7 +158,7 @@ void TForm1::N6Click() {
     });
 }
 
-void TForm1::openReferenceBook(ReferenceMenu menu) {
+void TForm1::openReferenceBook(velkor::RefBook menu) {
     velkor::runHandler(m_ui, [&] {
         if (m_referenceOpener)
             m_referenceOpener(menu, this);

@@ -1,6 +1,7 @@
 // Main window: the program's only top-level window, a maximised frame whose menu starts every command.
 #pragma once
 
+#include "editor/RefBookMembers.h"
 #include "model/AppState.h"
 
 #include <QMainWindow>
@@ -15,16 +16,13 @@ class ObjectEditorModel;
 class UserInterface;
 } // namespace velkor
 
-// The items of "Справочники", each opening one reference-book list window.
-enum class ReferenceMenu { Agents, Modules, Hoses, PipeSizes, Fittings };
-
 class TForm1 final : public QMainWindow {
     Q_OBJECT
 public:
     // Runs the object editor window on an opened editor model, owned by `parent`, until it closes.
     using ObjectEditorRunner = std::function<void(velkor::ObjectEditorModel&, QWidget* parent)>;
     // Opens the reference-book list window of a menu item, owned by `parent`, modally.
-    using ReferenceBookOpener = std::function<void(ReferenceMenu, QWidget* parent)>;
+    using ReferenceBookOpener = std::function<void(velkor::RefBook, QWidget* parent)>;
 
     // Creating the window runs the start-up of the run; failures are shown through `ui`.
     explicit TForm1(velkor::UserInterface& ui, QWidget* parent = nullptr);
@@ -33,6 +31,7 @@ public:
     // The state of the run: it lives as long as the main window, whose destruction releases it.
     velkor::AppState& state() { return m_state; }
 
+    // The windows behind "Расчет" and "Справочники": the program's own unless replaced (the tests do).
     void setObjectEditorRunner(ObjectEditorRunner runner) { m_editorRunner = std::move(runner); }
     void setReferenceBookOpener(ReferenceBookOpener opener) { m_referenceOpener = std::move(opener); }
 
@@ -53,7 +52,7 @@ private:
     void N6Click();  // Расчет → Расчет
     void N14Click(); // Информация → О программе
     void N15Click(); // Информация → Документация
-    void openReferenceBook(ReferenceMenu menu);
+    void openReferenceBook(velkor::RefBook menu);
     void buildMenu();
     QAction* addItem(QMenu* menu, const char* name, const char* text);
 

@@ -9,23 +9,23 @@
 
 #include <memory>
 
-void showReferenceBook(RefBookWindow which, velkor::AppState& state, velkor::UserInterface& ui,
+void showReferenceBook(velkor::RefBook which, velkor::AppState& state, velkor::UserInterface& ui,
                        QWidget* parent) {
     std::unique_ptr<RefBookList> window;
     switch (which) {
-    case RefBookWindow::Agents:
+    case velkor::RefBook::Agents:
         window = std::make_unique<TForm5>(state, ui, parent);
         break;
-    case RefBookWindow::Modules:
+    case velkor::RefBook::Modules:
         window = std::make_unique<TForm7>(state, ui, parent);
         break;
-    case RefBookWindow::Hoses:
+    case velkor::RefBook::Hoses:
         window = std::make_unique<TListRukav>(state, ui, parent);
         break;
-    case RefBookWindow::PipeSizes:
+    case velkor::RefBook::PipeSizes:
         window = std::make_unique<TListDiametr>(state, ui, parent);
         break;
-    case RefBookWindow::Fittings:
+    case velkor::RefBook::Fittings:
         window = std::make_unique<TListFiting>(state, ui, parent);
         break;
     }

@@ -1,6 +1,7 @@
 // The reference-book windows as the main menu opens them.
 #pragma once
 
+#include "editor/RefBookMembers.h"
 #include "model/AppState.h"
 
 class QWidget;
@@ -9,10 +10,7 @@ namespace velkor {
 class UserInterface;
 }
 
-// The list windows of the menu "Справочники".
-enum class RefBookWindow { Agents, Modules, Hoses, PipeSizes, Fittings };
-
 // Opens the list window of a book modally, as its menu item does, and destroys it afterwards. A window
 // whose set-up failed does not open: its refusal is shown instead.
-void showReferenceBook(RefBookWindow which, velkor::AppState& state, velkor::UserInterface& ui,
+void showReferenceBook(velkor::RefBook which, velkor::AppState& state, velkor::UserInterface& ui,
                        QWidget* parent);

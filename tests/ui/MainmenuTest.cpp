@@ -219,24 +219,24 @@ struct LoggedIn : MainWindow {
 
 TEST_F(LoggedIn, EachReferenceItemOpensItsBook) {
     login(kAdmin);
-    std::vector<ReferenceMenu> opened;
+    std::vector<velkor::RefBook> opened;
     QWidget* owner = nullptr;
-    form->setReferenceBookOpener([&](ReferenceMenu m, QWidget* parent) {
+    form->setReferenceBookOpener([&](velkor::RefBook m, QWidget* parent) {
         opened.push_back(m);
         owner = parent;
     });
     for (const char* name : {"N8", "N9", "N10", "N11", "N12"})
         item(*form, name)->trigger();
-    EXPECT_EQ(opened,
-              (std::vector<ReferenceMenu>{ReferenceMenu::Agents, ReferenceMenu::Modules, ReferenceMenu::Hoses,
-                                          ReferenceMenu::PipeSizes, ReferenceMenu::Fittings}));
+    EXPECT_EQ(opened, (std::vector<velkor::RefBook>{velkor::RefBook::Agents, velkor::RefBook::Modules,
+                                                    velkor::RefBook::Hoses, velkor::RefBook::PipeSizes,
+                                                    velkor::RefBook::Fittings}));
     EXPECT_EQ(owner, form.get());
 }
 
 TEST_F(LoggedIn, AFailingBookIsSaidAndTheWindowGoesOn) {
     login(kUser);
     form->setReferenceBookOpener(
-        [](ReferenceMenu, QWidget*) { throw velkor::VelkorError("Книга повреждена"); });
+        [](velkor::RefBook, QWidget*) { throw velkor::VelkorError("Книга повреждена"); });
     item(*form, "N8")->trigger();
     EXPECT_EQ(ui.texts(), std::vector<std::string>{"Книга повреждена"});
     EXPECT_TRUE(form->isVisible());

@@ -537,7 +537,7 @@ TEST(RefBookWindows, TheMenuEntryOpensTheWindowModally) {
         className = w->metaObject()->className();
         QTest::keyClick(w, Qt::Key_Escape);
     });
-    showReferenceBook(RefBookWindow::PipeSizes, s, ui, nullptr);
+    showReferenceBook(velkor::RefBook::PipeSizes, s, ui, nullptr);
     EXPECT_EQ(caption, QStringLiteral("Типоразмеры труб"));
     EXPECT_STREQ(className, "TListDiametr");
     EXPECT_TRUE(ui.events.empty());
