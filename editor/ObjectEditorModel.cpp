@@ -698,6 +698,25 @@ bool ObjectEditorModel::save() {
     return saved;
 }
 
+std::string ObjectEditorModel::storedText(EditorBox box) const {
+    std::size_t field = 0;
+    switch (box) {
+    case EditorBox::ContractNo:
+        field = 15;
+        break;
+    case EditorBox::Customer:
+    case EditorBox::ObjectAddress:
+        field = 100;
+        break;
+    case EditorBox::ObjectName:
+        field = 50;
+        break;
+    default:
+        return trimBlanks(text(box));
+    }
+    return firstChars(trimBlanks(text(box)), field);
+}
+
 bool ObjectEditorModel::runSave() {
     if (trimBlanks(text(EditorBox::ContractNo)).empty()) {
         fail(EditorTab::Contract, EditorBox::ContractNo, "Необходимо указать № договора");
@@ -718,11 +737,11 @@ bool ObjectEditorModel::runSave() {
 
     // The header is built aside and taken whole, so a failure leaves the working copy as it was.
     ObjectRecord h = m_work->header;
-    setFieldText(h.contractNo, firstChars(trimBlanks(text(EditorBox::ContractNo)), 15));
+    setFieldText(h.contractNo, storedText(EditorBox::ContractNo));
     setFieldText(h.contractDate, contractDateText(m_date));
-    setFieldText(h.customer, firstChars(trimBlanks(text(EditorBox::Customer)), 100));
-    setFieldText(h.objectName, firstChars(trimBlanks(text(EditorBox::ObjectName)), 50));
-    setFieldText(h.objectAddress, firstChars(trimBlanks(text(EditorBox::ObjectAddress)), 100));
+    setFieldText(h.customer, storedText(EditorBox::Customer));
+    setFieldText(h.objectName, storedText(EditorBox::ObjectName));
+    setFieldText(h.objectAddress, storedText(EditorBox::ObjectAddress));
     h.agentIndex = kObjectAgentIndex;
     h.moduleIndex = m_modulePosition;
     h.pipeVolume = finiteOrZero(readDecimal(text(EditorBox::PipeVolume)));

@@ -135,6 +135,9 @@ public:
     void setText(EditorBox box, std::string_view text);
     int caret(EditorBox box) const { return m_carets[index(box)]; }
 
+    // A box of the tab "Договор" as "Сохранить" stores it: without surrounding blanks, cut to its field.
+    std::string storedText(EditorBox box) const;
+
     const CalendarDate& contractDate() const { return m_date; }
     void setContractDate(const CalendarDate& date) { m_date = date; }
 

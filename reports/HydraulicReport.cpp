@@ -169,7 +169,8 @@ void writeHydraulicReport(const ObjectEntry& entry, const AppState& state, const
 }
 
 HydraulicReportInputs hydraulicReportInputs(const ObjectEditorModel& editor) {
-    return {editor.modulePosition(), editor.moduleText()};
+    return {editor.modulePosition(), editor.moduleText(), editor.storedText(EditorBox::ObjectName),
+            editor.storedText(EditorBox::ObjectAddress)};
 }
 
 void printHydraulicResults(ObjectEntry& entry, const AppState& state, const HydraulicReportInputs& inputs,
@@ -180,6 +181,9 @@ void printHydraulicResults(ObjectEntry& entry, const AppState& state, const Hydr
     const auto choice = ui.chooseSaveFile(request);
     if (!choice)
         return;
+    // The report names the object as its boxes show it: a new object is printed before its first save.
+    setFieldText(entry.header.objectName, inputs.objectName);
+    setFieldText(entry.header.objectAddress, inputs.objectAddress);
     // The printed characteristics are those of the network as it stands, each zone on its own.
     distributeCharacteristics(entry, state, inputs.moduleTypePosition, /*groupZones=*/false);
     if (choice->filterIndex == kTextFileType)

@@ -22,9 +22,11 @@ inline constexpr int kTextFileType = 2;
 struct HydraulicReportInputs {
     int moduleTypePosition = -1; // selected item of "Тип модуля" in the agent's module list
     std::string moduleTypeText;  // the text of "Тип модуля", printed
+    std::string objectName; // "Наименование объекта:" and "Адрес объекта:" as typed, printed even
+    std::string objectAddress; // before the object has been saved
 };
 
-// The module type box as the object editor shows it now.
+// The module type box and the object's name and address as the object editor shows them now.
 HydraulicReportInputs hydraulicReportInputs(const ObjectEditorModel& editor);
 
 // The "Печать" button of the network tab: asks for the file (starting in the current directory); after a

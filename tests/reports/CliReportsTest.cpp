@@ -2,6 +2,7 @@
 #include "CliSupport.h"
 #include "DocxReader.h"
 #include "TestSupport.h"
+#include "core/Cp1251.h"
 #include "core/SafeFile.h"
 #include "editor/EditorTestSupport.h"
 #include "editor/NetworkTabModel.h"
@@ -69,6 +70,45 @@ TEST_F(CliReports, PrintsTheThreeReportsAsTheEditorDoes) {
     EXPECT_EQ(test::readDocx(dir / "mass.docx"), test::readDocx(expected / "mass.docx"));
     // The mass report stores the boxes into the working copy that the run prints.
     EXPECT_EQ(out["object"]["header"]["t0"], 20);
+}
+
+// A new object printed before its first "Сохранить": the reports name it as its boxes show it.
+TEST_F(CliReports, ANewObjectIsPrintedWithTheNameAndAddressTyped) {
+    test::CurrentDir here(dir.path());
+    RecordingUi ui;
+    ObjectEditorModel editor(state, ui);
+    ASSERT_TRUE(editor.open(nullptr, test::kToday));
+    test::typeNewObject(editor);
+    editor.setText(EditorBox::ObjectAddress, "  г. Тула, ул. Мира, 7 ");
+    editor.setText(EditorBox::ZoneNozzleCount, "1");
+    editor.chooseModule(4);
+    ASSERT_TRUE(editor.calculateMass());
+    test::ScriptedDialogs dialogs;
+    dialogs.section = [&](SectionDialogModel& d) {
+        d.setLengthText("10");
+        d.setDiameterText("20");
+        d.addFitingClick(dialogs);
+        return d.save();
+    };
+    editor.networkTab().select(0);
+    editor.networkTab().editClick(dialogs);
+    editor.networkTab().select(1);
+    editor.networkTab().editClick(dialogs);
+    ASSERT_EQ(editor.calculateHydraulics(), 0) << ui.texts().front();
+    ui.fileChoices.push_back(FileChoice{(expected / "rep").string(), kTextFileType});
+    printHydraulicResults(editor.workingCopy(), state, hydraulicReportInputs(editor), ui);
+    ui.fileChoices.push_back(FileChoice{(expected / "rep.docx").string(), 1});
+    printHydraulicResults(editor.workingCopy(), state, hydraulicReportInputs(editor), ui);
+    EXPECT_TRUE(ui.texts().empty()) << ui.texts().front();
+
+    const std::string text = fromCp1251(readWholeFile(expected / "rep.txt").value_or(""));
+    EXPECT_NE(text.find("Объект:  Склад, г. Тула, ул. Мира, 7.\r\n"), std::string::npos)
+        << text.substr(0, 300);
+    std::string word;
+    const auto docx = test::readDocx(expected / "rep.docx");
+    for (const auto& block : test::bodyOf(docx))
+        word += block.value("text", "") + "\n";
+    EXPECT_NE(word.find("Объект: : Склад, г. Тула, ул. Мира, 7."), std::string::npos) << word.substr(0, 300);
 }
 
 TEST_F(CliReports, AReportThatCannotBeWrittenIsShownAndExitsOne) {
