@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QTimer>
 #include <QWidget>
 
@@ -32,6 +33,16 @@ inline void whenModalOpens(std::function<void(QWidget*)> act) {
         }
     });
     timer->start(10);
+}
+
+// With VELKOR_SHOTS naming a folder, keeps a picture of the window there as NAME.png, so that a run of
+// the window tests leaves the windows to look at as their users see them.
+inline void saveShot(QWidget* window, const QString& name) {
+    const QString folder = qEnvironmentVariable("VELKOR_SHOTS");
+    if (folder.isEmpty() || window == nullptr)
+        return;
+    QDir().mkpath(folder);
+    window->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
 } // namespace velkor::test
