@@ -5,7 +5,9 @@
 #include "core/UserInterface.h"
 #include "editor/Startup.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <map>
 #include <string>
@@ -36,6 +38,28 @@ int usage() {
     return kExitUsage;
 }
 
+namespace {
+
+// Whether all that a command printed reached standard output (a full disk or a closed pipe loses it):
+// the buffer is flushed and the stream closed, and a failure of either turns the run into a failure.
+int finishOutput(int status) {
+    errno = 0;
+    bool failed = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
+    int error = errno;
+    if (std::fclose(stdout) != 0) {
+        failed = true;
+        if (error == 0)
+            error = errno;
+    }
+    if (!failed)
+        return status;
+    std::fprintf(stderr, "velkor-cli: the output could not be written%s%s\n", error != 0 ? ": " : "",
+                 error != 0 ? std::strerror(error) : "");
+    return kExitBadInput;
+}
+
+} // namespace
+
 } // namespace velkor::cli
 
 int main(int argc, char** argv) {
@@ -50,10 +74,12 @@ int main(int argc, char** argv) {
     const auto it = commands.find(argv[1]);
     if (it == commands.end())
         return usage();
+    int status = kExitOk;
     try {
-        return it->second(std::vector<std::string>(argv + 2, argv + argc));
+        status = it->second(std::vector<std::string>(argv + 2, argv + argc));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "velkor-cli: %s\n", e.what());
-        return kExitBadInput;
+        status = kExitBadInput;
     }
+    return finishOutput(status);
 }
