@@ -2,8 +2,10 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
 #include <random>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -179,6 +181,45 @@ void syncFolder(const std::filesystem::path& dir) {
     }
 }
 
+// Whether a folder entry has the form of a hidden temporary of the file: ".NAME." and six letters or
+// digits.
+bool isTemporaryOf(std::string_view entry, std::string_view fileName) {
+    if (entry.size() != fileName.size() + 8 || entry[0] != '.' ||
+        entry.substr(1, fileName.size()) != fileName || entry[fileName.size() + 1] != '.')
+        return false;
+    for (const char c : entry.substr(fileName.size() + 2))
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
+    return true;
+}
+
+// Removes the hidden temporaries of the file that earlier saves left when they were killed: a save holds
+// a lock on its temporary from the moment it makes it, so one that nobody holds belongs to no running
+// save. (A kill between linking the complete file in and renaming it over the target leaves one; on file
+// systems without anonymous temporaries, so does a kill while the file is written.)
+void removeLeftovers(const std::filesystem::path& dir, const std::filesystem::path& path) {
+    DIR* folder = ::opendir(dir.c_str());
+    if (folder == nullptr)
+        return;
+    const std::string fileName = path.filename().string();
+    while (const dirent* entry = ::readdir(folder)) {
+        if (!isTemporaryOf(entry->d_name, fileName))
+            continue;
+        const int fd =
+            ::openat(::dirfd(folder), entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat opened {
+        }, named{};
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+            ::fstatat(::dirfd(folder), entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            named.st_ino == opened.st_ino && named.st_dev == opened.st_dev)
+            ::unlinkat(::dirfd(folder), entry->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(folder);
+}
+
 // Links a complete anonymous temporary file into the folder under a fresh hidden name and renames it over
 // the target. The named file exists only between these two calls.
 bool linkIntoPlace(int fd, const std::filesystem::path& dir, const std::filesystem::path& path) {
@@ -221,6 +262,7 @@ std::optional<bool> replaceThroughAnonymous(const std::filesystem::path& dir,
             return std::nullopt;
         return false;
     }
+    ::flock(fd, LOCK_EX | LOCK_NB); // held until the save ends: a running save's temporary is never removed
     if (opened != nullptr)
         *opened = true;
     if (!writeAll(fd, bytes) || !takeOwnerAndMode(fd, old, mode) || ::fsync(fd) != 0) {
@@ -253,6 +295,7 @@ bool replaceThroughNamed(const std::filesystem::path& dir, const std::filesystem
     const int fd = ::mkstemp(tmpl.data());
     if (fd < 0)
         return false;
+    ::flock(fd, LOCK_EX | LOCK_NB);
     if (opened != nullptr)
         *opened = true;
     bool ok = writeAll(fd, bytes) && takeOwnerAndMode(fd, old, mode) && ::fsync(fd) == 0;
@@ -319,6 +362,7 @@ bool writeFileAtomically(const std::filesystem::path& linkOrFile, std::string_vi
     const struct stat* old = exists ? &st : nullptr;
     const std::filesystem::path dir =
         path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    removeLeftovers(dir, path);
     bool made = false; // a temporary file was made
     std::optional<bool> replaced = replaceThroughAnonymous(dir, path, bytes, old, mode, &made);
     if (!replaced)

@@ -33,16 +33,17 @@ std::string fileErrorText(int error);
 // or the new one, never a mix: the bytes go to an anonymous temporary file in the same folder, are flushed
 // to disk, and only then is the complete file linked in under a hidden name and renamed over the target,
 // so a save killed while it writes leaves nothing behind. Where the file system has no anonymous temporary
-// files, a hidden named one takes its place (removed on every failure the program sees; a kill while it is
-// written leaves it). The replaced file keeps its permission bits and, where the saver may set them, its
-// owner and group. An existing target that could not be opened for writing (read-only, say) is refused,
-// and keeps its contents and permissions. When the folder refuses a temporary file but the file itself is
-// writable, it is rewritten in place and flushed; the room it needs is reserved first, so a full disk
-// refuses such a save before any old byte is overwritten. A link is followed: the file it leads to is
-// replaced, and the link stays.
-// Returns false when nothing was replaced (errno tells why). When `opened` is given, it tells whether the
-// file could be opened for writing at all (a temporary or the file itself), so that a caller can tell a
-// book the folder refuses from one whose bytes did not all reach the disk (a full disk, say).
+// files, a hidden named one takes its place (removed on every failure the program sees). What a kill can
+// still leave (between linking the complete file in and the rename; or, without anonymous temporaries,
+// while the file is written) is removed by the next save of the same file. The replaced file keeps its
+// permission bits and, where the saver may set them, its owner and group. An existing target that could not
+// be opened for writing (read-only, say) is refused, and keeps its contents and permissions. When the folder
+// refuses a temporary file but the file itself is writable, it is rewritten in place and flushed; the room it
+// needs is reserved first, so a full disk refuses such a save before any old byte is overwritten. A link is
+// followed: the file it leads to is replaced, and the link stays. Returns false when nothing was replaced
+// (errno tells why). When `opened` is given, it tells whether the file could be opened for writing at all (a
+// temporary or the file itself), so that a caller can tell a book the folder refuses from one whose bytes did
+// not all reach the disk (a full disk, say).
 bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes, bool* opened = nullptr);
 
 // Test seam: faults the file layer meets as a broken or full disk would make them. Only tests set them,

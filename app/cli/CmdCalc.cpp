@@ -200,7 +200,11 @@ int commandCalc(const std::vector<std::string>& args) {
 
     RecordingUi ui;
     AppState state;
-    startUp(state, ui);
+    // A book the start-up could not create or read is shown as the program shows it, and fails the run.
+    std::vector<BookTrouble> troubles;
+    startUp(state, ui, &troubles);
+    printBookTroubles(troubles);
+    const int startStatus = troubles.empty() ? kExitOk : kExitBadInput;
     state.accessLevel = kAccessUser;
     if (o.passwordStdin) {
         bool unreadable = false;
@@ -245,7 +249,7 @@ int commandCalc(const std::vector<std::string>& args) {
 
     // b. "Расчет" on the tab "Объект".
     std::optional<int> result;
-    int status = kExitOk;
+    int status = startStatus;
     if (editor.calculateMass()) {
         // c.-e. The controls of the tab "Участки".
         if (o.modules)

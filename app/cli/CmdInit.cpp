@@ -1,7 +1,5 @@
 #include "app/cli/Commands.h"
 
-#include "core/UserInterface.h"
-#include "editor/Startup.h"
 #include "model/AppState.h"
 
 #include <cstdio>
@@ -16,15 +14,9 @@ int commandInit(const std::vector<std::string>& args) {
     if (!args.empty())
         return usage();
     AppState state;
-    RecordingUi ui;
     std::vector<BookTrouble> troubles;
-    if (!startUp(state, ui, &troubles)) {
-        for (const auto& text : ui.texts())
-            std::fprintf(stderr, "velkor-cli: %s\n", text.c_str());
+    if (!startUpHere(state, &troubles))
         return kExitBadInput;
-    }
-    for (const BookTrouble& trouble : troubles)
-        std::fprintf(stderr, "velkor-cli: %s\n", bookTroubleText(trouble).c_str());
     return troubles.empty() ? kExitOk : kExitBadInput;
 }
 

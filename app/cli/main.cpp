@@ -11,17 +11,27 @@
 #include <exception>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velkor::cli {
 
-bool startUpHere(AppState& state) {
+void printBookTroubles(const std::vector<BookTrouble>& troubles) {
+    for (const BookTrouble& trouble : troubles)
+        std::fprintf(stderr, "velkor-cli: %s\n", bookTroubleText(trouble).c_str());
+}
+
+bool startUpHere(AppState& state, std::vector<BookTrouble>* troubles) {
     RecordingUi ui;
-    if (startUp(state, ui))
-        return true;
-    for (const auto& text : ui.texts())
-        std::fprintf(stderr, "velkor-cli: %s\n", text.c_str());
-    return false;
+    std::vector<BookTrouble> found;
+    const bool started = startUp(state, ui, &found);
+    if (!started)
+        for (const auto& text : ui.texts())
+            std::fprintf(stderr, "velkor-cli: %s\n", text.c_str());
+    printBookTroubles(found);
+    if (troubles != nullptr)
+        *troubles = std::move(found);
+    return started;
 }
 
 int usage() {

@@ -3,8 +3,10 @@
 #include "TestSupport.h"
 
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -265,7 +267,8 @@ TEST(SafeFile, KeepsTheOwnerAndGroupOfTheReplacedFile) {
 }
 
 // Saves of a large file killed at moments spread over the save: the file is always the old or the new
-// one, and no temporary file is left beside it.
+// one, and after the next save nothing but the file is in the folder. (A kill in the instant between
+// linking the complete file in and the rename can leave it for that next save to remove.)
 TEST(SafeFile, AKilledSaveLeavesTheOldOrTheNewFileAndNothingElse) {
     test::TempDir dir;
     const fs::path file = dir / "objects.vlk";
@@ -295,9 +298,35 @@ TEST(SafeFile, AKilledSaveLeavesTheOldOrTheNewFileAndNothingElse) {
         killedMidway += WIFSIGNALED(status) ? 1 : 0;
         const auto now = readWholeFile(file);
         ASSERT_TRUE(now == oldBytes || now == newBytes) << "round " << round;
+        ASSERT_TRUE(writeFileAtomically(file, *now));
         ASSERT_EQ(entriesIn(dir.path()), 1) << "round " << round;
     }
     EXPECT_EQ(killedMidway, 12);
+}
+
+// A save removes the hidden temporaries of its file that no running save holds, and nothing else.
+TEST(SafeFile, ASaveRemovesTheTemporariesKilledSavesLeft) {
+    test::TempDir dir;
+    const fs::path file = dir / "objects.vlk";
+    ASSERT_TRUE(writeFileAtomically(file, "old"));
+    const char* left[] = {".objects.vlk.Ab12Cd", ".objects.vlk.zzzzzz"};
+    const char* kept[] = {".objects.vlk.held01", ".objects.vlk.abc",   ".objects.vlk.abcdefg",
+                          ".other.vlk.Ab12Cd",   "objects.vlk.Ab12Cd", ".objects.vlk.ab-12c"};
+    for (const char* name : left)
+        ASSERT_TRUE(writeFileAtomically(dir / name, "a killed save's bytes"));
+    for (const char* name : kept)
+        ASSERT_TRUE(writeFileAtomically(dir / name, "not a leftover"));
+    // A running save holds its temporary.
+    const int held = ::open((dir / ".objects.vlk.held01").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    ASSERT_TRUE(writeFileAtomically(file, "new"));
+    ::close(held);
+    for (const char* name : left)
+        EXPECT_FALSE(fs::exists(dir / name)) << name;
+    for (const char* name : kept)
+        EXPECT_TRUE(fs::exists(dir / name)) << name;
+    EXPECT_EQ(readWholeFile(file), "new");
 }
 
 } // namespace

@@ -124,6 +124,24 @@ TEST_F(CliFailures, InitInAFolderThatRefusesEveryBookExitsOne) {
     EXPECT_EQ(status, 0);
 }
 
+// A book that cannot be read is named by every command; `calc`, which works with the books, exits 1 and
+// shows the start-up's message as the program does.
+TEST_F(CliFailures, ABookThatCannotBeReadIsNamedByEveryCommand) {
+    fs::remove(dir / "Balon.gaz");
+    fs::create_directory(dir / "Balon.gaz");
+    const std::string told = "Не удалось прочитать справочник \"Balon.gaz\": это папка, а не файл";
+    const CliRun calc = test::runCli(dir.path(), "calc objects.vlk 1");
+    EXPECT_EQ(calc.status, 1);
+    EXPECT_TRUE(contains(calc.err, "velkor-cli: " + told + "\n")) << calc.err;
+    ASSERT_TRUE(calc.json.is_object()) << calc.out;
+    EXPECT_EQ(calc.json["messages"][0], told);
+    const CliRun objects = test::runCli(dir.path(), "objects");
+    EXPECT_EQ(objects.status, 0); // the object file itself was read and printed
+    EXPECT_EQ(objects.err, "velkor-cli: " + told + "\n");
+    EXPECT_EQ(objects.json["objects"].size(), 1u);
+    EXPECT_TRUE(fs::is_empty(dir / "Balon.gaz"));
+}
+
 // A report whose file the system refuses makes `calc` exit 1; its message stays in the JSON.
 TEST_F(CliFailures, AReportTheFileSystemRefusesExitsOne) {
     struct Case {
