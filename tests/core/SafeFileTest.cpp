@@ -53,7 +53,7 @@ TEST(SafeFile, UnwritableFolderRewritesAWritableFileInPlace) {
         const auto inode = fileId(file);
         fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
         if (::access(dir.path().c_str(), W_OK) == 0)
-            return 0; // the folder cannot be made to refuse this user
+            return test::kPermissionsNotEnforced;
         const bool shorter = writeFileAtomically(file, "new");
         const bool longer =
             shorter && readWholeFile(file) == "new" && writeFileAtomically(file, "a longer new one");
@@ -64,6 +64,8 @@ TEST(SafeFile, UnwritableFolderRewritesAWritableFileInPlace) {
             return 3;
         return fileId(file) == inode && entries(dir.path()) == 1 ? 0 : 4;
     });
+    if (status == test::kPermissionsNotEnforced)
+        GTEST_SKIP() << "the permissions refuse nothing to this user (a capability overrides them)";
     EXPECT_EQ(status, 0);
 }
 
@@ -214,10 +216,12 @@ TEST(SafeFile, ReadTellsAMissingFileFromOneThatCannotBeRead) {
         if (!writeFileAtomically(file, "x") || ::chmod(file.c_str(), 0) != 0)
             return 1;
         if (::access(file.c_str(), R_OK) == 0)
-            return 0; // this user reads whatever the permissions say; the injected fault covers it
+            return test::kPermissionsNotEnforced;
         const FileContents got = readFile(file);
         return got.status == ReadStatus::Unreadable && got.error == EACCES ? 0 : 2;
     });
+    if (status == test::kPermissionsNotEnforced)
+        GTEST_SKIP() << "the permissions refuse nothing to this user (a capability overrides them)";
     EXPECT_EQ(status, 0);
 }
 

@@ -77,7 +77,7 @@ TEST_F(CliFailures, AnObjectFileWithoutReadPermissionIsToldAndKeptAsItIs) {
             ::chmod((mine / "objects.vlk").c_str(), 0200) != 0)
             return 1;
         if (::access((mine / "objects.vlk").c_str(), R_OK) == 0)
-            return 0; // this user reads whatever the permissions say; the other cases cover it
+            return test::kPermissionsNotEnforced;
         const CliRun objects = test::runCli(mine.path(), "objects");
         const CliRun calc = test::runCli(mine.path(), "calc objects.vlk 1 --save");
         const std::string told = "Не удалось прочитать файл объектов \"objects.vlk\": нет доступа";
@@ -88,6 +88,8 @@ TEST_F(CliFailures, AnObjectFileWithoutReadPermissionIsToldAndKeptAsItIs) {
         ::chmod((mine / "objects.vlk").c_str(), 0600);
         return readWholeFile(mine / "objects.vlk") == std::string(4, '\0') ? 0 : 4;
     });
+    if (status == test::kPermissionsNotEnforced)
+        GTEST_SKIP() << "the permissions refuse nothing to this user (a capability overrides them)";
     EXPECT_EQ(status, 0);
 }
 
@@ -111,7 +113,7 @@ TEST_F(CliFailures, InitInAFolderThatRefusesEveryBookExitsOne) {
         test::TempDir mine;
         ::chmod(mine.path().c_str(), 0500);
         if (::access(mine.path().c_str(), W_OK) == 0)
-            return 0; // this user writes whatever the permissions say; the start-up's model test covers it
+            return test::kPermissionsNotEnforced;
         const CliRun run = test::runCli(mine.path(), "init");
         if (run.status != 1)
             return 1;
@@ -121,6 +123,8 @@ TEST_F(CliFailures, InitInAFolderThatRefusesEveryBookExitsOne) {
                 return 2;
         return fs::is_empty(mine.path()) ? 0 : 3;
     });
+    if (status == test::kPermissionsNotEnforced)
+        GTEST_SKIP() << "the permissions refuse nothing to this user (a capability overrides them)";
     EXPECT_EQ(status, 0);
 }
 

@@ -385,7 +385,7 @@ TEST(RefBooks, ABookThatCannotBeReadIsToldAndNeverSavedOver) {
         if (!loadGotv(u) || ::chmod((mine / kGotvFile).c_str(), 0200) != 0)
             return 1;
         if (::access((mine / kGotvFile).c_str(), R_OK) == 0)
-            return 0; // this user reads whatever the permissions say; the injected fault covers it
+            return test::kPermissionsNotEnforced;
         BookLoad how;
         if (loadGotv(u, how) || how.status != BookLoadStatus::Unreadable || how.error != EACCES)
             return 2;
@@ -394,6 +394,8 @@ TEST(RefBooks, ABookThatCannotBeReadIsToldAndNeverSavedOver) {
         ::chmod((mine / kGotvFile).c_str(), 0600);
         return fs::file_size(mine / kGotvFile) == 486 ? 0 : 4;
     });
+    if (status == test::kPermissionsNotEnforced)
+        GTEST_SKIP() << "the permissions refuse nothing to this user (a capability overrides them)";
     EXPECT_EQ(status, 0);
 }
 
