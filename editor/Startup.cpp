@@ -1,15 +1,27 @@
 #include "editor/Startup.h"
 
 #include "core/Errors.h"
+#include "core/SafeFile.h"
 #include "refdata/RefBooks.h"
 
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 namespace velkor {
 
-bool startUp(AppState& state, UserInterface& ui) {
-    return runHandler(ui, [&] {
+std::string bookTroubleText(const BookTrouble& trouble) {
+    const char* what = trouble.load.status == BookLoadStatus::Unreadable ? "Не удалось прочитать справочник"
+                                                                         : "Не удалось создать справочник";
+    std::string text = std::string(what) + " \"" + trouble.file + "\"";
+    if (trouble.load.error != 0)
+        text += ": " + fileErrorText(trouble.load.error);
+    return text;
+}
+
+bool startUp(AppState& state, UserInterface& ui, std::vector<BookTrouble>* troubles) {
+    std::vector<BookTrouble> found;
+    const bool started = runHandler(ui, [&] {
         // The books live in the folder the program was started from, not beside the executable.
         state.workDir.clear();
         std::error_code ec;
@@ -19,12 +31,28 @@ bool startUp(AppState& state, UserInterface& ui) {
         state.workDir = std::move(here);
         state.objectFilePath = "objects.vlk";
         // A book that cannot be opened or created leaves its list empty and the run goes on.
-        loadGotv(state);
-        loadBalon(state);
-        loadRukav(state);
-        loadFiting(state);
-        loadDiametr(state);
+        using Load = bool (*)(AppState&, BookLoad&);
+        const std::pair<const char*, Load> books[] = {{kGotvFile, loadGotv},
+                                                      {kBalonFile, loadBalon},
+                                                      {kRukavFile, loadRukav},
+                                                      {kFitingFile, loadFiting},
+                                                      {kDiametrFile, loadDiametr}};
+        for (const auto& [file, load] : books) {
+            BookLoad how;
+            load(state, how);
+            if (how.status == BookLoadStatus::NotCreated || how.status == BookLoadStatus::Unreadable)
+                found.push_back(BookTrouble{file, how});
+        }
     });
+    if (!found.empty()) {
+        std::string text;
+        for (const BookTrouble& trouble : found)
+            text += (text.empty() ? "" : "\n") + bookTroubleText(trouble);
+        ui.message(text);
+    }
+    if (troubles != nullptr)
+        *troubles = std::move(found);
+    return started;
 }
 
 namespace {

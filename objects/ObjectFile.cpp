@@ -73,9 +73,15 @@ std::string writeObjects(const ObjectList& list) {
 }
 
 ObjectList loadObjects(const std::filesystem::path& path) {
-    const std::optional<std::string> bytes = readWholeFile(path);
-    if (!bytes)
+    // A missing file is a new, empty object file; one that is there but cannot be read is never taken
+    // for an empty one, so that nothing is saved over it.
+    const FileContents file = readFile(path);
+    if (file.status == ReadStatus::Missing)
         return {};
+    if (file.status == ReadStatus::Unreadable)
+        throw VelkorError("Не удалось прочитать файл объектов \"" + path.string() +
+                          "\": " + fileErrorText(file.error));
+    const std::string* const bytes = &file.bytes;
     try {
         return readObjects(*bytes);
     } catch (const VelkorError& e) {

@@ -5,6 +5,7 @@
 #include "refdata/Passwords.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <filesystem>
@@ -88,44 +89,63 @@ fs::path bookPath(const AppState& state, const char* name) {
     return state.workDir / name;
 }
 
-// True when something stands at the path, even what cannot be read (a folder, a broken link).
-bool somethingAt(const fs::path& path) {
-    std::error_code ec;
-    return fs::symlink_status(path, ec).type() != fs::file_type::not_found && !ec;
-}
-
 // What a load found: the file's bytes, or that it was missing and has just been created with the factory
 // contents, or that neither worked.
 enum class Opened { Existing, Created, Failed };
 
+void tell(BookLoad* how, BookLoadStatus status, int error = 0) {
+    if (how != nullptr)
+        *how = BookLoad{status, error};
+}
+
 // Creates a missing book with its factory bytes. A book the folder lets the program create counts as
 // created even when its bytes could not all be written (a full disk): the run goes on with the factory
-// records in memory, and as nothing half-written is left, the next start creates the book again.
-Opened createBook(const fs::path& path, const std::string& factoryBytes) {
+// records in memory, and as nothing half-written is left, the next start creates the book again. `how`
+// tells whether the file is on disk.
+Opened createBook(const fs::path& path, const std::string& factoryBytes, BookLoad* how) {
     bool opened = false;
-    writeFileAtomically(path, factoryBytes, &opened);
+    if (writeFileAtomically(path, factoryBytes, &opened)) {
+        tell(how, BookLoadStatus::Created);
+        return Opened::Created;
+    }
+    tell(how, BookLoadStatus::NotCreated, errno);
     return opened ? Opened::Created : Opened::Failed;
 }
 
 // Opens a book for a load: reads it, or creates a missing one with the given factory bytes. A file that
 // exists but cannot be read is left alone.
-Opened openForLoad(const fs::path& path, std::string& bytes, const std::string& factoryBytes) {
-    if (auto data = readWholeFile(path)) {
-        bytes = std::move(*data);
+Opened openForLoad(const fs::path& path, std::string& bytes, const std::string& factoryBytes, BookLoad* how) {
+    FileContents file = readFile(path);
+    switch (file.status) {
+    case ReadStatus::Read:
+        bytes = std::move(file.bytes);
+        tell(how, BookLoadStatus::Read);
         return Opened::Existing;
-    }
-    if (somethingAt(path))
+    case ReadStatus::Unreadable:
+        tell(how, BookLoadStatus::Unreadable, file.error);
         return Opened::Failed;
-    return createBook(path, factoryBytes);
+    case ReadStatus::Missing:
+        break;
+    }
+    return createBook(path, factoryBytes, how);
+}
+
+// A save of a book: refused when the file is there but cannot be read, so that a list its load could not
+// fill never replaces it.
+bool saveBook(const fs::path& path, std::string_view bytes) {
+    if (readFile(path).status == ReadStatus::Unreadable)
+        return false;
+    return writeFileAtomically(path, bytes);
 }
 
 // The load of a counted book: the count's records, or the factory records for a count of 0 (and for a
 // missing file, which is created with them); a negative count loads nothing.
 template <class Record>
-bool loadCounted(const fs::path& path, std::vector<Record> factory, std::vector<Record>& loaded) {
+bool loadCounted(const fs::path& path, std::vector<Record> factory, std::vector<Record>& loaded,
+                 BookLoad* how) {
     loaded.clear();
     std::string bytes;
-    switch (openForLoad(path, bytes, encodeCounted(factory))) {
+    switch (openForLoad(path, bytes, encodeCounted(factory), how)) {
     case Opened::Failed:
         return false;
     case Opened::Created:
@@ -156,10 +176,10 @@ template <class Record> bool reloadCounted(const fs::path& path, std::vector<Rec
 // factory passwords for the slots it lacks. Nothing when the file exists but cannot be read, so that an
 // unreadable file never loses its passwords to a save.
 std::optional<std::string> blockForSave(const fs::path& path) {
-    const auto bytes = readWholeFile(path);
-    if (!bytes && somethingAt(path))
+    const FileContents file = readFile(path);
+    if (file.status == ReadStatus::Unreadable)
         return std::nullopt;
-    const PasswordBlock block = parsePasswordBlock(bytes ? std::string_view(*bytes) : std::string_view());
+    const PasswordBlock block = parsePasswordBlock(file.bytes);
     std::string out;
     for (int slot = 1; slot <= 2; ++slot) {
         const PasswordSlot& s = block.slots[slot - 1];
@@ -295,12 +315,12 @@ void splitBalon(const std::vector<BalonRecord>& records, std::vector<BalonRecord
 
 // --- Agents ---
 
-bool loadGotv(AppState& state) {
-    return loadCounted(bookPath(state, kGotvFile), factoryGotv(), state.gotvList);
+static bool loadGotvTold(AppState& state, BookLoad* how) {
+    return loadCounted(bookPath(state, kGotvFile), factoryGotv(), state.gotvList, how);
 }
 
 bool saveGotv(const AppState& state) {
-    return writeFileAtomically(bookPath(state, kGotvFile), encodeGotvBook(state.gotvList));
+    return saveBook(bookPath(state, kGotvFile), encodeGotvBook(state.gotvList));
 }
 
 bool reloadGotv(AppState& state) {
@@ -309,18 +329,17 @@ bool reloadGotv(AppState& state) {
 
 // --- Modules: one file, two lists ---
 
-bool loadBalon(AppState& state) {
+static bool loadBalonTold(AppState& state, BookLoad* how) {
     state.balonList1.clear();
     state.balonList2.clear();
     std::vector<BalonRecord> loaded;
-    const bool ok = loadCounted(bookPath(state, kBalonFile), factoryBalon(), loaded);
+    const bool ok = loadCounted(bookPath(state, kBalonFile), factoryBalon(), loaded, how);
     splitBalon(loaded, state.balonList1, state.balonList2);
     return ok;
 }
 
 bool saveBalon(const AppState& state) {
-    return writeFileAtomically(bookPath(state, kBalonFile),
-                               encodeBalonBook(state.balonList1, state.balonList2));
+    return saveBook(bookPath(state, kBalonFile), encodeBalonBook(state.balonList1, state.balonList2));
 }
 
 bool reloadBalon(AppState& state) {
@@ -335,12 +354,12 @@ bool reloadBalon(AppState& state) {
 
 // --- Hoses ---
 
-bool loadRukav(AppState& state) {
-    return loadCounted(bookPath(state, kRukavFile), factoryRukav(), state.rukavList);
+static bool loadRukavTold(AppState& state, BookLoad* how) {
+    return loadCounted(bookPath(state, kRukavFile), factoryRukav(), state.rukavList, how);
 }
 
 bool saveRukav(const AppState& state) {
-    return writeFileAtomically(bookPath(state, kRukavFile), encodeRukavBook(state.rukavList));
+    return saveBook(bookPath(state, kRukavFile), encodeRukavBook(state.rukavList));
 }
 
 bool reloadRukav(AppState& state) {
@@ -349,12 +368,12 @@ bool reloadRukav(AppState& state) {
 
 // --- Fittings ---
 
-bool loadFiting(AppState& state) {
-    return loadCounted(bookPath(state, kFitingFile), factoryFiting(), state.fitingList);
+static bool loadFitingTold(AppState& state, BookLoad* how) {
+    return loadCounted(bookPath(state, kFitingFile), factoryFiting(), state.fitingList, how);
 }
 
 bool saveFiting(const AppState& state) {
-    return writeFileAtomically(bookPath(state, kFitingFile), encodeFitingBook(state.fitingList));
+    return saveBook(bookPath(state, kFitingFile), encodeFitingBook(state.fitingList));
 }
 
 bool reloadFiting(AppState& state) {
@@ -363,19 +382,23 @@ bool reloadFiting(AppState& state) {
 
 // --- Pipe sizes and the password block ---
 
-bool loadDiametr(AppState& state) {
+static bool loadDiametrTold(AppState& state, BookLoad* how) {
     state.diametrList.clear();
     const fs::path path = bookPath(state, kDiametrFile);
-    if (auto bytes = readWholeFile(path)) {
-        BookRecords<DiametrRecord> book = parseDiametrBook(*bytes);
+    const FileContents file = readFile(path);
+    if (file.status == ReadStatus::Read) {
+        tell(how, BookLoadStatus::Read);
+        BookRecords<DiametrRecord> book = parseDiametrBook(file.bytes);
         state.diametrList = book.count == 0 ? factoryDiametr() : std::move(book.records);
         return true;
     }
-    if (somethingAt(path))
+    if (file.status == ReadStatus::Unreadable) {
+        tell(how, BookLoadStatus::Unreadable, file.error);
         return false;
+    }
     // A new file gets the factory pipe sizes and the factory passwords, in the digest form.
     std::vector<DiametrRecord> factory = factoryDiametr();
-    if (createBook(path, encodeDiametrBook(factory, factoryBlock())) == Opened::Failed)
+    if (createBook(path, encodeDiametrBook(factory, factoryBlock()), how) == Opened::Failed)
         return false;
     state.diametrList = std::move(factory);
     return true;
@@ -395,6 +418,48 @@ bool reloadDiametr(AppState& state) {
         return false;
     state.diametrList = parseDiametrBook(*bytes).records;
     return true;
+}
+
+// --- The loads, with and without telling how they found the book ---
+
+bool loadGotv(AppState& state) {
+    return loadGotvTold(state, nullptr);
+}
+
+bool loadGotv(AppState& state, BookLoad& how) {
+    return loadGotvTold(state, &how);
+}
+
+bool loadBalon(AppState& state) {
+    return loadBalonTold(state, nullptr);
+}
+
+bool loadBalon(AppState& state, BookLoad& how) {
+    return loadBalonTold(state, &how);
+}
+
+bool loadRukav(AppState& state) {
+    return loadRukavTold(state, nullptr);
+}
+
+bool loadRukav(AppState& state, BookLoad& how) {
+    return loadRukavTold(state, &how);
+}
+
+bool loadFiting(AppState& state) {
+    return loadFitingTold(state, nullptr);
+}
+
+bool loadFiting(AppState& state, BookLoad& how) {
+    return loadFitingTold(state, &how);
+}
+
+bool loadDiametr(AppState& state) {
+    return loadDiametrTold(state, nullptr);
+}
+
+bool loadDiametr(AppState& state, BookLoad& how) {
+    return loadDiametrTold(state, &how);
 }
 
 } // namespace velkor

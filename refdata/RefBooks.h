@@ -13,7 +13,8 @@ namespace velkor {
 // The five reference books in the working folder. Each load fills its list(s) of the state from the
 // book's file, or creates a missing file with the factory contents; save rewrites the whole file from the
 // list(s); reload brings the list(s) back to the file, dropping edits. Each returns whether it could open
-// its file, and none of them shows a message.
+// its file, and none of them shows a message. A save refuses a book that is there but cannot be read, so
+// that a list the load could not fill never replaces the user's file.
 
 inline constexpr const char* kGotvFile = "GOTV.gaz";
 inline constexpr const char* kBalonFile = "Balon.gaz";
@@ -21,23 +22,43 @@ inline constexpr const char* kRukavFile = "Rukav.gaz";
 inline constexpr const char* kFitingFile = "Fiting.gaz";
 inline constexpr const char* kDiametrFile = "Diametr.gaz";
 
+// How a load found its book, so that the start-up can tell the user which books it could not create or
+// read.
+enum class BookLoadStatus {
+    Read,       // the file was read
+    Created,    // the file was missing and has been created with the factory contents
+    NotCreated, // the file was missing and could not be created, or not written whole (a full disk); the
+                // factory records are in memory when the folder let the program start the file
+    Unreadable  // the file is there but could not be read; its list stays empty and no save replaces it
+};
+
+struct BookLoad {
+    BookLoadStatus status = BookLoadStatus::Read;
+    int error = 0; // the system's error number when not created or unreadable
+};
+
 bool loadGotv(AppState& state);
+bool loadGotv(AppState& state, BookLoad& how); // and tells how it found the book
 bool saveGotv(const AppState& state);
 bool reloadGotv(AppState& state);
 
 bool loadBalon(AppState& state);
+bool loadBalon(AppState& state, BookLoad& how); // and tells how it found the book
 bool saveBalon(const AppState& state);
 bool reloadBalon(AppState& state);
 
 bool loadRukav(AppState& state);
+bool loadRukav(AppState& state, BookLoad& how); // and tells how it found the book
 bool saveRukav(const AppState& state);
 bool reloadRukav(AppState& state);
 
 bool loadFiting(AppState& state);
+bool loadFiting(AppState& state, BookLoad& how); // and tells how it found the book
 bool saveFiting(const AppState& state);
 bool reloadFiting(AppState& state);
 
 bool loadDiametr(AppState& state);
+bool loadDiametr(AppState& state, BookLoad& how); // and tells how it found the book
 bool saveDiametr(const AppState& state);
 bool reloadDiametr(AppState& state);
 

@@ -53,6 +53,10 @@ private:
     std::filesystem::path m_old;
 };
 
+// What a check run by `runAsUser` returns when the user it runs as is not refused what permissions refuse
+// (a capability that overrides them): the test is then skipped rather than passed.
+inline constexpr int kPermissionsNotEnforced = 77;
+
 // Runs a check in a child process under an unprivileged user id when the tests run as root, so that
 // file permissions refuse what they refuse to a user. Returns the check's exit status (0 = passed).
 inline int runAsUser(const std::function<int()>& check) {

@@ -12,6 +12,7 @@
 #include "refdata/Passwords.h"
 #include "reports/HydraulicReport.h"
 #include "reports/MassReport.h"
+#include "reports/TextReport.h"
 
 #include <nlohmann/json.hpp>
 
@@ -22,6 +23,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <unistd.h>
 
@@ -149,15 +151,27 @@ bool fileSystemRefuses(const std::string& file) {
     return false;
 }
 
-// The run's status after a report: a file the file system refused is a failure of the run (one line on
+// Whether a report's run showed that the file system refused its file: the text report's open failure,
+// or Word's refusal to save the document, among the messages shown from `from` on.
+bool reportWriteRefused(const RecordingUi& ui, std::size_t from) {
+    constexpr std::string_view kWordSaveRefused = "Не удалось сохранить документ в файл";
+    const std::vector<std::string> texts = ui.texts();
+    for (std::size_t i = from; i < texts.size(); ++i)
+        if (texts[i] == kFileOpenError || std::string_view(texts[i]).starts_with(kWordSaveRefused))
+            return true;
+    return false;
+}
+
+// The run's status after a report: a file the file system refused, for whatever reason (a missing or
+// read-only folder, a name the system does not take, a full disk), is a failure of the run (one line on
 // stderr); a report that the program itself declined (its calculation stopped it with a message, which
 // is in the output) is not.
-int reportStatus(const ReportTarget& target, int status) {
+int reportStatus(const ReportTarget& target, const RecordingUi& ui, std::size_t messagesBefore, int status) {
     std::error_code ec;
     const bool written =
         std::filesystem::is_regular_file(target.file, ec) &&
         (!target.before || std::filesystem::last_write_time(target.file, ec) != *target.before);
-    if (written || !fileSystemRefuses(target.file))
+    if (written || !(fileSystemRefuses(target.file) || reportWriteRefused(ui, messagesBefore)))
         return status;
     std::fprintf(stderr, "velkor-cli: the report %s was not written\n", target.file.c_str());
     return kExitBadInput;
@@ -186,7 +200,11 @@ int commandCalc(const std::vector<std::string>& args) {
 
     RecordingUi ui;
     AppState state;
-    startUp(state, ui);
+    // A book the start-up could not create or read is shown as the program shows it, and fails the run.
+    std::vector<BookTrouble> troubles;
+    startUp(state, ui, &troubles);
+    printBookTroubles(troubles);
+    const int startStatus = troubles.empty() ? kExitOk : kExitBadInput;
     state.accessLevel = kAccessUser;
     if (o.passwordStdin) {
         bool unreadable = false;
@@ -231,7 +249,7 @@ int commandCalc(const std::vector<std::string>& args) {
 
     // b. "Расчет" on the tab "Объект".
     std::optional<int> result;
-    int status = kExitOk;
+    int status = startStatus;
     if (editor.calculateMass()) {
         // c.-e. The controls of the tab "Участки".
         if (o.modules)
@@ -244,26 +262,29 @@ int commandCalc(const std::vector<std::string>& args) {
         result = editor.calculateHydraulics();
         // g. The print buttons, with the name typed into the save dialog.
         if (o.massReport) {
+            const std::size_t before = ui.texts().size();
             const ReportTarget target = reportTarget(wordFileName(*o.massReport));
             ui.fileChoices.push_back(FileChoice{*o.massReport, 1});
             runHandler(ui, [&] { printMassCalculation(editor.workingCopy(), massReportBoxes(editor), ui); });
-            status = reportStatus(target, status);
+            status = reportStatus(target, ui, before, status);
         }
         if (o.textReport) {
+            const std::size_t before = ui.texts().size();
             const ReportTarget target = reportTarget(*o.textReport + ".txt");
             ui.fileChoices.push_back(FileChoice{*o.textReport, kTextFileType});
             runHandler(ui, [&] {
                 printHydraulicResults(editor.workingCopy(), state, hydraulicReportInputs(editor), ui);
             });
-            status = reportStatus(target, status);
+            status = reportStatus(target, ui, before, status);
         }
         if (o.docxReport) {
+            const std::size_t before = ui.texts().size();
             const ReportTarget target = reportTarget(wordFileName(*o.docxReport));
             ui.fileChoices.push_back(FileChoice{*o.docxReport, 1});
             runHandler(ui, [&] {
                 printHydraulicResults(editor.workingCopy(), state, hydraulicReportInputs(editor), ui);
             });
-            status = reportStatus(target, status);
+            status = reportStatus(target, ui, before, status);
         }
     }
 

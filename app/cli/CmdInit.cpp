@@ -3,18 +3,21 @@
 #include "model/AppState.h"
 
 #include <cstdio>
+#include <vector>
 
 namespace velkor::cli {
 
-// `velkor-cli init`: runs the start-up in the current directory (creating the missing reference books)
-// and prints nothing.
+// `velkor-cli init`: runs the start-up in the current directory (creating the missing reference books).
+// Prints nothing when every book is there; otherwise names on stderr each book it could not create or
+// read, and exits 1.
 int commandInit(const std::vector<std::string>& args) {
     if (!args.empty())
         return usage();
     AppState state;
-    if (!startUpHere(state))
+    std::vector<BookTrouble> troubles;
+    if (!startUpHere(state, &troubles))
         return kExitBadInput;
-    return kExitOk;
+    return troubles.empty() ? kExitOk : kExitBadInput;
 }
 
 } // namespace velkor::cli

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/Startup.h"
 #include "model/AppState.h"
 
 #include <string>
@@ -19,9 +20,13 @@ int commandInit(const std::vector<std::string>& args);
 int commandObjects(const std::vector<std::string>& args);
 int commandCalc(const std::vector<std::string>& args);
 
-// Runs the program's start-up in the current directory. When it fails, prints what the program showed
-// on stderr and returns false.
-bool startUpHere(AppState& state);
+// Runs the program's start-up in the current directory. Names on stderr each book it could not create or
+// read (also given in `troubles`). When the start-up fails, prints what the program showed on stderr and
+// returns false.
+bool startUpHere(AppState& state, std::vector<BookTrouble>* troubles = nullptr);
+
+// Names on stderr each book the start-up could not create or read.
+void printBookTroubles(const std::vector<BookTrouble>& troubles);
 
 // Prints the usage text to stderr and returns kExitUsage.
 int usage();

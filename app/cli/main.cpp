@@ -5,21 +5,33 @@
 #include "core/UserInterface.h"
 #include "editor/Startup.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velkor::cli {
 
-bool startUpHere(AppState& state) {
+void printBookTroubles(const std::vector<BookTrouble>& troubles) {
+    for (const BookTrouble& trouble : troubles)
+        std::fprintf(stderr, "velkor-cli: %s\n", bookTroubleText(trouble).c_str());
+}
+
+bool startUpHere(AppState& state, std::vector<BookTrouble>* troubles) {
     RecordingUi ui;
-    if (startUp(state, ui))
-        return true;
-    for (const auto& text : ui.texts())
-        std::fprintf(stderr, "velkor-cli: %s\n", text.c_str());
-    return false;
+    std::vector<BookTrouble> found;
+    const bool started = startUp(state, ui, &found);
+    if (!started)
+        for (const auto& text : ui.texts())
+            std::fprintf(stderr, "velkor-cli: %s\n", text.c_str());
+    printBookTroubles(found);
+    if (troubles != nullptr)
+        *troubles = std::move(found);
+    return started;
 }
 
 namespace {
@@ -45,6 +57,28 @@ int usage() {
     return kExitUsage;
 }
 
+namespace {
+
+// Whether all that a command printed reached standard output (a full disk or a closed pipe loses it):
+// the buffer is flushed and the stream closed, and a failure of either turns the run into a failure.
+int finishOutput(int status) {
+    errno = 0;
+    bool failed = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
+    int error = errno;
+    if (std::fclose(stdout) != 0) {
+        failed = true;
+        if (error == 0)
+            error = errno;
+    }
+    if (!failed)
+        return status;
+    std::fprintf(stderr, "velkor-cli: the output could not be written%s%s\n", error != 0 ? ": " : "",
+                 error != 0 ? std::strerror(error) : "");
+    return kExitBadInput;
+}
+
+} // namespace
+
 } // namespace velkor::cli
 
 int main(int argc, char** argv) {
@@ -68,10 +102,12 @@ int main(int argc, char** argv) {
     const auto it = commands.find(argv[1]);
     if (it == commands.end())
         return usage();
+    int status = kExitOk;
     try {
-        return it->second(std::vector<std::string>(argv + 2, argv + argc));
+        status = it->second(std::vector<std::string>(argv + 2, argv + argc));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "velkor-cli: %s\n", e.what());
-        return kExitBadInput;
+        status = kExitBadInput;
     }
+    return finishOutput(status);
 }

@@ -2,13 +2,30 @@
 
 #include "TestSupport.h"
 
+#include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace velkor {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The identity of the file at a path: the same number after an in-place rewrite.
+ino_t fileId(const fs::path& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// How many entries a folder holds, hidden ones included.
+long entries(const fs::path& dir) {
+    return static_cast<long>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
+}
 
 TEST(SafeFile, WritesAndReplacesWholeFiles) {
     test::TempDir dir;
@@ -26,20 +43,52 @@ TEST(SafeFile, MissingFileReadsAsNothing) {
     EXPECT_FALSE(readWholeFile(dir / "absent").has_value());
 }
 
-TEST(SafeFile, UnwritableFolderFailsAndKeepsTheOldFile) {
+// A writable file in a folder the saver may not write to is rewritten in place, the same file.
+TEST(SafeFile, UnwritableFolderRewritesAWritableFileInPlace) {
     const int status = test::runAsUser([] {
         test::TempDir dir;
         const fs::path file = dir / "objects.vlk";
-        if (!writeFileAtomically(file, "old"))
+        if (!writeFileAtomically(file, "the old contents"))
             return 1;
+        const auto inode = fileId(file);
         fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
-        const bool replaced = writeFileAtomically(file, "new");
+        if (::access(dir.path().c_str(), W_OK) == 0)
+            return test::kPermissionsNotEnforced;
+        const bool shorter = writeFileAtomically(file, "new");
+        const bool longer =
+            shorter && readWholeFile(file) == "new" && writeFileAtomically(file, "a longer new one");
         fs::permissions(dir.path(), fs::perms::owner_all);
-        if (replaced)
+        if (!shorter || !longer)
             return 2;
-        return readWholeFile(file) == "old" ? 0 : 3;
+        if (readWholeFile(file) != "a longer new one")
+            return 3;
+        return fileId(file) == inode && entries(dir.path()) == 1 ? 0 : 4;
     });
+    if (status == test::kPermissionsNotEnforced)
+        GTEST_SKIP() << "the permissions refuse nothing to this user (a capability overrides them)";
     EXPECT_EQ(status, 0);
+}
+
+// The same with the folder's refusal injected, so that it is tried whoever runs the tests; a full disk
+// refuses an in-place save that needs more room before any old byte is touched.
+TEST(SafeFile, FolderRefusingATemporaryRewritesInPlaceOrKeepsTheOldFile) {
+    test::TempDir dir;
+    const fs::path file = dir / "objects.vlk";
+    ASSERT_TRUE(writeFileAtomically(file, "the old contents"));
+    const auto inode = fileId(file);
+    {
+        InjectedFileFaults faults(FileFaults{.folderRefusesTemporary = true});
+        EXPECT_TRUE(writeFileAtomically(file, "new"));
+        EXPECT_FALSE(writeFileAtomically(dir / "absent.vlk", "x")); // nothing to write in place
+    }
+    EXPECT_EQ(readWholeFile(file), "new");
+    EXPECT_EQ(fileId(file), inode);
+    {
+        InjectedFileFaults faults(FileFaults{.diskFull = true, .folderRefusesTemporary = true});
+        EXPECT_FALSE(writeFileAtomically(file, "much longer than the old one"));
+    }
+    EXPECT_EQ(readWholeFile(file), "new");
+    EXPECT_EQ(entries(dir.path()), 1);
 }
 
 TEST(SafeFile, ReadOnlyTargetIsRefusedAndKeepsItsPermissions) {
@@ -114,6 +163,174 @@ TEST(SafeFile, ALinkedFileIsReplacedWhereItLies) {
     // No temporary file is left in either folder.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(shared.path()), {}), 1);
+}
+
+} // namespace
+} // namespace velkor
+
+namespace velkor {
+namespace {
+
+namespace fs = std::filesystem;
+
+long entriesIn(const fs::path& dir) {
+    return static_cast<long>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
+}
+
+// What a read finds, for each way a file can be there or not. A file without read permission is tried
+// as a user (it reads for root) and, so that the unreadable case is always tried, with a read fault.
+TEST(SafeFile, ReadTellsAMissingFileFromOneThatCannotBeRead) {
+    test::TempDir dir;
+    ASSERT_TRUE(writeFileAtomically(dir / "book.gaz", "bytes"));
+    fs::create_directory(dir / "folder.vlk");
+    fs::create_symlink(dir / "nowhere", dir / "broken.vlk");
+    struct Case {
+        fs::path path;
+        ReadStatus status;
+        int error;
+    };
+    const Case cases[] = {
+        {dir / "absent.vlk", ReadStatus::Missing, 0},
+        {dir / "book.gaz", ReadStatus::Read, 0},
+        {dir / "folder.vlk", ReadStatus::Unreadable, EISDIR},
+        {dir / std::string(300, 'x'), ReadStatus::Unreadable, ENAMETOOLONG},
+        {dir / "book.gaz" / "inside", ReadStatus::Unreadable, ENOTDIR},
+        {dir / "broken.vlk", ReadStatus::Unreadable, ENOENT},
+    };
+    for (const Case& c : cases) {
+        const FileContents got = readFile(c.path);
+        EXPECT_EQ(got.status, c.status) << c.path;
+        EXPECT_EQ(got.error, c.error) << c.path;
+        EXPECT_EQ(readWholeFile(c.path).has_value(), c.status == ReadStatus::Read) << c.path;
+    }
+    EXPECT_EQ(readFile(dir / "book.gaz").bytes, "bytes");
+    {
+        InjectedFileFaults faults(FileFaults{.readFails = true});
+        EXPECT_EQ(readFile(dir / "book.gaz").status, ReadStatus::Unreadable);
+        EXPECT_EQ(readFile(dir / "book.gaz").error, EIO);
+        EXPECT_EQ(readFile(dir / "absent.vlk").status, ReadStatus::Missing);
+    }
+    const int status = test::runAsUser([] {
+        test::TempDir mine;
+        const fs::path file = mine / "objects.vlk";
+        if (!writeFileAtomically(file, "x") || ::chmod(file.c_str(), 0) != 0)
+            return 1;
+        if (::access(file.c_str(), R_OK) == 0)
+            return test::kPermissionsNotEnforced;
+        const FileContents got = readFile(file);
+        return got.status == ReadStatus::Unreadable && got.error == EACCES ? 0 : 2;
+    });
+    if (status == test::kPermissionsNotEnforced)
+        GTEST_SKIP() << "the permissions refuse nothing to this user (a capability overrides them)";
+    EXPECT_EQ(status, 0);
+}
+
+// A failed save leaves nothing beside the file, with and without anonymous temporary files.
+TEST(SafeFile, AFullDiskKeepsTheOldFileAndLeavesNothingBehind) {
+    for (const bool anonymous : {true, false}) {
+        SCOPED_TRACE(anonymous ? "anonymous temporary" : "named temporary");
+        test::TempDir dir;
+        const fs::path file = dir / "objects.vlk";
+        ASSERT_TRUE(writeFileAtomically(file, "old"));
+        {
+            InjectedFileFaults faults(FileFaults{.noAnonymousTemporary = !anonymous});
+            ASSERT_TRUE(writeFileAtomically(file, "new"));
+        }
+        EXPECT_EQ(readWholeFile(file), "new");
+        bool opened = false;
+        {
+            InjectedFileFaults faults(FileFaults{.diskFull = true, .noAnonymousTemporary = !anonymous});
+            EXPECT_FALSE(writeFileAtomically(file, "newer", &opened));
+            EXPECT_FALSE(writeFileAtomically(dir / "GOTV.gaz", "factory", &opened));
+        }
+        EXPECT_TRUE(opened); // the folder let the file be started
+        EXPECT_EQ(readWholeFile(file), "new");
+        EXPECT_EQ(entriesIn(dir.path()), 1);
+    }
+}
+
+// A save keeps the replaced file's owner and group, which only root may give to another user's file.
+TEST(SafeFile, KeepsTheOwnerAndGroupOfTheReplacedFile) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can make a file owned by another user";
+    test::TempDir dir;
+    const fs::path file = dir / "objects.vlk";
+    ASSERT_TRUE(writeFileAtomically(file, "old"));
+    ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(file.c_str(), 0664), 0);
+    for (const bool anonymous : {true, false}) {
+        InjectedFileFaults faults(FileFaults{.noAnonymousTemporary = !anonymous});
+        ASSERT_TRUE(writeFileAtomically(file, anonymous ? "new" : "newer"));
+        struct stat st {};
+        ASSERT_EQ(::stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, 65534u);
+        EXPECT_EQ(st.st_gid, 65534u);
+        EXPECT_EQ(st.st_mode & 07777, 0664u);
+    }
+    EXPECT_EQ(readWholeFile(file), "newer");
+}
+
+// Saves of a large file killed at moments spread over the save: the file is always the old or the new
+// one, and after the next save nothing but the file is in the folder. (A kill in the instant between
+// linking the complete file in and the rename can leave it for that next save to remove.)
+TEST(SafeFile, AKilledSaveLeavesTheOldOrTheNewFileAndNothingElse) {
+    test::TempDir dir;
+    const fs::path file = dir / "objects.vlk";
+    const std::string oldBytes(16 << 20, 'o');
+    const std::string newBytes((16 << 20) + 1, 'n');
+    ASSERT_TRUE(writeFileAtomically(file, oldBytes));
+    int killedMidway = 0;
+    for (int round = 0; round < 12; ++round) {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(ready[0]);
+            (void)::write(ready[1], "g", 1);
+            for (;;)
+                writeFileAtomically(file, round % 2 == 0 ? newBytes : oldBytes);
+        }
+        ::close(ready[1]);
+        char go = 0;
+        ASSERT_EQ(::read(ready[0], &go, 1), 1);
+        ::close(ready[0]);
+        ::usleep(static_cast<useconds_t>(3000 + round * 7000));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        killedMidway += WIFSIGNALED(status) ? 1 : 0;
+        const auto now = readWholeFile(file);
+        ASSERT_TRUE(now == oldBytes || now == newBytes) << "round " << round;
+        ASSERT_TRUE(writeFileAtomically(file, *now));
+        ASSERT_EQ(entriesIn(dir.path()), 1) << "round " << round;
+    }
+    EXPECT_EQ(killedMidway, 12);
+}
+
+// A save removes the hidden temporaries of its file that no running save holds, and nothing else.
+TEST(SafeFile, ASaveRemovesTheTemporariesKilledSavesLeft) {
+    test::TempDir dir;
+    const fs::path file = dir / "objects.vlk";
+    ASSERT_TRUE(writeFileAtomically(file, "old"));
+    const char* left[] = {".objects.vlk.Ab12Cd", ".objects.vlk.zzzzzz"};
+    const char* kept[] = {".objects.vlk.held01", ".objects.vlk.abc",   ".objects.vlk.abcdefg",
+                          ".other.vlk.Ab12Cd",   "objects.vlk.Ab12Cd", ".objects.vlk.ab-12c"};
+    for (const char* name : left)
+        ASSERT_TRUE(writeFileAtomically(dir / name, "a killed save's bytes"));
+    for (const char* name : kept)
+        ASSERT_TRUE(writeFileAtomically(dir / name, "not a leftover"));
+    // A running save holds its temporary.
+    const int held = ::open((dir / ".objects.vlk.held01").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    ASSERT_TRUE(writeFileAtomically(file, "new"));
+    ::close(held);
+    for (const char* name : left)
+        EXPECT_FALSE(fs::exists(dir / name)) << name;
+    for (const char* name : kept)
+        EXPECT_TRUE(fs::exists(dir / name)) << name;
+    EXPECT_EQ(readWholeFile(file), "new");
 }
 
 } // namespace

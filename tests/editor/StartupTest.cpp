@@ -2,6 +2,10 @@
 #include "editor/Startup.h"
 
 #include "TestSupport.h"
+#include "core/SafeFile.h"
+
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -55,14 +59,20 @@ TEST(Startup, BooksAreTakenFromTheCurrentDirectoryNotFromAnotherFolder) {
     EXPECT_TRUE(fs::exists(b / "GOTV.gaz"));
 }
 
-TEST(Startup, ABookThatCannotBeOpenedLeavesItsListEmptyWithoutAMessage) {
+TEST(Startup, ABookThatCannotBeOpenedLeavesItsListEmptyAndIsNamedOnce) {
     test::TempDir dir;
     test::CurrentDir here(dir.path());
     fs::create_directory(dir / "Balon.gaz");
     AppState s;
     RecordingUi ui;
-    EXPECT_TRUE(startUp(s, ui));
-    EXPECT_TRUE(ui.events.empty());
+    std::vector<BookTrouble> troubles;
+    EXPECT_TRUE(startUp(s, ui, &troubles));
+    EXPECT_EQ(ui.texts(), std::vector<std::string>{
+                              "Не удалось прочитать справочник \"Balon.gaz\": это папка, а не файл"});
+    ASSERT_EQ(troubles.size(), 1u);
+    EXPECT_EQ(troubles[0].file, "Balon.gaz");
+    EXPECT_EQ(troubles[0].load.status, BookLoadStatus::Unreadable);
+    EXPECT_TRUE(fs::is_directory(dir / "Balon.gaz"));
     EXPECT_TRUE(s.balonList1.empty() && s.balonList2.empty());
     EXPECT_EQ(s.gotvList.size(), 3u);     // the books before it
     EXPECT_EQ(s.diametrList.size(), 14u); // and after it
@@ -101,6 +111,63 @@ TEST(Startup, CurrentDirectoryThatIsGoneIsReportedOnceAndTheBooksAreNotLoaded) {
     EXPECT_FALSE(ui.texts()[0].empty());
     EXPECT_TRUE(s.workDir.empty());
     EXPECT_TRUE(s.gotvList.empty() && s.diametrList.empty());
+}
+
+// The books a start-up could not create or read, each named in one message; the run goes on.
+struct TroubleCase {
+    const char* name;
+    FileFaults faults;
+    bool booksThere;           // the five books exist before the start-up
+    BookLoadStatus status;     // what the start-up found for every book
+    const char* line;          // the message's line for each book, before its file name
+    const char* reason;        // and after it
+    std::size_t factoryAgents; // the agents in memory afterwards
+};
+
+TEST(Startup, BooksThatCouldNotBeCreatedOrReadAreNamedInOneMessage) {
+    const TroubleCase cases[] = {
+        {"full disk", FileFaults{.diskFull = true}, false, BookLoadStatus::NotCreated,
+         "Не удалось создать справочник \"", "\": нет места на диске", 3},
+        {"folder refuses", FileFaults{.folderRefusesTemporary = true}, false, BookLoadStatus::NotCreated,
+         "Не удалось создать справочник \"", "\": нет доступа", 0},
+        {"unreadable books", FileFaults{.readFails = true}, true, BookLoadStatus::Unreadable,
+         "Не удалось прочитать справочник \"", "\": ошибка ввода-вывода", 0},
+    };
+    const char* books[] = {"GOTV.gaz", "Balon.gaz", "Rukav.gaz", "Fiting.gaz", "Diametr.gaz"};
+    for (const TroubleCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        test::CurrentDir here(dir.path());
+        if (c.booksThere) {
+            AppState first;
+            RecordingUi quiet;
+            ASSERT_TRUE(startUp(first, quiet));
+        }
+        std::vector<std::string> before;
+        for (const char* book : books)
+            before.push_back(readWholeFile(dir / book).value_or("<missing>"));
+        AppState s;
+        RecordingUi ui;
+        std::vector<BookTrouble> troubles;
+        {
+            InjectedFileFaults faults(c.faults);
+            EXPECT_TRUE(startUp(s, ui, &troubles));
+        }
+        std::string expected;
+        for (const char* book : books)
+            expected += (expected.empty() ? "" : "\n") + std::string(c.line) + book + c.reason;
+        EXPECT_EQ(ui.texts(), std::vector<std::string>{expected});
+        ASSERT_EQ(troubles.size(), 5u);
+        for (std::size_t i = 0; i < 5; ++i) {
+            EXPECT_EQ(troubles[i].file, books[i]);
+            EXPECT_EQ(troubles[i].load.status, c.status);
+            // Nothing on disk changed: no book half-written, none written over, no temporary left.
+            EXPECT_EQ(readWholeFile(dir / books[i]).value_or("<missing>"), before[i]) << books[i];
+        }
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), {}), c.booksThere ? 5 : 0);
+        // A full disk still lets the run go on with the factory books in memory.
+        EXPECT_EQ(s.gotvList.size(), c.factoryAgents);
+    }
 }
 
 } // namespace

@@ -340,7 +340,8 @@ TEST(ObjectFile, FailedSaveReportsAndKeepsTheOldFile) {
         test::TempDir dir;
         const auto path = dir / "objects.vlk";
         saveObjects(path, {});
-        if (::chmod(dir.path().c_str(), 0500) != 0)
+        // Neither the folder nor the file takes the new bytes.
+        if (::chmod(path.c_str(), 0400) != 0 || ::chmod(dir.path().c_str(), 0500) != 0)
             return 1;
         bool refused = false;
         try {

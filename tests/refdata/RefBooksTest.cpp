@@ -4,6 +4,7 @@
 #include "RefdataTestSupport.h"
 #include "TestSupport.h"
 #include "core/Cp1251.h"
+#include "core/SafeFile.h"
 #include "refdata/Factory.h"
 
 #include <csignal>
@@ -340,6 +341,84 @@ TEST(RefBooks, FolderThatCannotBeWrittenGivesEmptyListsAndNoFiles) {
         return fs::is_empty(dir.path()) ? 0 : 3;
     });
     EXPECT_EQ(status, 0);
+}
+
+// A book that is there but cannot be read is never taken for a missing or an empty one: its load fails
+// and says so, its list stays empty, and no save replaces the user's file with that empty list.
+TEST(RefBooks, ABookThatCannotBeReadIsToldAndNeverSavedOver) {
+    using Load = bool (*)(AppState&, BookLoad&);
+    using Save = bool (*)(const AppState&);
+    struct Book {
+        const char* file;
+        Load load;
+        Save save;
+    };
+    const Book books[] = {{kGotvFile, loadGotv, saveGotv},
+                          {kBalonFile, loadBalon, saveBalon},
+                          {kRukavFile, loadRukav, saveRukav},
+                          {kFitingFile, loadFiting, saveFiting},
+                          {kDiametrFile, loadDiametr, saveDiametr}};
+    test::TempDir dir;
+    AppState s = stateIn(dir);
+    loadAll(s);
+    for (const Book& b : books) {
+        SCOPED_TRACE(b.file);
+        const std::string before = fileBytes(dir / b.file);
+        BookLoad how;
+        {
+            InjectedFileFaults faults(FileFaults{.readFails = true});
+            EXPECT_FALSE(b.load(s, how));
+            EXPECT_EQ(how.status, BookLoadStatus::Unreadable);
+            EXPECT_EQ(how.error, EIO);
+            EXPECT_FALSE(b.save(s));
+        }
+        EXPECT_EQ(fileBytes(dir / b.file), before);
+        // Read again, the book loads as before.
+        EXPECT_TRUE(b.load(s, how));
+        EXPECT_EQ(how.status, BookLoadStatus::Read);
+    }
+    expectFactoryLists(s);
+    // Without read permission, as a user (root reads it anyway).
+    const int status = test::runAsUser([] {
+        test::TempDir mine;
+        AppState u = stateIn(mine);
+        if (!loadGotv(u) || ::chmod((mine / kGotvFile).c_str(), 0200) != 0)
+            return 1;
+        if (::access((mine / kGotvFile).c_str(), R_OK) == 0)
+            return test::kPermissionsNotEnforced;
+        BookLoad how;
+        if (loadGotv(u, how) || how.status != BookLoadStatus::Unreadable || how.error != EACCES)
+            return 2;
+        if (!u.gotvList.empty() || saveGotv(u))
+            return 3;
+        ::chmod((mine / kGotvFile).c_str(), 0600);
+        return fs::file_size(mine / kGotvFile) == 486 ? 0 : 4;
+    });
+    if (status == test::kPermissionsNotEnforced)
+        GTEST_SKIP() << "the permissions refuse nothing to this user (a capability overrides them)";
+    EXPECT_EQ(status, 0);
+}
+
+// A missing book the disk has no room for is told as not created, and the run has the factory records.
+TEST(RefBooks, ABookTheDiskHasNoRoomForIsToldAsNotCreated) {
+    test::TempDir dir;
+    AppState s = stateIn(dir);
+    BookLoad gotv, diametr;
+    {
+        InjectedFileFaults faults(FileFaults{.diskFull = true});
+        EXPECT_TRUE(loadGotv(s, gotv));
+        EXPECT_TRUE(loadDiametr(s, diametr));
+    }
+    EXPECT_EQ(gotv.status, BookLoadStatus::NotCreated);
+    EXPECT_EQ(gotv.error, ENOSPC);
+    EXPECT_EQ(diametr.status, BookLoadStatus::NotCreated);
+    EXPECT_TRUE(sameRecords(s.gotvList, factoryGotv()));
+    EXPECT_TRUE(sameRecords(s.diametrList, factoryDiametr()));
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+    // With room again, the next load creates it.
+    EXPECT_TRUE(loadGotv(s, gotv));
+    EXPECT_EQ(gotv.status, BookLoadStatus::Created);
+    EXPECT_EQ(fs::file_size(dir / kGotvFile), 486u);
 }
 
 } // namespace
