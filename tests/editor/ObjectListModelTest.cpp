@@ -264,5 +264,34 @@ TEST_F(ListFixture, ADamagedFileIsSaidAndTheListNeverOpensNorWritesOverIt) {
     EXPECT_EQ(readWholeFile(state.objectFilePath).value_or(""), damaged);
 }
 
+// An object file that exists but cannot be read is never taken for a new, empty one: the list does not
+// open, and nothing is written over the user's file.
+TEST_F(ListFixture, AFileThatCannotBeReadIsSaidAndNeverWrittenOver) {
+    ObjectList stored;
+    stored.push_back(test::calculatedOneModuleObject(state));
+    saveObjects(state.objectFilePath, stored);
+    const std::string bytes = readWholeFile(state.objectFilePath).value_or("");
+    {
+        InjectedFileFaults readError(FileFaults{.readFails = true});
+        ObjectListModel list(state, ui, user.runner());
+        EXPECT_FALSE(list.open());
+        ASSERT_EQ(ui.texts().size(), 1u);
+        EXPECT_NE(ui.texts()[0].find("objects.vlk"), std::string::npos) << ui.texts()[0];
+        EXPECT_FALSE(list.openingGuard());
+        list.saveClick();
+    }
+    EXPECT_EQ(readWholeFile(state.objectFilePath).value_or(""), bytes);
+
+    // A folder where the file should be: the same, without any injected fault.
+    ui.clear();
+    state.objectFilePath = (dir / "folder.vlk").string();
+    std::filesystem::create_directory(state.objectFilePath);
+    ObjectListModel list(state, ui, user.runner());
+    EXPECT_FALSE(list.open());
+    EXPECT_FALSE(list.openingGuard());
+    list.saveClick();
+    EXPECT_TRUE(std::filesystem::is_directory(state.objectFilePath));
+}
+
 } // namespace
 } // namespace velkor
