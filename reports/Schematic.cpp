@@ -1,0 +1,393 @@
+#include "reports/Schematic.h"
+
+#include "core/Cp1251.h"
+#include "core/Errors.h"
+#include "core/File1.h"
+#include "core/UserInterface.h"
+#include "reports/ResultFigures.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <unordered_map>
+
+namespace velkor {
+
+namespace {
+
+constexpr std::int32_t kNozzle = 0;
+
+bool isTee(std::int32_t fitingIndex) {
+    return fitingIndex == 2 || fitingIndex == 3;
+}
+
+std::string zoneName(const std::vector<ZoneRecord>& zones, std::int32_t index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= zones.size())
+        return "зона ?";
+    return fieldText(zones[static_cast<std::size_t>(index)].name);
+}
+
+// The figures printed for one nozzle.
+struct NozzleFigures {
+    std::string mass;     // kg
+    std::string pressure; // MPa
+};
+using FigureMap = std::unordered_map<const SectionRecord*, NozzleFigures>;
+
+// The sections that carry a nozzle, in the order in which the reports collect their rows.
+void nozzleSections(const std::optional<SectionList>& sections, std::vector<const SectionRecord*>& out) {
+    if (!sections)
+        return;
+    for (const auto& section : *sections) {
+        if (!section)
+            continue;
+        if (section->fittings)
+            for (const FitingUse& use : *section->fittings)
+                if (use.fitingIndex == kNozzle) {
+                    out.push_back(section.get());
+                    break;
+                }
+        nozzleSections(section->children, out);
+    }
+}
+
+// The nozzle figures of the first zone as the Word report prints them: the mass scaled by the zone
+// pass and both rounded half away from zero to one decimal.
+FigureMap nozzleFigures(const ObjectEntry& entry, const AppState& state) {
+    FigureMap figures;
+    if (!entry.network || entry.zones.empty())
+        return figures;
+    std::vector<NozzleRow> rows;
+    collectNozzles(entry.network->sections, rows);
+    std::vector<const SectionRecord*> sections;
+    nozzleSections(entry.network->sections, sections);
+    if (rows.empty() || rows.size() != sections.size())
+        return figures;
+    try {
+        // The flow laws report their own failures; the picture shows what the report would print and
+        // leaves the telling to the calculation.
+        RecordingUi silent;
+        evaluateNozzles(entry, state.gotvList, rows, silent);
+        const double k = zonePass(entry.zones[0], rows);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (rows[i].zoneIndex != 0)
+                continue;
+            figures[sections[i]] = {numberText(roundHalf(reportFinite(k * rows[i].nozzleMass), 1)),
+                                    numberText(roundHalf(rows[i].pressure, 1))};
+        }
+    } catch (const VelkorError&) {
+        figures.clear();
+    }
+    return figures;
+}
+
+BatteryMarks batteryMarks(const ObjectEntry& entry, const AppState& state, const SchematicOptions& options) {
+    BatteryMarks marks;
+    marks.highlighted = options.highlight.battery;
+    const std::string type = options.moduleTypeText.empty() ? std::string("?") : options.moduleTypeText;
+    marks.lines.push_back("Батарея: " + type + " × " + std::to_string(entry.header.moduleCount));
+    const std::int32_t hose = entry.network ? entry.network->rukavIndex : -1;
+    if (hose >= 0 && static_cast<std::size_t>(hose) < state.rukavList.size())
+        marks.lines.push_back("Рукав: " + fieldText(state.rukavList[static_cast<std::size_t>(hose)].name));
+    else
+        marks.lines.push_back("Рукав: не выбран");
+    return marks;
+}
+
+SchematicInput schematicInput(const ObjectEntry& entry, const AppState& state,
+                              const SchematicOptions& options, const FigureMap& figures) {
+    SchematicInput input;
+    input.battery = entry.network.get();
+    input.batteryMarks = batteryMarks(entry, state, options);
+    const bool admin = state.accessLevel == kAccessAdmin;
+    const SectionRecord* highlighted = options.highlight.section;
+    input.marks = [&entry, &state, &figures, admin, highlighted](const SectionRecord& s) {
+        SectionMarks m = schematicSectionMarks(s, state.fitingList, entry.zones);
+        m.highlighted = &s == highlighted;
+        const auto f = figures.find(&s);
+        if (f != figures.end()) {
+            m.nozzleLines.push_back(f->second.mass + " кг");
+            if (admin)
+                m.nozzleLines.push_back(f->second.pressure + " МПа");
+        }
+        return m;
+    };
+    return input;
+}
+
+// ---- pages ----
+
+// What the cutting needs to know of one subtree, in points and levels, with its own cuts made.
+struct Extent {
+    double width = 0;
+    int levels = 0;
+};
+
+class Paginator final {
+public:
+    Paginator(const SchematicScene& whole, const SchematicStyle& style, double maxWidth, int maxLevels,
+              double stubWidth)
+        : m_style(style), m_maxWidth(maxWidth), m_maxLevels(maxLevels), m_stubWidth(stubWidth) {
+        for (const SchematicNode& node : whole.nodes) {
+            if (!node.section)
+                continue;
+            double& w = m_own[node.section];
+            w = std::max(w, node.box.width);
+        }
+    }
+
+    // Cuts below `root` until its subtree fits one page with `reserved` levels above it; the roots of the
+    // subtrees cut off are appended to `pageRoots` bottom-up.
+    Extent fit(const SectionRecord& section, int reserved) {
+        const auto own = m_own.find(&section);
+        const double ownWidth = own == m_own.end() ? 0 : own->second;
+        if (!section.children || section.children->empty()) {
+            const bool nozzle = m_nozzles.count(&section) > 0;
+            return {ownWidth, nozzle ? 2 : 1};
+        }
+        struct Child {
+            const SectionRecord* section;
+            Extent extent;
+            Extent cutExtent; // the head drawn with a stub below it
+            bool cuttable;
+            bool cut;
+        };
+        std::vector<Child> children;
+        for (const auto& child : *section.children) {
+            if (!child)
+                continue;
+            const auto childOwn = m_own.find(child.get());
+            const Extent cutExtent{std::max(m_stubWidth, childOwn == m_own.end() ? 0 : childOwn->second), 2};
+            const bool cuttable = child->children && !child->children->empty();
+            children.push_back({child.get(), fit(*child, 1), cutExtent, cuttable, false});
+        }
+        auto total = [&] {
+            Extent e{0, 0};
+            for (const Child& c : children) {
+                const Extent& x = c.cut ? c.cutExtent : c.extent;
+                e.width += x.width + m_style.gapX;
+                e.levels = std::max(e.levels, x.levels);
+            }
+            e.width = std::max(ownWidth, e.width - m_style.gapX);
+            e.levels += 1;
+            return e;
+        };
+        // The widest (or deepest) subtrees go to pages of their own until this one fits.
+        for (;;) {
+            const Extent e = total();
+            if (e.width <= m_maxWidth && e.levels + reserved <= m_maxLevels)
+                break;
+            Child* worst = nullptr;
+            const bool tooWide = e.width > m_maxWidth;
+            for (Child& c : children) {
+                if (c.cut || !c.cuttable)
+                    continue;
+                if (!worst ||
+                    (tooWide ? c.extent.width > worst->extent.width : c.extent.levels > worst->extent.levels))
+                    worst = &c;
+            }
+            if (!worst || (tooWide ? worst->extent.width <= worst->cutExtent.width
+                                   : worst->extent.levels <= worst->cutExtent.levels))
+                break; // nothing left to cut: the page is drawn smaller
+            worst->cut = true;
+            m_cuts.push_back(worst->section);
+        }
+        return total();
+    }
+
+    void markNozzle(const SectionRecord* s) { m_nozzles[s] = true; }
+    const std::vector<const SectionRecord*>& cuts() const { return m_cuts; }
+
+private:
+    const SchematicStyle& m_style;
+    double m_maxWidth;
+    int m_maxLevels;
+    double m_stubWidth;
+    std::unordered_map<const SectionRecord*, double> m_own;
+    std::unordered_map<const SectionRecord*, bool> m_nozzles;
+    std::vector<const SectionRecord*> m_cuts;
+};
+
+// The parent page of every section that heads a page, found by walking each page from its root.
+void collectCutsBelow(const SectionRecord& s, const std::unordered_map<const SectionRecord*, int>& heads,
+                      int page, std::vector<std::pair<const SectionRecord*, int>>& found, bool isRoot) {
+    if (!isRoot && heads.count(&s)) {
+        found.emplace_back(&s, page);
+        return;
+    }
+    if (s.children)
+        for (const auto& c : *s.children)
+            if (c)
+                collectCutsBelow(*c, heads, page, found, false);
+}
+
+} // namespace
+
+SectionMarks schematicSectionMarks(const SectionRecord& s, const std::vector<FitingRecord>& fitingList,
+                                   const std::vector<ZoneRecord>& zones) {
+    SectionMarks m;
+    m.title = s.number < 0 ? std::string("Коллектор") : "№" + std::to_string(s.number);
+    m.lines.push_back(numberText(s.length) + " м");
+    m.lines.push_back(numberText(s.diameter) + " мм");
+    const FitingUse* nozzle = nullptr;
+    if (s.fittings) {
+        for (const FitingUse& use : *s.fittings) {
+            if (use.fitingIndex == kNozzle) {
+                if (!nozzle)
+                    nozzle = &use;
+                continue;
+            }
+            if (isTee(use.fitingIndex)) {
+                m.tee = true;
+                continue;
+            }
+            if (use.count > 1)
+                m.fittings += std::to_string(use.count);
+            if (use.fitingIndex >= 0 && static_cast<std::size_t>(use.fitingIndex) < fitingList.size())
+                m.fittings += fieldText(fitingList[static_cast<std::size_t>(use.fitingIndex)].abbrev);
+            else
+                m.fittings += "?";
+        }
+    }
+    if (nozzle) {
+        m.nozzle = true;
+        m.nozzleLines.push_back(zoneName(zones, nozzle->zoneIndex));
+    }
+    return m;
+}
+
+SchematicHighlight highlightNamedIn(std::string_view message, const BatareyRecord& network) {
+    SchematicHighlight h;
+    auto numbered = [&](std::string_view prefix) -> std::optional<std::int32_t> {
+        if (message.substr(0, prefix.size()) != prefix)
+            return std::nullopt;
+        std::int32_t n = 0;
+        const char* begin = message.data() + prefix.size();
+        const auto [end, ec] = std::from_chars(begin, message.data() + message.size(), n);
+        if (ec != std::errc() || end == begin)
+            return std::nullopt;
+        return n;
+    };
+    std::optional<std::int32_t> number;
+    if (message.substr(0, std::string_view("Коллектор").size()) == "Коллектор")
+        number = kCollectorNumber;
+    else if (!(number = numbered("Участок №")))
+        number = numbered("Узел №");
+    if (number) {
+        // Depth first, as the checks walk the network: the first section with that number.
+        std::vector<const SectionRecord*> stack;
+        if (network.sections)
+            for (auto it = network.sections->rbegin(); it != network.sections->rend(); ++it)
+                if (*it)
+                    stack.push_back(it->get());
+        while (!stack.empty()) {
+            const SectionRecord* s = stack.back();
+            stack.pop_back();
+            if (s->number == *number || (*number == kCollectorNumber && s->number < 0)) {
+                h.section = s;
+                return h;
+            }
+            if (s->children)
+                for (auto it = s->children->rbegin(); it != s->children->rend(); ++it)
+                    if (*it)
+                        stack.push_back(it->get());
+        }
+        return h;
+    }
+    for (std::string_view battery : {"Количество баллонов", "Для батареи", "Необходимо выбрать рукав"})
+        if (message.substr(0, battery.size()) == battery)
+            h.battery = true;
+    return h;
+}
+
+SchematicScene buildSchematic(const ObjectEntry& entry, const AppState& state,
+                              const SchematicOptions& options) {
+    const FigureMap figures = options.figures ? nozzleFigures(entry, state) : FigureMap{};
+    return layoutSchematic(schematicInput(entry, state, options, figures), schematicTextMeasure());
+}
+
+void writeSchematic(const ObjectEntry& entry, const AppState& state, const SchematicOptions& options,
+                    const std::string& fileName) {
+    const auto format = drawingFormatOf(fileName);
+    if (!format)
+        throw VelkorError("Схему можно сохранить только в файл SVG, PDF или PNG: «" + fileName + "».");
+    writeDrawing(buildSchematic(entry, state, options), *format, fileName);
+}
+
+std::vector<SchematicScene> schematicPages(const ObjectEntry& entry, const AppState& state,
+                                           const SchematicOptions& options, double width, double height,
+                                           double minFontSize) {
+    const SchematicStyle style;
+    const MeasureText measure = schematicTextMeasure();
+    const FigureMap figures = options.figures ? nozzleFigures(entry, state) : FigureMap{};
+    SchematicInput input = schematicInput(entry, state, options, figures);
+    SchematicScene whole = layoutSchematic(input, measure, style);
+    const double minScale = minFontSize / style.fontSize;
+    if (!entry.network || !entry.network->sections ||
+        (whole.width * minScale <= width && whole.height * minScale <= height)) {
+        std::vector<SchematicScene> pages;
+        pages.push_back(std::move(whole));
+        return pages;
+    }
+    // The page in the layout's own points, and the height of its tallest level.
+    const double maxWidth = width / minScale - 2 * style.margin;
+    double tallest = 0;
+    for (const SchematicNode& node : whole.nodes)
+        tallest = std::max(tallest, node.part == SchematicPart::Section ? node.clickArea.height
+                                                                        : node.box.height + 2 * style.gapY);
+    const int maxLevels = std::max(3, static_cast<int>((height / minScale - 2 * style.margin) / tallest));
+    const double stubWidth = measure("→ лист 9999", style.fontSize, false).width + 2 * style.padding;
+    Paginator paginator(whole, style, maxWidth, maxLevels, stubWidth);
+    for (const SchematicNode& node : whole.nodes)
+        if (node.part == SchematicPart::Nozzle)
+            paginator.markNozzle(node.section);
+    // The battery's page has the battery's level above the top-level sections.
+    for (const auto& top : *entry.network->sections)
+        if (top)
+            paginator.fit(*top, 1);
+    // Pages in reading order: the battery's page, then each cut in the order its page meets it.
+    std::unordered_map<const SectionRecord*, int> heads;
+    for (const SectionRecord* s : paginator.cuts())
+        heads[s] = 0;
+    struct Page {
+        const SectionRecord* root; // nullptr: the battery's page
+        int from;                  // the page it continues, from 1
+    };
+    std::vector<Page> order{{nullptr, 0}};
+    std::unordered_map<const SectionRecord*, int> pageOf; // head -> its page number
+    for (std::size_t p = 0; p < order.size(); ++p) {
+        std::vector<std::pair<const SectionRecord*, int>> found;
+        if (order[p].root) {
+            collectCutsBelow(*order[p].root, heads, static_cast<int>(p) + 1, found, true);
+        } else {
+            for (const auto& top : *entry.network->sections)
+                if (top)
+                    collectCutsBelow(*top, heads, 1, found, true);
+        }
+        for (const auto& [head, from] : found) {
+            order.push_back({head, from});
+            pageOf[head] = static_cast<int>(order.size());
+        }
+    }
+    // A stub stands where a cut subtree begins, in place of its head section's continuations; the head
+    // itself is drawn on both pages, its continuations only on its own page.
+    std::unordered_map<const SectionRecord*, std::string> cuts;
+    for (const Page& page : order)
+        if (page.root)
+            cuts[page.root] = "→ лист " + std::to_string(pageOf[page.root]);
+    std::vector<SchematicScene> pages;
+    for (std::size_t p = 0; p < order.size(); ++p) {
+        std::unordered_map<const SectionRecord*, std::string> pageCuts = cuts;
+        SchematicInput pageInput = input;
+        if (order[p].root) {
+            pageCuts.erase(order[p].root);
+            pageInput.root = order[p].root;
+            pageInput.incomingMark = "с листа " + std::to_string(order[p].from);
+        }
+        pageInput.cuts = &pageCuts;
+        pages.push_back(layoutSchematic(pageInput, measure, style));
+    }
+    return pages;
+}
+
+} // namespace velkor
