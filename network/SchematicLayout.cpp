@@ -49,14 +49,20 @@ public:
     }
 
 private:
-    void addChildren(int parent, const std::optional<SectionList>& children) {
-        if (!children || children->empty())
-            return;
+    // The continuations of an item; a nozzle on a section that also has continuations (a network read
+    // from a damaged file) is drawn as its first child, so that no nozzle goes unseen.
+    void addChildren(int parent, const std::optional<SectionList>& children, bool nozzleFirst = false) {
         m_items[parent].firstChild = static_cast<int>(m_items.size());
         int number = 0;
-        for (const auto& child : *children)
-            addSection(parent, *child, ++number);
+        if (nozzleFirst)
+            m_items.push_back(leaf(parent, SchematicPart::Nozzle, {}, ++number));
+        if (children)
+            for (const auto& child : *children)
+                if (child)
+                    addSection(parent, *child, ++number);
         m_items[parent].childCount = number;
+        if (!number)
+            m_items[parent].firstChild = -1;
     }
 
     void addSection(int parent, const SectionRecord& section, int number) {
@@ -86,7 +92,7 @@ private:
             m_items[0].firstChild = 1;
             m_items[0].childCount = 1;
             addSection(0, *m_input.root, 1);
-        } else if (m_input.battery) {
+        } else if (m_input.battery && m_input.battery->sections) {
             addChildren(0, m_input.battery->sections);
         }
         for (std::size_t i = 1; i < m_items.size(); ++i) {
@@ -102,26 +108,27 @@ private:
                     continue;
                 }
             }
-            if (s.children && !s.children->empty())
-                addChildren(index, s.children);
-            else if (m_items[i].marks.nozzle)
-                addLeaf(index, SchematicPart::Nozzle, {});
+            addChildren(index, s.children, m_items[i].marks.nozzle);
         }
     }
 
-    void addLeaf(int parent, SchematicPart part, const std::string& mark) {
+    Item leaf(int parent, SchematicPart part, const std::string& mark, int number) const {
         Item leaf;
         leaf.part = part;
         leaf.section = m_items[parent].section;
         leaf.parent = parent;
-        leaf.number = 1;
+        leaf.number = number;
         leaf.depth = m_items[parent].depth + 1;
         leaf.marks.highlighted = m_items[parent].marks.highlighted;
         if (part == SchematicPart::Cut)
             leaf.frameLines = {mark};
+        return leaf;
+    }
+
+    void addLeaf(int parent, SchematicPart part, const std::string& mark) {
         m_items[parent].firstChild = static_cast<int>(m_items.size());
         m_items[parent].childCount = 1;
-        m_items.push_back(std::move(leaf));
+        m_items.push_back(leaf(parent, part, mark, 1));
     }
 
     TextExtent text(std::string_view t, bool bold = false) const {
