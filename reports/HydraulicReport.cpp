@@ -181,8 +181,8 @@ void appendSchematic(WordDocument& doc, const ObjectEntry& entry, const AppState
     SchematicOptions options;
     options.moduleTypeText = moduleTypeText;
     options.figures = entry.header.hydraulicsDone != 0;
-    const std::vector<SchematicScene> pages = schematicPages(entry, state, options, kSchematicPageWidth,
-                                                             kSchematicPageHeight, kSchematicMinFont);
+    const std::vector<SchematicScene> pages =
+        schematicPages(entry, state, options, kSchematicPageWidth, kSchematicPageHeight, kSchematicMinFont);
     for (std::size_t i = 0; i < pages.size(); ++i) {
         const SchematicScene& page = pages[i];
         const std::string sheet = pages.size() > 1 ? ", лист " + std::to_string(i + 1) : std::string();

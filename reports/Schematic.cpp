@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 #include <unordered_map>
 
 namespace velkor {
@@ -312,6 +314,31 @@ void writeSchematic(const ObjectEntry& entry, const AppState& state, const Schem
     if (!format)
         throw VelkorError("Схему можно сохранить только в файл SVG, PDF или PNG: «" + fileName + "».");
     writeDrawing(buildSchematic(entry, state, options), *format, fileName);
+}
+
+std::optional<std::string> saveSchematic(const ObjectEntry& entry, const AppState& state,
+                                         const SchematicOptions& options, UserInterface& ui) {
+    FileDialogRequest request;
+    request.title = "Сохранить схему";
+    request.filter = kSchematicFilter;
+    std::error_code ec;
+    request.initialDir = std::filesystem::current_path(ec).string();
+    const auto choice = ui.chooseSaveFile(request);
+    if (!choice)
+        return std::nullopt;
+    static constexpr const char* extensions[] = {".svg", ".pdf", ".png"};
+    const int type = std::clamp(choice->filterIndex, 1, 3) - 1;
+    std::string file = choice->path;
+    const auto asked = drawingFormatOf(file);
+    if (!asked || static_cast<int>(*asked) != type)
+        file += extensions[type];
+    try {
+        writeSchematic(entry, state, options, file);
+    } catch (const VelkorError& e) {
+        ui.message(e.what());
+        return std::nullopt;
+    }
+    return file;
 }
 
 std::vector<SchematicScene> schematicPages(const ObjectEntry& entry, const AppState& state,

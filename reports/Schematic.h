@@ -8,11 +8,14 @@
 #include "model/ObjectRecords.h"
 #include "network/SchematicLayout.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace velkor {
+
+class UserInterface;
 
 // What is highlighted: the battery, or one section (with its nozzle).
 struct SchematicHighlight {
@@ -46,6 +49,15 @@ SchematicScene buildSchematic(const ObjectEntry& entry, const AppState& state,
 // for another extension or a file that cannot be written.
 void writeSchematic(const ObjectEntry& entry, const AppState& state, const SchematicOptions& options,
                     const std::string& fileName);
+
+// The file types of "Сохранить схему…", in the order of DrawingFormat.
+inline constexpr const char* kSchematicFilter = "Рисунок SVG|*.svg|Документ PDF|*.pdf|Рисунок PNG|*.png";
+
+// "Сохранить схему…": asks for the file (starting in the current directory); after a cancel nothing
+// happens. The chosen file type gives the format, and a name without its extension gets it. A failure
+// is shown as a message. Returns the name written, or nothing.
+std::optional<std::string> saveSchematic(const ObjectEntry& entry, const AppState& state,
+                                         const SchematicOptions& options, UserInterface& ui);
 
 // The network cut into pages of `width` x `height` points on which no text is smaller than
 // `minFontSize` points: the first page from the battery, every further page a subtree cut off a page

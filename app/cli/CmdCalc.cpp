@@ -44,7 +44,7 @@ struct CalcOptions {
     std::optional<std::string> textReport; // "Печать" of "Участки", text file type, this name
     std::optional<std::string> docxReport; // "Печать" of "Участки", Word file type, this name
     std::optional<std::string> massReport; // "Печать" of "Объект", this name
-    std::optional<std::string> schematic;  // the network drawn after the run: NAME.svg, .pdf or .png
+    std::vector<std::string> schematics;   // the network drawn after the run: NAME.svg, .pdf or .png
 };
 
 std::optional<long long> parseWhole(const std::string& text) {
@@ -87,7 +87,7 @@ std::optional<CalcOptions> parseOptions(const std::vector<std::string>& args) {
         } else if (a == "--mass-report" && i + 1 < args.size()) {
             o.massReport = args[++i];
         } else if (a == "--schematic" && i + 1 < args.size() && drawingFormatOf(args[i + 1])) {
-            o.schematic = args[++i];
+            o.schematics.push_back(args[++i]);
         } else {
             return std::nullopt;
         }
@@ -273,7 +273,7 @@ int commandCalc(const std::vector<std::string>& args) {
 
     // The schematic of the network after the run, with its figures when the run succeeded and the
     // section a check's message names highlighted.
-    if (o.schematic) {
+    if (!o.schematics.empty()) {
         SchematicOptions schematic;
         schematic.moduleTypeText = hydraulicReportInputs(editor).moduleTypeText;
         schematic.figures = editor.workingCopy().header.hydraulicsDone != 0;
@@ -283,11 +283,13 @@ int commandCalc(const std::vector<std::string>& args) {
                 if (schematic.highlight.battery || schematic.highlight.section)
                     break;
             }
-        try {
-            writeSchematic(editor.workingCopy(), state, schematic, *o.schematic);
-        } catch (const VelkorError& e) {
-            std::fprintf(stderr, "velkor-cli: %s\n", e.what());
-            status = kExitBadInput;
+        for (const std::string& file : o.schematics) {
+            try {
+                writeSchematic(editor.workingCopy(), state, schematic, file);
+            } catch (const VelkorError& e) {
+                std::fprintf(stderr, "velkor-cli: %s\n", e.what());
+                status = kExitBadInput;
+            }
         }
     }
 

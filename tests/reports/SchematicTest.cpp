@@ -58,9 +58,9 @@ ObjectEntry bigObject(int leaves) {
         open.erase(open.begin() + static_cast<std::ptrdiff_t>(k));
         s->fittings = std::vector<FitingUse>{test::tee()};
         for (int c = 0; c < 2; ++c) {
-            open.push_back(&test::addChild(*s, test::makeSection(++number, "Участок", 1.5 + number % 4, 20)));
-        }
-    }
+            ++number;
+            open.push_back(&test::addChild(*s, test::makeSection(number, "Участок", 1.5 + number % 4, 20)));
+        }    }
     for (SectionRecord* s : open)
         s->fittings = std::vector<FitingUse>{test::fiting(1, 2), test::nozzle(0, 1e5 + s->number)};
     return e;
@@ -142,9 +142,32 @@ TEST(Schematic, PdfAndPngAreWrittenAndOtherNamesRefused) {
     writeSchematic(e, test::reportState(kAccessUser), {}, (dir / "a.PNG").string());
     EXPECT_EQ(readWholeFile(dir / "a.pdf").value().substr(0, 5), "%PDF-");
     EXPECT_EQ(readWholeFile(dir / "a.PNG").value().substr(1, 3), "PNG");
-    EXPECT_THROW(writeSchematic(e, test::reportState(kAccessUser), {}, (dir / "a.jpg").string()), VelkorError);
+    EXPECT_THROW(writeSchematic(e, test::reportState(kAccessUser), {}, (dir / "a.jpg").string()),
+                 VelkorError);
     EXPECT_THROW(writeSchematic(e, test::reportState(kAccessUser), {}, (dir / "none" / "a.svg").string()),
                  VelkorError);
+}
+
+TEST(Schematic, SaveAsksForTheFileAndTakesTheFormatOfTheChosenType) {
+    const ObjectEntry e = test::reportObject();
+    test::TempDir dir;
+    RecordingUi ui;
+    ui.fileChoices.push_back(FileChoice{(dir / "plan").string(), 2});
+    ui.fileChoices.push_back(FileChoice{(dir / "plan.png").string(), 3});
+    ui.fileChoices.push_back(FileChoice{(dir / "plan.png").string(), 1});
+    EXPECT_EQ(saveSchematic(e, test::reportState(kAccessUser), {}, ui), (dir / "plan.pdf").string());
+    EXPECT_EQ(saveSchematic(e, test::reportState(kAccessUser), {}, ui), (dir / "plan.png").string());
+    EXPECT_EQ(saveSchematic(e, test::reportState(kAccessUser), {}, ui), (dir / "plan.png.svg").string());
+    EXPECT_EQ(readWholeFile(dir / "plan.pdf").value().substr(0, 5), "%PDF-");
+    EXPECT_EQ(readWholeFile(dir / "plan.png").value().substr(1, 3), "PNG");
+    EXPECT_NE(readWholeFile(dir / "plan.png.svg").value().find("<svg"), std::string::npos);
+    EXPECT_EQ(ui.events.size(), 3u); // three dialogs, no message
+    // A cancel writes nothing; a folder that does not exist is reported.
+    EXPECT_EQ(saveSchematic(e, test::reportState(kAccessUser), {}, ui), std::nullopt);
+    ui.fileChoices.push_back(FileChoice{(dir / "none" / "plan.svg").string(), 1});
+    EXPECT_EQ(saveSchematic(e, test::reportState(kAccessUser), {}, ui), std::nullopt);
+    ASSERT_FALSE(ui.texts().empty());
+    EXPECT_NE(ui.texts().back().find("none/plan.svg"), std::string::npos);
 }
 
 TEST(Schematic, AChecksMessageNamesWhatIsHighlighted) {
@@ -158,13 +181,14 @@ TEST(Schematic, AChecksMessageNamesWhatIsHighlighted) {
         const SectionRecord* section;
         bool battery;
     };
-    for (const Case& c : {Case{"Участок №4 должен иметь насадок", s4, false},
-                          Case{"Узел №3 может иметь только 1 тройник", s3, false},
-                          Case{"Участок №1: отсутствует список зон, которые обслуживает данный участок", s1, false},
-                          Case{"Участок №9 должен иметь насадок", nullptr, false},
-                          Case{"Для батареи должен быть указан рукав высокого давления.", nullptr, true},
-                          Case{"Количество баллонов - один. Коллектор должен отсутствовать.", nullptr, true},
-                          Case{"Слишком большой объем трубопроводов!", nullptr, false}}) {
+    for (const Case& c :
+         {Case{"Участок №4 должен иметь насадок", s4, false},
+          Case{"Узел №3 может иметь только 1 тройник", s3, false},
+          Case{"Участок №1: отсутствует список зон, которые обслуживает данный участок", s1, false},
+          Case{"Участок №9 должен иметь насадок", nullptr, false},
+          Case{"Для батареи должен быть указан рукав высокого давления.", nullptr, true},
+          Case{"Количество баллонов - один. Коллектор должен отсутствовать.", nullptr, true},
+          Case{"Слишком большой объем трубопроводов!", nullptr, false}}) {
         const SchematicHighlight h = highlightNamedIn(c.message, net);
         EXPECT_EQ(h.section, c.section) << c.message;
         EXPECT_EQ(h.battery, c.battery) << c.message;
@@ -219,8 +243,9 @@ TEST(Schematic, ALargeNetworkIsCutIntoPagesWithNoTextBelowSixPoints) {
     for (const auto& [s, count] : nozzles)
         ASSERT_EQ(count, 1) << s->number;
     // A small network stays on one page.
-    EXPECT_EQ(schematicPages(test::reportObject(), test::reportState(kAccessUser), {}, width, height, 6).size(),
-              1u);
+    EXPECT_EQ(
+        schematicPages(test::reportObject(), test::reportState(kAccessUser), {}, width, height, 6).size(),
+        1u);
 }
 
 json readPictures(const std::filesystem::path& file) {
@@ -248,7 +273,8 @@ TEST(Schematic, TheWordReportEndsWithThePictureAt300Dpi) {
     EXPECT_NEAR(small[0].at("pixels")[0].get<double>(), small[0].at("width").get<double>() / 72 * 300, 2);
     EXPECT_NEAR(small[0].at("pixels")[1].get<double>(), small[0].at("height").get<double>() / 72 * 300, 2);
 
-    writeHydraulicReport(bigObject(300), test::reportState(kAccessAdmin), "МПА-80", ui, (dir / "big").string());
+    writeHydraulicReport(bigObject(300), test::reportState(kAccessAdmin), "МПА-80", ui,
+                         (dir / "big").string());
     ASSERT_TRUE(ui.texts().empty()) << ui.texts().front();
     const json big = readPictures(dir / "big.docx");
     ASSERT_GT(big.size(), 1u);
