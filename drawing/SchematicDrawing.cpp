@@ -8,8 +8,8 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <iterator>
 #include <memory>
 #include <sstream>
@@ -127,6 +127,36 @@ void setColour(cairo_t* cr, bool highlighted) {
     cairo_set_source_rgb(cr, c[0], c[1], c[2]);
 }
 
+// The texts of one colour and weight, as glyphs in one call: a vector surface then writes one group for
+// them all instead of one per text, which keeps a large network's SVG small and quick.
+void showTexts(cairo_t* cr, const SchematicScene& scene, bool highlighted, bool bold) {
+    std::vector<cairo_glyph_t> glyphs;
+    double size = -1;
+    auto flush = [&] {
+        if (!glyphs.empty())
+            cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
+        glyphs.clear();
+    };
+    for (const SchematicText& t : scene.texts) {
+        if (t.highlighted != highlighted || t.bold != bold || t.text.empty())
+            continue;
+        if (t.size != size) {
+            flush();
+            useFont(cr, bold, t.size);
+            size = t.size;
+        }
+        cairo_glyph_t* some = nullptr;
+        int count = 0;
+        cairo_scaled_font_t* font = cairo_get_scaled_font(cr);
+        if (cairo_scaled_font_text_to_glyphs(font, t.x, t.y + metrics().ascent(t.size, t.bold), t.text.data(),
+                                             static_cast<int>(t.text.size()), &some, &count, nullptr, nullptr,
+                                             nullptr) == CAIRO_STATUS_SUCCESS)
+            glyphs.insert(glyphs.end(), some, some + count);
+        cairo_glyph_free(some);
+    }
+    flush();
+}
+
 // Draws the scene on a context whose unit is one point.
 void paint(cairo_t* cr, const SchematicScene& scene) {
     unhinted(cr);
@@ -167,20 +197,8 @@ void paint(cairo_t* cr, const SchematicScene& scene) {
             cairo_arc(cr, d.x, d.y, d.radius, 0, 2 * M_PI);
         }
         cairo_fill(cr);
-        for (int bold = 0; bold < 2; ++bold) {
-            bool chosen = false;
-            for (const SchematicText& t : scene.texts) {
-                if (t.highlighted != hl || t.bold != (bold == 1) || t.text.empty())
-                    continue;
-                if (!chosen) {
-                    useFont(cr, bold == 1, t.size);
-                    chosen = true;
-                }
-                cairo_set_font_size(cr, t.size);
-                cairo_move_to(cr, t.x, t.y + metrics().ascent(t.size, t.bold));
-                cairo_show_text(cr, t.text.c_str());
-            }
-        }
+        for (int bold = 0; bold < 2; ++bold)
+            showTexts(cr, scene, hl, bold == 1);
     }
 }
 
@@ -241,11 +259,19 @@ void addSvgTextLayer(const SchematicScene& scene, std::string& svg) {
     std::string layer = "<g id=\"texts\" fill-opacity=\"0\" font-family=\"";
     layer += kSchematicFont;
     layer += "\">\n";
-    char number[128];
+    auto number = [&layer](double v) {
+        char buffer[32];
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, 2);
+        layer.append(buffer, result.ptr);
+    };
     for (const SchematicText& t : scene.texts) {
-        std::snprintf(number, sizeof number, "<text x=\"%.2f\" y=\"%.2f\" font-size=\"%.2f\"%s>", t.x,
-                      t.y + metrics().ascent(t.size, t.bold), t.size, t.bold ? " font-weight=\"bold\"" : "");
-        layer += number;
+        layer += "<text x=\"";
+        number(t.x);
+        layer += "\" y=\"";
+        number(t.y + metrics().ascent(t.size, t.bold));
+        layer += "\" font-size=\"";
+        number(t.size);
+        layer += t.bold ? "\" font-weight=\"bold\">" : "\">";
         escapeXml(layer, t.text);
         layer += "</text>\n";
     }
@@ -306,6 +332,13 @@ std::optional<DrawingFormat> drawingFormatOf(const std::string& fileName) {
     return std::nullopt;
 }
 
+std::string drawingSvg(const SchematicScene& scene) {
+    std::string bytes;
+    drawVector(scene, DrawingFormat::Svg, bytes);
+    addSvgTextLayer(scene, bytes);
+    return bytes;
+}
+
 std::string drawingPng(const SchematicScene& scene, double dpi) {
     cairo_surface_t* surface = rasterise(scene, fittedScale(scene, dpi / kPointsPerInch));
     std::string bytes;
@@ -336,10 +369,10 @@ void writeDrawing(const SchematicScene& scene, DrawingFormat format, const std::
     std::string bytes;
     if (format == DrawingFormat::Png) {
         bytes = drawingPng(scene, pngDpi);
+    } else if (format == DrawingFormat::Svg) {
+        bytes = drawingSvg(scene);
     } else {
         drawVector(scene, format, bytes);
-        if (format == DrawingFormat::Svg)
-            addSvgTextLayer(scene, bytes);
     }
     writeFile(fileName, bytes);
 }

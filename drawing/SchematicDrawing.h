@@ -32,6 +32,9 @@ std::optional<DrawingFormat> drawingFormatOf(const std::string& fileName);
 void writeDrawing(const SchematicScene& scene, DrawingFormat format, const std::string& fileName,
                   double pngDpi = 144);
 
+// The SVG document of the scene, with its text layer (as writeDrawing writes it).
+std::string drawingSvg(const SchematicScene& scene);
+
 // The PNG image of the scene at the resolution, as the bytes of a .png file.
 std::string drawingPng(const SchematicScene& scene, double dpi);
 

@@ -119,10 +119,13 @@ SchematicInput schematicInput(const ObjectEntry& entry, const AppState& state,
 
 // ---- pages ----
 
-// What the cutting needs to know of one subtree, in points and levels, with its own cuts made.
+// What the cutting needs to know of one subtree, with its own cuts made: the width of each of its rows
+// of labels and symbols (points, its head's row first). The layout packs subtrees closer than their
+// widest rows put side by side, so the widest row is a close estimate of the width it takes.
 struct Extent {
-    double width = 0;
-    int levels = 0;
+    std::vector<double> rows;
+    double width() const { return rows.empty() ? 0 : *std::max_element(rows.begin(), rows.end()); }
+    int levels() const { return static_cast<int>(rows.size()); }
 };
 
 class Paginator final {
@@ -131,21 +134,21 @@ public:
               double stubWidth)
         : m_style(style), m_maxWidth(maxWidth), m_maxLevels(maxLevels), m_stubWidth(stubWidth) {
         for (const SchematicNode& node : whole.nodes) {
-            if (!node.section)
-                continue;
-            double& w = m_own[node.section];
-            w = std::max(w, node.box.width);
+            if (node.part == SchematicPart::Section)
+                m_label[node.section] = node.box.width;
+            else if (node.part == SchematicPart::Nozzle)
+                m_nozzle[node.section] = node.box.width;
         }
     }
 
-    // Cuts below `root` until its subtree fits one page with `reserved` levels above it; the roots of the
-    // subtrees cut off are appended to `pageRoots` bottom-up.
+    // Cuts below `section` until its subtree fits one page with `reserved` levels above it; the heads of
+    // the subtrees cut off are kept in cuts(), deepest first.
     Extent fit(const SectionRecord& section, int reserved) {
-        const auto own = m_own.find(&section);
-        const double ownWidth = own == m_own.end() ? 0 : own->second;
+        Extent e{{width(m_label, &section)}};
         if (!section.children || section.children->empty()) {
-            const bool nozzle = m_nozzles.count(&section) > 0;
-            return {ownWidth, nozzle ? 2 : 1};
+            if (m_nozzle.count(&section))
+                e.rows.push_back(m_nozzle.at(&section));
+            return e;
         }
         struct Child {
             const SectionRecord* section;
@@ -158,55 +161,63 @@ public:
         for (const auto& child : *section.children) {
             if (!child)
                 continue;
-            const auto childOwn = m_own.find(child.get());
-            const Extent cutExtent{std::max(m_stubWidth, childOwn == m_own.end() ? 0 : childOwn->second), 2};
             const bool cuttable = child->children && !child->children->empty();
-            children.push_back({child.get(), fit(*child, 1), cutExtent, cuttable, false});
+            children.push_back(
+                {child.get(), fit(*child, 1), Extent{{width(m_label, child.get()), m_stubWidth}}, cuttable, false});
         }
         auto total = [&] {
-            Extent e{0, 0};
+            Extent t{{e.rows[0]}};
+            std::vector<int> counts;
             for (const Child& c : children) {
                 const Extent& x = c.cut ? c.cutExtent : c.extent;
-                e.width += x.width + m_style.gapX;
-                e.levels = std::max(e.levels, x.levels);
+                if (t.rows.size() < x.rows.size() + 1) {
+                    t.rows.resize(x.rows.size() + 1, 0.0);
+                    counts.resize(x.rows.size() + 1, 0);
+                }
+                for (std::size_t d = 0; d < x.rows.size(); ++d) {
+                    t.rows[d + 1] += x.rows[d] + (counts[d + 1] ? m_style.gapX : 0);
+                    ++counts[d + 1];
+                }
             }
-            e.width = std::max(ownWidth, e.width - m_style.gapX);
-            e.levels += 1;
-            return e;
+            return t;
         };
-        // The widest (or deepest) subtrees go to pages of their own until this one fits.
+        // The widest (or deepest) subtrees go to pages of their own until this one fits: cutting the
+        // largest parts first gives the fewest pages when widths add up (Kundu and Misra).
         for (;;) {
-            const Extent e = total();
-            if (e.width <= m_maxWidth && e.levels + reserved <= m_maxLevels)
-                break;
+            const Extent t = total();
+            const bool tooWide = t.width() > m_maxWidth;
+            if (!tooWide && t.levels() + reserved <= m_maxLevels)
+                return t;
             Child* worst = nullptr;
-            const bool tooWide = e.width > m_maxWidth;
             for (Child& c : children) {
                 if (c.cut || !c.cuttable)
                     continue;
-                if (!worst ||
-                    (tooWide ? c.extent.width > worst->extent.width : c.extent.levels > worst->extent.levels))
+                if (!worst || (tooWide ? c.extent.width() > worst->extent.width()
+                                       : c.extent.levels() > worst->extent.levels()))
                     worst = &c;
             }
-            if (!worst || (tooWide ? worst->extent.width <= worst->cutExtent.width
-                                   : worst->extent.levels <= worst->cutExtent.levels))
-                break; // nothing left to cut: the page is drawn smaller
+            if (!worst || (tooWide ? worst->extent.width() <= worst->cutExtent.width()
+                                   : worst->extent.levels() <= worst->cutExtent.levels()))
+                return t; // nothing left to cut: the page is drawn smaller
             worst->cut = true;
             m_cuts.push_back(worst->section);
         }
-        return total();
     }
 
-    void markNozzle(const SectionRecord* s) { m_nozzles[s] = true; }
     const std::vector<const SectionRecord*>& cuts() const { return m_cuts; }
 
 private:
+    static double width(const std::unordered_map<const SectionRecord*, double>& of, const SectionRecord* s) {
+        const auto found = of.find(s);
+        return found == of.end() ? 0 : found->second;
+    }
+
     const SchematicStyle& m_style;
     double m_maxWidth;
     int m_maxLevels;
     double m_stubWidth;
-    std::unordered_map<const SectionRecord*, double> m_own;
-    std::unordered_map<const SectionRecord*, bool> m_nozzles;
+    std::unordered_map<const SectionRecord*, double> m_label;
+    std::unordered_map<const SectionRecord*, double> m_nozzle;
     std::vector<const SectionRecord*> m_cuts;
 };
 
@@ -221,6 +232,61 @@ void collectCutsBelow(const SectionRecord& s, const std::unordered_map<const Sec
         for (const auto& c : *s.children)
             if (c)
                 collectCutsBelow(*c, heads, page, found, false);
+}
+
+// The pages of a network cut so that each subtree fits `maxWidth` x `maxLevels`: the battery's page first,
+// then every subtree cut off, in the order in which the pages before it meet them.
+std::vector<SchematicScene> cutIntoPages(const BatareyRecord& network, const SchematicScene& whole,
+                                         const SchematicInput& input, const MeasureText& measure,
+                                         const SchematicStyle& style, double maxWidth, int maxLevels,
+                                         double stubWidth) {
+    Paginator paginator(whole, style, maxWidth, maxLevels, stubWidth);
+    // The battery's page has the battery's level above the top-level sections.
+    for (const auto& top : *network.sections)
+        if (top)
+            paginator.fit(*top, 1);
+    std::unordered_map<const SectionRecord*, int> heads;
+    for (const SectionRecord* s : paginator.cuts())
+        heads[s] = 0;
+    struct Page {
+        const SectionRecord* root; // nullptr: the battery's page
+        int from;                  // the page it continues, from 1
+    };
+    std::vector<Page> order{{nullptr, 0}};
+    std::unordered_map<const SectionRecord*, int> pageOf; // head -> its page number
+    for (std::size_t p = 0; p < order.size(); ++p) {
+        std::vector<std::pair<const SectionRecord*, int>> found;
+        if (order[p].root) {
+            collectCutsBelow(*order[p].root, heads, static_cast<int>(p) + 1, found, true);
+        } else {
+            for (const auto& top : *network.sections)
+                if (top)
+                    collectCutsBelow(*top, heads, 1, found, true);
+        }
+        for (const auto& [head, from] : found) {
+            order.push_back({head, from});
+            pageOf[head] = static_cast<int>(order.size());
+        }
+    }
+    // A stub stands where a cut subtree begins, in place of its head section's continuations; the head
+    // itself is drawn on both pages, its continuations only on its own page.
+    std::unordered_map<const SectionRecord*, std::string> cuts;
+    for (const Page& page : order)
+        if (page.root)
+            cuts[page.root] = "→ лист " + std::to_string(pageOf[page.root]);
+    std::vector<SchematicScene> pages;
+    for (const Page& page : order) {
+        std::unordered_map<const SectionRecord*, std::string> pageCuts = cuts;
+        SchematicInput pageInput = input;
+        if (page.root) {
+            pageCuts.erase(page.root);
+            pageInput.root = page.root;
+            pageInput.incomingMark = "с листа " + std::to_string(page.from);
+        }
+        pageInput.cuts = &pageCuts;
+        pages.push_back(layoutSchematic(pageInput, measure, style));
+    }
+    return pages;
 }
 
 } // namespace
@@ -356,63 +422,31 @@ std::vector<SchematicScene> schematicPages(const ObjectEntry& entry, const AppSt
         pages.push_back(std::move(whole));
         return pages;
     }
-    // The page in the layout's own points, and the height of its tallest level.
-    const double maxWidth = width / minScale - 2 * style.margin;
-    double tallest = 0;
+    // The page in the layout's own points, and the levels it holds at the mean height of a level.
+    int depth = 0;
     for (const SchematicNode& node : whole.nodes)
-        tallest = std::max(tallest, node.part == SchematicPart::Section ? node.clickArea.height
-                                                                        : node.box.height + 2 * style.gapY);
-    const int maxLevels = std::max(3, static_cast<int>((height / minScale - 2 * style.margin) / tallest));
+        depth = std::max(depth, node.depth + 1);
+    const double levelHeight = (whole.height - 2 * style.margin) / std::max(1, depth);
+    int maxLevels = std::max(3, static_cast<int>((height / minScale - 2 * style.margin) / levelHeight));
+    double maxWidth = width / minScale - 2 * style.margin;
     const double stubWidth = measure("→ лист 9999", style.fontSize, false).width + 2 * style.padding;
-    Paginator paginator(whole, style, maxWidth, maxLevels, stubWidth);
-    for (const SchematicNode& node : whole.nodes)
-        if (node.part == SchematicPart::Nozzle)
-            paginator.markNozzle(node.section);
-    // The battery's page has the battery's level above the top-level sections.
-    for (const auto& top : *entry.network->sections)
-        if (top)
-            paginator.fit(*top, 1);
-    // Pages in reading order: the battery's page, then each cut in the order its page meets it.
-    std::unordered_map<const SectionRecord*, int> heads;
-    for (const SectionRecord* s : paginator.cuts())
-        heads[s] = 0;
-    struct Page {
-        const SectionRecord* root; // nullptr: the battery's page
-        int from;                  // the page it continues, from 1
-    };
-    std::vector<Page> order{{nullptr, 0}};
-    std::unordered_map<const SectionRecord*, int> pageOf; // head -> its page number
-    for (std::size_t p = 0; p < order.size(); ++p) {
-        std::vector<std::pair<const SectionRecord*, int>> found;
-        if (order[p].root) {
-            collectCutsBelow(*order[p].root, heads, static_cast<int>(p) + 1, found, true);
-        } else {
-            for (const auto& top : *entry.network->sections)
-                if (top)
-                    collectCutsBelow(*top, heads, 1, found, true);
-        }
-        for (const auto& [head, from] : found) {
-            order.push_back({head, from});
-            pageOf[head] = static_cast<int>(order.size());
-        }
-    }
-    // A stub stands where a cut subtree begins, in place of its head section's continuations; the head
-    // itself is drawn on both pages, its continuations only on its own page.
-    std::unordered_map<const SectionRecord*, std::string> cuts;
-    for (const Page& page : order)
-        if (page.root)
-            cuts[page.root] = "→ лист " + std::to_string(pageOf[page.root]);
     std::vector<SchematicScene> pages;
-    for (std::size_t p = 0; p < order.size(); ++p) {
-        std::unordered_map<const SectionRecord*, std::string> pageCuts = cuts;
-        SchematicInput pageInput = input;
-        if (order[p].root) {
-            pageCuts.erase(order[p].root);
-            pageInput.root = order[p].root;
-            pageInput.incomingMark = "с листа " + std::to_string(order[p].from);
+    // The cutting estimates the widths; a page that still comes out too large makes it try again with
+    // smaller pages.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        pages = cutIntoPages(*entry.network, whole, input, measure, style, maxWidth, maxLevels, stubWidth);
+        double wide = 1;
+        double tall = 1;
+        for (const SchematicScene& page : pages) {
+            wide = std::max(wide, page.width * minScale / width);
+            tall = std::max(tall, page.height * minScale / height);
         }
-        pageInput.cuts = &pageCuts;
-        pages.push_back(layoutSchematic(pageInput, measure, style));
+        if (wide <= 1 && tall <= 1)
+            break;
+        if (wide > 1)
+            maxWidth /= wide * 1.02;
+        if (tall > 1)
+            maxLevels = std::max(3, maxLevels - 1);
     }
     return pages;
 }
