@@ -126,7 +126,11 @@ void BM_SchematicLayout(benchmark::State& st) {
         benchmark::DoNotOptimize(buildSchematic(e, state, options));
     st.SetComplexityN(st.range(0));
 }
-BENCHMARK(BM_SchematicLayout)->RangeMultiplier(4)->Range(50, 5000)->Complexity()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SchematicLayout)
+    ->RangeMultiplier(4)
+    ->Range(50, 5000)
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_SchematicLayoutAndSvg(benchmark::State& st) {
     const AppState state = benchState();
@@ -138,6 +142,10 @@ void BM_SchematicLayoutAndSvg(benchmark::State& st) {
     }
     st.SetComplexityN(st.range(0));
 }
-BENCHMARK(BM_SchematicLayoutAndSvg)->RangeMultiplier(4)->Range(50, 5000)->Complexity()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SchematicLayoutAndSvg)
+    ->RangeMultiplier(4)
+    ->Range(50, 5000)
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

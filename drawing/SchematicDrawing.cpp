@@ -279,12 +279,12 @@ void addSvgTextLayer(const SchematicScene& scene, std::string& svg) {
     svg.insert(end, layer);
 }
 
-double fittedScale(const SchematicScene& scene, double scale) {
+double fittedScale(const SchematicScene& scene, double scale, double maxPixels = kMaxImagePixels) {
     const double w = std::max(1.0, scene.width);
     const double h = std::max(1.0, scene.height);
     scale = std::min(scale, kMaxImageSide / w);
     scale = std::min(scale, kMaxImageSide / h);
-    scale = std::min(scale, std::sqrt(kMaxImagePixels / (w * h)));
+    scale = std::min(scale, std::sqrt(std::min(maxPixels, kMaxImagePixels) / (w * h)));
     return scale;
 }
 
@@ -348,8 +348,8 @@ std::string drawingPng(const SchematicScene& scene, double dpi) {
     return bytes;
 }
 
-ArgbImage drawingImage(const SchematicScene& scene, double scale) {
-    cairo_surface_t* surface = rasterise(scene, fittedScale(scene, scale));
+ArgbImage drawingImage(const SchematicScene& scene, double scale, double maxPixels) {
+    cairo_surface_t* surface = rasterise(scene, fittedScale(scene, scale, maxPixels));
     ArgbImage image;
     image.width = cairo_image_surface_get_width(surface);
     image.height = cairo_image_surface_get_height(surface);

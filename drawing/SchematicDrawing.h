@@ -46,7 +46,8 @@ struct ArgbImage {
     int stride = 0; // bytes per row
     std::vector<unsigned char> pixels;
 };
-ArgbImage drawingImage(const SchematicScene& scene, double scale);
+// A picture that would take more than `maxPixels` pixels is drawn at the scale that keeps it to them.
+ArgbImage drawingImage(const SchematicScene& scene, double scale, double maxPixels = 120e6);
 
 // The largest scale (pixels per point) at which the scene still fits in one image.
 double maxImageScale(const SchematicScene& scene);

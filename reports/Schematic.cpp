@@ -162,8 +162,8 @@ public:
             if (!child)
                 continue;
             const bool cuttable = child->children && !child->children->empty();
-            children.push_back(
-                {child.get(), fit(*child, 1), Extent{{width(m_label, child.get()), m_stubWidth}}, cuttable, false});
+            children.push_back({child.get(), fit(*child, 1),
+                                Extent{{width(m_label, child.get()), m_stubWidth}}, cuttable, false});
         }
         auto total = [&] {
             Extent t{{e.rows[0]}};

@@ -21,6 +21,8 @@ namespace {
 constexpr double kMinZoom = 0.05;
 constexpr double kMaxZoom = 8;
 constexpr double kZoomStep = 1.25;
+// The most pixels the picture takes in memory; a huge network zoomed in stops growing there.
+constexpr double kMaxPixels = 24e6;
 } // namespace
 
 // The picture itself: paints the drawn image and reports clicks in its own coordinates.
@@ -147,12 +149,14 @@ void SchematicView::redraw() {
         return;
     }
     const double dpr = std::max(1.0, devicePixelRatioF());
-    const velkor::ArgbImage drawn = velkor::drawingImage(m_scene, m_zoom * dpr);
+    const velkor::ArgbImage drawn = velkor::drawingImage(m_scene, m_zoom * dpr, kMaxPixels);
     QImage image(drawn.pixels.data(), drawn.width, drawn.height, drawn.stride,
                  QImage::Format_ARGB32_Premultiplied);
     m_image = image.copy();
     m_image.setDevicePixelRatio(dpr);
     m_drawnScale = drawn.width / dpr / std::max(1.0, m_scene.width);
+    // A picture too large to draw at the zoom asked for stays at the largest one it can have.
+    m_zoom = std::min(m_zoom, m_drawnScale);
     m_canvas->setImage(&m_image);
 }
 

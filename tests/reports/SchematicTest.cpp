@@ -60,7 +60,8 @@ ObjectEntry bigObject(int leaves) {
         for (int c = 0; c < 2; ++c) {
             ++number;
             open.push_back(&test::addChild(*s, test::makeSection(number, "Участок", 1.5 + number % 4, 20)));
-        }    }
+        }
+    }
     for (SectionRecord* s : open)
         s->fittings = std::vector<FitingUse>{test::fiting(1, 2), test::nozzle(0, 1e5 + s->number)};
     return e;

@@ -126,6 +126,49 @@ TEST_F(SchematicViewTest, WithoutAnObjectNothingIsDrawnOrSaved) {
     EXPECT_EQ(spy.count(), 0);
 }
 
+TEST_F(SchematicViewTest, AThousandNozzlesFitTheWindowAndStillAnswerClicks) {
+    // Section No. 1 with ten branches, each a tee chain of a hundred sections with a nozzle at every end.
+    ObjectEntry big = test::reportObject();
+    SectionRecord& top = *big.network->sections->front();
+    top.children.emplace();
+    std::int32_t number = 1;
+    std::vector<const SectionRecord*> ends;
+    for (int branch = 0; branch < 10; ++branch) {
+        top.children->push_back(test::section(++number, "x"));
+        SectionRecord* s = top.children->back().get();
+        for (int k = 0; k < 100; ++k) {
+            s->children.emplace();
+            s->children->push_back(test::section(++number, "x"));
+            s->children->back()->fittings = std::vector<FitingUse>{test::nozzle(0, 1e5)};
+            ends.push_back(s->children->back().get());
+            if (k < 99) {
+                s->children->push_back(test::section(++number, "x"));
+                s = s->children->back().get();
+            }
+        }
+    }
+    view.setNetwork(&big, &state, options);
+    QTest::mouseClick(button("SchematicFit"), Qt::LeftButton);
+    const QSize area = view.findChild<QScrollArea*>(QStringLiteral("SchematicScroll"))->viewport()->size();
+    EXPECT_LE(canvas()->width(), area.width());
+    EXPECT_LE(canvas()->height(), area.height());
+    // Zoomed in as far as it goes, the picture stays within its memory and a click finds its nozzle.
+    for (int i = 0, width = -1; i < 40 && canvas()->width() != width; ++i) {
+        width = canvas()->width();
+        QTest::mouseClick(button("SchematicZoomIn"), Qt::LeftButton);
+    }
+    EXPECT_LE(static_cast<double>(view.image().width()) * view.image().height(), 24e6 + 1e5);
+    QSignalSpy spy(&view, &SchematicView::nodeClicked);
+    const SectionRecord* end = ends[537];
+    QScrollArea* scroll = view.findChild<QScrollArea*>(QStringLiteral("SchematicScroll"));
+    const QPoint p = view.positionOf(end);
+    scroll->ensureVisible(p.x(), p.y());
+    QTest::mouseClick(canvas(), Qt::LeftButton, {}, p);
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.takeFirst().at(0).value<const SectionRecord*>(), end);
+    view.setNetwork(&entry, &state, options);
+}
+
 TEST_F(SchematicViewTest, EveryControlHasAnAccessibleName) {
     for (const char* name : {"SchematicZoomIn", "SchematicZoomOut", "SchematicFit", "SchematicSave"}) {
         QAccessibleInterface* a = QAccessible::queryAccessibleInterface(button(name));
