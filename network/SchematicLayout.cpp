@@ -286,7 +286,8 @@ private:
                 Item& child = m_items[w];
                 if (hasLeftSibling(w)) {
                     child.prelim = m_items[w - 1].prelim + distance(w - 1, w);
-                    child.mod = child.prelim - child.mid;
+                    if (child.childCount)
+                        child.mod = child.prelim - child.mid;
                 } else {
                     child.prelim = child.mid;
                 }

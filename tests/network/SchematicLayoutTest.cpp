@@ -152,6 +152,10 @@ struct Shape {
     std::function<Tree()> make;
 };
 
+void PrintTo(const Shape& shape, std::ostream* os) {
+    *os << shape.name;
+}
+
 class SchematicLayoutShapes : public ::testing::TestWithParam<Shape> {};
 
 TEST_P(SchematicLayoutShapes, IsTidy) {
