@@ -2,6 +2,7 @@
 #include "CliSupport.h"
 #include "DocxReader.h"
 #include "TestSupport.h"
+#include "core/SafeFile.h"
 #include "editor/EditorTestSupport.h"
 #include "editor/Startup.h"
 #include "objects/ObjectFile.h"
@@ -47,10 +48,38 @@ TEST(CliSchematic, DrawsTheNetworkWithTheFiguresTheReportPrints) {
     EXPECT_TRUE(std::filesystem::file_size(dir / "net.pdf") > 100);
 }
 
+TEST(CliSchematic, WhatACheckNamesIsDrawnHighlighted) {
+    test::TempDir dir;
+    {
+        test::CurrentDir here(dir.path());
+        RecordingUi ui;
+        AppState state;
+        ASSERT_TRUE(startUp(state, ui));
+        ObjectList list;
+        list.push_back(test::calculatedOneModuleObject(state));
+        saveObjects(dir / "objects.vlk", list);
+    }
+    // The highlight colour of the drawing, as cairo writes it into the SVG.
+    constexpr const char* kHighlight = "rgb(85%,5%,5%)";
+    const auto good = test::runCli(dir.path(), "calc objects.vlk 1 --schematic good.svg");
+    ASSERT_EQ(good.status, 0) << good.err;
+    EXPECT_EQ(readWholeFile(dir / "good.svg").value_or("").find(kHighlight), std::string::npos);
+    // Three modules and no collector: the check names the battery, which is drawn highlighted, and the
+    // nozzle shows no figures.
+    const auto bad = test::runCli(dir.path(), "calc objects.vlk 1 --modules 3 --schematic bad.svg");
+    ASSERT_EQ(bad.status, 0) << bad.err;
+    ASSERT_FALSE(bad.json["messages"].empty());
+    EXPECT_EQ(bad.json["messages"][0], "Количество баллонов больше одного. Обязательно наличие коллектора.");
+    const std::string svg = readWholeFile(dir / "bad.svg").value_or("");
+    EXPECT_NE(svg.find(kHighlight), std::string::npos);
+    EXPECT_NE(svg.find(">Батарея: "), std::string::npos);
+    EXPECT_EQ(svg.find(" кг<"), std::string::npos);
+}
+
 TEST(CliSchematic, AnUnknownFormatIsAUsageError) {
     test::TempDir dir;
     const auto run = test::runCli(dir.path(), "calc objects.vlk 1 --schematic net.jpg");
-    EXPECT_NE(run.status, 0);
+    EXPECT_EQ(run.status, 2);
     EXPECT_FALSE(std::filesystem::exists(dir / "net.jpg"));
 }
 
