@@ -145,7 +145,7 @@ public:
     // the subtrees cut off are kept in cuts(), deepest first.
     Extent fit(const SectionRecord& section, int reserved) {
         Extent e{{width(m_label, &section)}};
-        if (!section.children || section.children->empty()) {
+        if (!section.children || section.children->size() == 0) {
             if (m_nozzle.count(&section))
                 e.rows.push_back(m_nozzle.at(&section));
             return e;
@@ -161,7 +161,7 @@ public:
         for (const auto& child : *section.children) {
             if (!child)
                 continue;
-            const bool cuttable = child->children && !child->children->empty();
+            const bool cuttable = child->children && child->children->size() > 0;
             children.push_back({child.get(), fit(*child, 1),
                                 Extent{{width(m_label, child.get()), m_stubWidth}}, cuttable, false});
         }
@@ -345,9 +345,9 @@ SchematicHighlight highlightNamedIn(std::string_view message, const BatareyRecor
         // Depth first, as the checks walk the network: the first section with that number.
         std::vector<const SectionRecord*> stack;
         if (network.sections)
-            for (auto it = network.sections->rbegin(); it != network.sections->rend(); ++it)
-                if (*it)
-                    stack.push_back(it->get());
+            for (std::size_t i = network.sections->size(); i-- > 0;)
+                if ((*network.sections)[i])
+                    stack.push_back((*network.sections)[i].get());
         while (!stack.empty()) {
             const SectionRecord* s = stack.back();
             stack.pop_back();
@@ -356,9 +356,9 @@ SchematicHighlight highlightNamedIn(std::string_view message, const BatareyRecor
                 return h;
             }
             if (s->children)
-                for (auto it = s->children->rbegin(); it != s->children->rend(); ++it)
-                    if (*it)
-                        stack.push_back(it->get());
+                for (std::size_t i = s->children->size(); i-- > 0;)
+                    if ((*s->children)[i])
+                        stack.push_back((*s->children)[i].get());
         }
         return h;
     }

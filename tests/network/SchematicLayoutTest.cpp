@@ -24,7 +24,7 @@ SectionMarks marksOf(const SectionRecord& s) {
     SectionMarks m;
     m.title = "№" + std::to_string(s.number);
     m.lines = {std::to_string(s.number % 7) + ".5 м", std::to_string(15 + s.number % 3 * 5) + " мм"};
-    const bool end = !s.children || s.children->empty();
+    const bool end = !s.children || s.children->size() == 0;
     m.tee = s.children && s.children->size() > 1;
     if (s.number % 5 == 0)
         m.fittings = "2a";
@@ -53,7 +53,7 @@ Tree grow(int count, const std::function<int(int made)>& pick) {
     }
     t.sections = count + 1;
     for (SectionRecord* s : made)
-        t.ends += !s->children || s->children->empty();
+        t.ends += !s->children || s->children->size() == 0;
     return t;
 }
 
@@ -131,7 +131,7 @@ void expectTidy(const Tree& t, const SchematicScene& scene) {
         EXPECT_GE(node->box.x, 0);
         EXPECT_LE(node->box.x + node->box.width, scene.width + 1e-9);
         EXPECT_LE(node->box.y + node->box.height, scene.height + 1e-9);
-        if (!s->children || s->children->empty())
+        if (!s->children || s->children->size() == 0)
             continue;
         const SchematicNode* first = nodeOf.at((*s->children)[0].get());
         const SchematicNode* last = nodeOf.at(s->children->back().get());

@@ -118,7 +118,7 @@ TEST(Schematic, TheSvgCarriesEverySectionsLabel) {
     std::map<std::string, int> texts;
     for (const auto& node : svg.select_nodes("//text"))
         ++texts[node.node().text().get()];
-    std::vector<const SectionRecord*> stack{e.network->sections->front().get()};
+    std::vector<const SectionRecord*> stack{(*e.network->sections)[0].get()};
     int sections = 0;
     while (!stack.empty()) {
         const SectionRecord* s = stack.back();
@@ -174,7 +174,7 @@ TEST(Schematic, SaveAsksForTheFileAndTakesTheFormatOfTheChosenType) {
 TEST(Schematic, AChecksMessageNamesWhatIsHighlighted) {
     const ObjectEntry e = test::reportObject();
     const BatareyRecord& net = *e.network;
-    const SectionRecord* s1 = net.sections->front().get();
+    const SectionRecord* s1 = (*net.sections)[0].get();
     const SectionRecord* s3 = (*s1->children)[1].get();
     const SectionRecord* s4 = (*s3->children)[0].get();
     struct Case {

@@ -28,7 +28,7 @@ protected:
     QWidget* canvas() { return view.findChild<QWidget*>(QStringLiteral("SchematicImage")); }
     QToolButton* button(const char* name) { return view.findChild<QToolButton*>(QString::fromLatin1(name)); }
     const SectionRecord* section(std::size_t child) {
-        return (*entry.network->sections->front()->children)[child].get();
+        return (*(*entry.network->sections)[0]->children)[child].get();
     }
 
     // Pixels of the highlight colour (clearly red) inside the label of a section, as the scene places it.
@@ -129,7 +129,7 @@ TEST_F(SchematicViewTest, WithoutAnObjectNothingIsDrawnOrSaved) {
 TEST_F(SchematicViewTest, AThousandNozzlesFitTheWindowAndStillAnswerClicks) {
     // Section No. 1 with ten branches, each a tee chain of a hundred sections with a nozzle at every end.
     ObjectEntry big = test::reportObject();
-    SectionRecord& top = *big.network->sections->front();
+    SectionRecord& top = *(*big.network->sections)[0];
     top.children.emplace();
     std::int32_t number = 1;
     std::vector<const SectionRecord*> ends;
