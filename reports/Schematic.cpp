@@ -4,6 +4,7 @@
 #include "core/Errors.h"
 #include "core/File1.h"
 #include "core/UserInterface.h"
+#include "editor/ObjectEditorModel.h"
 #include "reports/ResultFigures.h"
 
 #include <algorithm>
@@ -322,6 +323,13 @@ SectionMarks schematicSectionMarks(const SectionRecord& s, const std::vector<Fit
         m.nozzleLines.push_back(zoneName(zones, nozzle->zoneIndex));
     }
     return m;
+}
+
+SchematicOptions schematicOptions(const ObjectEditorModel& editor) {
+    SchematicOptions options;
+    options.moduleTypeText = editor.moduleText();
+    options.figures = editor.workingCopy().header.hydraulicsDone != 0;
+    return options;
 }
 
 SchematicHighlight highlightNamedIn(std::string_view message, const BatareyRecord& network) {

@@ -15,6 +15,7 @@
 
 namespace velkor {
 
+class ObjectEditorModel;
 class UserInterface;
 
 // What is highlighted: the battery, or one section (with its nozzle).
@@ -33,6 +34,10 @@ struct SchematicOptions {
     bool figures = false;         // the nozzles' figures of the last hydraulic calculation
     SchematicHighlight highlight; // drawn in the highlight colour
 };
+
+// What the object editor's schematic shows now: the module type box's text, and the figures when the
+// working copy's hydraulic results are done.
+SchematicOptions schematicOptions(const ObjectEditorModel& editor);
 
 // The texts of one section as the schematic shows them.
 SectionMarks schematicSectionMarks(const SectionRecord& section, const std::vector<FitingRecord>& fitingList,

@@ -274,9 +274,7 @@ int commandCalc(const std::vector<std::string>& args) {
     // The schematic of the network after the run, with its figures when the run succeeded and the
     // section a check's message names highlighted.
     if (!o.schematics.empty()) {
-        SchematicOptions schematic;
-        schematic.moduleTypeText = hydraulicReportInputs(editor).moduleTypeText;
-        schematic.figures = editor.workingCopy().header.hydraulicsDone != 0;
+        SchematicOptions schematic = schematicOptions(editor);
         if (const BatareyRecord* network = editor.workingCopy().network.get())
             for (const std::string& text : ui.texts()) {
                 schematic.highlight = highlightNamedIn(text, *network);

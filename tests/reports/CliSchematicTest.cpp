@@ -44,6 +44,12 @@ TEST(CliSchematic, DrawsTheNetworkWithTheFiguresTheReportPrints) {
     for (const std::string& expected :
          {std::string("№1"), std::string("10 м"), std::string("20 мм"), std::string("Зона 1"), mass + " кг"})
         EXPECT_NE(std::find(texts.begin(), texts.end(), expected), texts.end()) << expected;
+    // The battery block names the module type chosen in the editor and the one module.
+    const auto battery = std::find_if(texts.begin(), texts.end(),
+                                      [](const std::string& t) { return t.rfind("Батарея: ", 0) == 0; });
+    ASSERT_NE(battery, texts.end());
+    EXPECT_EQ(battery->find('?'), std::string::npos) << *battery;
+    EXPECT_EQ(battery->substr(battery->size() - std::string(" × 1").size()), " × 1") << *battery;
     EXPECT_TRUE(std::filesystem::file_size(dir / "net.png") > 100);
     EXPECT_TRUE(std::filesystem::file_size(dir / "net.pdf") > 100);
 }
