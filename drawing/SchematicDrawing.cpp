@@ -132,6 +132,8 @@ void setColour(cairo_t* cr, bool highlighted) {
 void showTexts(cairo_t* cr, const SchematicScene& scene, bool highlighted, bool bold) {
     std::vector<cairo_glyph_t> glyphs;
     double size = -1;
+    unsigned long space = 0; // the blank's glyph draws nothing: it is left out
+    bool hasSpace = false;
     auto flush = [&] {
         if (!glyphs.empty())
             cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
@@ -144,6 +146,14 @@ void showTexts(cairo_t* cr, const SchematicScene& scene, bool highlighted, bool 
             flush();
             useFont(cr, bold, t.size);
             size = t.size;
+            cairo_glyph_t* blank = nullptr;
+            int n = 0;
+            hasSpace = cairo_scaled_font_text_to_glyphs(cairo_get_scaled_font(cr), 0, 0, " ", 1, &blank, &n,
+                                                        nullptr, nullptr, nullptr) == CAIRO_STATUS_SUCCESS &&
+                       n == 1;
+            if (hasSpace)
+                space = blank[0].index;
+            cairo_glyph_free(blank);
         }
         cairo_glyph_t* some = nullptr;
         int count = 0;
@@ -151,7 +161,9 @@ void showTexts(cairo_t* cr, const SchematicScene& scene, bool highlighted, bool 
         if (cairo_scaled_font_text_to_glyphs(font, t.x, t.y + metrics().ascent(t.size, t.bold), t.text.data(),
                                              static_cast<int>(t.text.size()), &some, &count, nullptr, nullptr,
                                              nullptr) == CAIRO_STATUS_SUCCESS)
-            glyphs.insert(glyphs.end(), some, some + count);
+            for (int g = 0; g < count; ++g)
+                if (!hasSpace || some[g].index != space)
+                    glyphs.push_back(some[g]);
         cairo_glyph_free(some);
     }
     flush();
