@@ -235,59 +235,108 @@ void collectCutsBelow(const SectionRecord& s, const std::unordered_map<const Sec
                 collectCutsBelow(*c, heads, page, found, false);
 }
 
-// The pages of a network cut so that each subtree fits `maxWidth` x `maxLevels`: the battery's page first,
-// then every subtree cut off, in the order in which the pages before it meet them.
-std::vector<SchematicScene> cutIntoPages(const BatareyRecord& network, const SchematicScene& whole,
-                                         const SchematicInput& input, const MeasureText& measure,
-                                         const SchematicStyle& style, double maxWidth, int maxLevels,
-                                         double stubWidth) {
+// The network cut into parts that each fit `maxWidth` x `maxLevels`: the battery's part first, then every
+// subtree cut off, in the order in which the parts before it meet them.
+struct Parts {
+    std::vector<const SectionRecord*> roots; // nullptr: the battery's part
+    std::vector<std::size_t> from;           // the part each one continues
+    std::vector<SchematicScene> scenes;      // laid out with the widest page numbers
+};
+
+// The page number shown for a part on the stubs and the incoming marks; the widest there can be until
+// the parts have their pages.
+constexpr int kWidestPageNumber = 9999;
+
+// Lays out part `p`, its marks naming the pages `pageOf` gives the parts.
+SchematicScene layoutPart(const Parts& parts, std::size_t p, const std::vector<int>& pageOf,
+                          const SchematicInput& input, const MeasureText& measure,
+                          const SchematicStyle& style) {
+    std::unordered_map<const SectionRecord*, std::string> cuts;
+    for (std::size_t q = 1; q < parts.roots.size(); ++q)
+        if (q != p)
+            cuts[parts.roots[q]] = "→ лист " + std::to_string(pageOf[q]);
+    SchematicInput partInput = input;
+    if (parts.roots[p]) {
+        partInput.root = parts.roots[p];
+        partInput.incomingMark = "с листа " + std::to_string(pageOf[parts.from[p]]);
+    }
+    partInput.cuts = &cuts;
+    return layoutSchematic(partInput, measure, style);
+}
+
+Parts cutIntoParts(const BatareyRecord& network, const SchematicScene& whole, const SchematicInput& input,
+                   const MeasureText& measure, const SchematicStyle& style, double maxWidth, int maxLevels,
+                   double stubWidth) {
     Paginator paginator(whole, style, maxWidth, maxLevels, stubWidth);
-    // The battery's page has the battery's level above the top-level sections.
+    // The battery's part has the battery's level above the top-level sections.
     for (const auto& top : *network.sections)
         if (top)
             paginator.fit(*top, 1);
     std::unordered_map<const SectionRecord*, int> heads;
     for (const SectionRecord* s : paginator.cuts())
         heads[s] = 0;
-    struct Page {
-        const SectionRecord* root; // nullptr: the battery's page
-        int from;                  // the page it continues, from 1
-    };
-    std::vector<Page> order{{nullptr, 0}};
-    std::unordered_map<const SectionRecord*, int> pageOf; // head -> its page number
-    for (std::size_t p = 0; p < order.size(); ++p) {
+    Parts parts;
+    parts.roots.push_back(nullptr);
+    parts.from.push_back(0);
+    for (std::size_t p = 0; p < parts.roots.size(); ++p) {
         std::vector<std::pair<const SectionRecord*, int>> found;
-        if (order[p].root) {
-            collectCutsBelow(*order[p].root, heads, static_cast<int>(p) + 1, found, true);
+        if (parts.roots[p]) {
+            collectCutsBelow(*parts.roots[p], heads, static_cast<int>(p), found, true);
         } else {
             for (const auto& top : *network.sections)
                 if (top)
-                    collectCutsBelow(*top, heads, 1, found, true);
+                    collectCutsBelow(*top, heads, 0, found, true);
         }
         for (const auto& [head, from] : found) {
-            order.push_back({head, from});
-            pageOf[head] = static_cast<int>(order.size());
+            parts.roots.push_back(head);
+            parts.from.push_back(static_cast<std::size_t>(from));
         }
     }
-    // A stub stands where a cut subtree begins, in place of its head section's continuations; the head
-    // itself is drawn on both pages, its continuations only on its own page.
-    std::unordered_map<const SectionRecord*, std::string> cuts;
-    for (const Page& page : order)
-        if (page.root)
-            cuts[page.root] = "→ лист " + std::to_string(pageOf[page.root]);
-    std::vector<SchematicScene> pages;
-    for (const Page& page : order) {
-        std::unordered_map<const SectionRecord*, std::string> pageCuts = cuts;
-        SchematicInput pageInput = input;
-        if (page.root) {
-            pageCuts.erase(page.root);
-            pageInput.root = page.root;
-            pageInput.incomingMark = "с листа " + std::to_string(page.from);
-        }
-        pageInput.cuts = &pageCuts;
-        pages.push_back(layoutSchematic(pageInput, measure, style));
+    const std::vector<int> widest(parts.roots.size(), kWidestPageNumber);
+    for (std::size_t p = 0; p < parts.roots.size(); ++p)
+        parts.scenes.push_back(layoutPart(parts, p, widest, input, measure, style));
+    return parts;
+}
+
+// Puts `part` into `page` at (dx, dy).
+void appendScene(SchematicScene& page, const SchematicScene& part, double dx, double dy) {
+    auto move = [dx, dy](SchematicRect r) {
+        r.x += dx;
+        r.y += dy;
+        return r;
+    };
+    for (SchematicNode n : part.nodes) {
+        n.box = move(n.box);
+        n.clickArea = move(n.clickArea);
+        n.x += dx;
+        page.nodes.push_back(n);
     }
-    return pages;
+    for (SchematicLine l : part.lines) {
+        l.x1 += dx;
+        l.x2 += dx;
+        l.y1 += dy;
+        l.y2 += dy;
+        page.lines.push_back(l);
+    }
+    for (SchematicDot d : part.dots) {
+        d.x += dx;
+        d.y += dy;
+        page.dots.push_back(d);
+    }
+    for (SchematicNozzle z : part.nozzles) {
+        z.x += dx;
+        z.y += dy;
+        page.nozzles.push_back(z);
+    }
+    for (SchematicFrame f : part.frames) {
+        f.rect = move(f.rect);
+        page.frames.push_back(f);
+    }
+    for (SchematicText t : part.texts) {
+        t.x += dx;
+        t.y += dy;
+        page.texts.push_back(std::move(t));
+    }
 }
 
 } // namespace
@@ -438,16 +487,16 @@ std::vector<SchematicScene> schematicPages(const ObjectEntry& entry, const AppSt
     int maxLevels = std::max(3, static_cast<int>((height / minScale - 2 * style.margin) / levelHeight));
     double maxWidth = width / minScale - 2 * style.margin;
     const double stubWidth = measure("→ лист 9999", style.fontSize, false).width + 2 * style.padding;
-    std::vector<SchematicScene> pages;
-    // The cutting estimates the widths; a page that still comes out too large makes it try again with
-    // smaller pages.
+    Parts parts;
+    // The cutting estimates the widths; a part that still comes out too large makes it try again with
+    // smaller parts.
     for (int attempt = 0; attempt < 8; ++attempt) {
-        pages = cutIntoPages(*entry.network, whole, input, measure, style, maxWidth, maxLevels, stubWidth);
+        parts = cutIntoParts(*entry.network, whole, input, measure, style, maxWidth, maxLevels, stubWidth);
         double wide = 1;
         double tall = 1;
-        for (const SchematicScene& page : pages) {
-            wide = std::max(wide, page.width * minScale / width);
-            tall = std::max(tall, page.height * minScale / height);
+        for (const SchematicScene& part : parts.scenes) {
+            wide = std::max(wide, part.width * minScale / width);
+            tall = std::max(tall, part.height * minScale / height);
         }
         if (wide <= 1 && tall <= 1)
             break;
@@ -455,6 +504,35 @@ std::vector<SchematicScene> schematicPages(const ObjectEntry& entry, const AppSt
             maxWidth /= wide * 1.02;
         if (tall > 1)
             maxLevels = std::max(3, maxLevels - 1);
+    }
+    // Parts follow one another down a page while they fit its height, so that small subtrees share one.
+    const double pageHeight = height / minScale;
+    std::vector<std::vector<std::size_t>> sheets;
+    std::vector<int> pageOf(parts.roots.size(), 0);
+    double used = 0;
+    for (std::size_t p = 0; p < parts.roots.size(); ++p) {
+        const double h = parts.scenes[p].height;
+        if (sheets.empty() || used + h > pageHeight) {
+            sheets.emplace_back();
+            used = 0;
+        }
+        sheets.back().push_back(p);
+        used += h;
+        pageOf[p] = static_cast<int>(sheets.size());
+    }
+    std::vector<SchematicScene> pages;
+    for (const auto& sheet : sheets) {
+        std::vector<SchematicScene> laid;
+        SchematicScene page;
+        for (std::size_t p : sheet) {
+            laid.push_back(layoutPart(parts, p, pageOf, input, measure, style));
+            page.width = std::max(page.width, laid.back().width);
+        }
+        for (const SchematicScene& part : laid) {
+            appendScene(page, part, (page.width - part.width) / 2, page.height);
+            page.height += part.height;
+        }
+        pages.push_back(std::move(page));
     }
     return pages;
 }

@@ -233,14 +233,27 @@ TEST(Schematic, ALargeNetworkIsCutIntoPagesWithNoTextBelowSixPoints) {
             ASSERT_EQ(texts.size(), 1u);
             ASSERT_EQ(texts[0].rfind("→ лист ", 0), 0u);
             const int target = std::stoi(texts[0].substr(std::string("→ лист ").size()));
-            ASSERT_GE(target, 2);
+            ASSERT_GE(target, static_cast<int>(p) + 1); // this page or one after it
             ASSERT_LE(target, static_cast<int>(pages.size()));
+            // That page has the section again, below its mark naming this page.
             const SchematicScene& next = pages[static_cast<std::size_t>(target - 1)];
-            EXPECT_EQ(next.texts[0].text, "с листа " + std::to_string(p + 1));
-            EXPECT_EQ(next.nodes[1].section, n.section);
+            int continued = 0;
+            for (std::size_t i = 0; i + 1 < next.nodes.size(); ++i)
+                if (next.nodes[i].part == SchematicPart::Incoming && next.nodes[i + 1].section == n.section) {
+                    ++continued;
+                    EXPECT_EQ(textsIn(next, next.nodes[i].box),
+                              std::vector<std::string>{"с листа " + std::to_string(p + 1)});
+                }
+            EXPECT_EQ(continued, 1) << texts[0];
         }
     }
+    // Every part of the network is on exactly one page, and the pages are well filled: small parts
+    // share a page.
     EXPECT_EQ(nozzles.size(), 1000u);
+    double used = 0;
+    for (const SchematicScene& page : pages)
+        used += page.width * page.height;
+    EXPECT_GT(used / (pages.size() * (width / 0.75) * (height / 0.75)), 0.4);
     for (const auto& [s, count] : nozzles)
         ASSERT_EQ(count, 1) << s->number;
     // A small network stays on one page.
