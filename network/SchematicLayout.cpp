@@ -101,7 +101,8 @@ private:
             const SectionRecord& s = *m_items[i].section;
             m_items[i].marks = m_input.marks ? m_input.marks(s) : SectionMarks{};
             const int index = static_cast<int>(i);
-            if (m_input.cuts) {
+            // The root of a continuation is the cut subtree itself: its continuations are on this page.
+            if (m_input.cuts && !(m_input.root && i == 1)) {
                 const auto cut = m_input.cuts->find(&s);
                 if (cut != m_input.cuts->end()) {
                     addLeaf(index, SchematicPart::Cut, cut->second);

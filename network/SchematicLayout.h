@@ -47,7 +47,8 @@ struct SchematicInput {
     BatteryMarks batteryMarks;
     const SectionRecord* root = nullptr; // a continuation page: this section and everything below it
     std::string incomingMark;            // a continuation page: the mark above its root ("с листа 1")
-    // Sections whose continuations are drawn on another page: a stub with the mark instead.
+    // Sections whose continuations are drawn on another page: a stub with the mark instead (never for
+    // `root` itself).
     const std::unordered_map<const SectionRecord*, std::string>* cuts = nullptr;
     std::function<SectionMarks(const SectionRecord&)> marks; // called once per section laid out
 };

@@ -247,14 +247,20 @@ struct Parts {
 // the parts have their pages.
 constexpr int kWidestPageNumber = 9999;
 
-// Lays out part `p`, its marks naming the pages `pageOf` gives the parts.
-SchematicScene layoutPart(const Parts& parts, std::size_t p, const std::vector<int>& pageOf,
-                          const SchematicInput& input, const MeasureText& measure,
-                          const SchematicStyle& style) {
+// The stubs of all parts, naming the pages `pageOf` gives the parts.
+std::unordered_map<const SectionRecord*, std::string> stubMarks(const Parts& parts,
+                                                                const std::vector<int>& pageOf) {
     std::unordered_map<const SectionRecord*, std::string> cuts;
     for (std::size_t q = 1; q < parts.roots.size(); ++q)
-        if (q != p)
-            cuts[parts.roots[q]] = "→ лист " + std::to_string(pageOf[q]);
+        cuts[parts.roots[q]] = "→ лист " + std::to_string(pageOf[q]);
+    return cuts;
+}
+
+// Lays out part `p` with the stubs `cuts`, its incoming mark naming the page `pageOf` gives its parent.
+SchematicScene layoutPart(const Parts& parts, std::size_t p, const std::vector<int>& pageOf,
+                          const std::unordered_map<const SectionRecord*, std::string>& cuts,
+                          const SchematicInput& input, const MeasureText& measure,
+                          const SchematicStyle& style) {
     SchematicInput partInput = input;
     if (parts.roots[p]) {
         partInput.root = parts.roots[p];
@@ -293,8 +299,9 @@ Parts cutIntoParts(const BatareyRecord& network, const SchematicScene& whole, co
         }
     }
     const std::vector<int> widest(parts.roots.size(), kWidestPageNumber);
+    const auto cuts = stubMarks(parts, widest);
     for (std::size_t p = 0; p < parts.roots.size(); ++p)
-        parts.scenes.push_back(layoutPart(parts, p, widest, input, measure, style));
+        parts.scenes.push_back(layoutPart(parts, p, widest, cuts, input, measure, style));
     return parts;
 }
 
@@ -520,12 +527,13 @@ std::vector<SchematicScene> schematicPages(const ObjectEntry& entry, const AppSt
         used += h;
         pageOf[p] = static_cast<int>(sheets.size());
     }
+    const auto cuts = stubMarks(parts, pageOf);
     std::vector<SchematicScene> pages;
     for (const auto& sheet : sheets) {
         std::vector<SchematicScene> laid;
         SchematicScene page;
         for (std::size_t p : sheet) {
-            laid.push_back(layoutPart(parts, p, pageOf, input, measure, style));
+            laid.push_back(layoutPart(parts, p, pageOf, cuts, input, measure, style));
             page.width = std::max(page.width, laid.back().width);
         }
         for (const SchematicScene& part : laid) {
