@@ -3,16 +3,21 @@
 #include "core/Cp1251.h"
 #include "core/Errors.h"
 #include "core/File1.h"
+#include "core/SafeFile.h"
 #include "core/Today.h"
 #include "core/UserInterface.h"
 #include "editor/ObjectEditorModel.h"
 #include "network/Hydraulics.h"
 #include "reports/ResultFigures.h"
+#include "reports/Schematic.h"
 #include "reports/TextReport.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <system_error>
+#include <unistd.h>
 #include <vector>
 
 namespace velkor {
@@ -20,6 +25,14 @@ namespace velkor {
 namespace {
 
 constexpr const char* kReportFont = "Times New Roman";
+
+// The schematic pages: the text area of the report's A4 page less the heading line, points; no text of
+// the picture printed below 6 pt; the picture at 300 dpi.
+constexpr double kSchematicPageWidth = 467;
+constexpr double kSchematicPageHeight = 680;
+constexpr double kSchematicMinFont = 6;
+constexpr double kSchematicDpi = 300;
+constexpr const char* kSchematicHeading = "Схема трубопроводной разводки";
 
 std::string utf8(std::string_view cp1251) {
     return fromCp1251(cp1251);
@@ -133,6 +146,59 @@ void buildHydraulicReport(WordDocument& doc, const ObjectEntry& entry, const App
                 false, doc);
 }
 
+// A PNG file that lives while the picture is put into the document.
+class TemporaryPng final {
+public:
+    explicit TemporaryPng(const std::string& bytes) {
+        std::error_code ec;
+        std::string name = (std::filesystem::temp_directory_path(ec) / "velkor-schematic-XXXXXX").string();
+        const int fd = ::mkstemp(name.data());
+        if (fd < 0)
+            throw VelkorError("Не удалось создать временный файл для схемы.");
+        ::close(fd);
+        m_path = name;
+        if (!writeFileAtomically(m_path, bytes))
+            throw VelkorError("Не удалось записать временный файл для схемы.");
+    }
+    ~TemporaryPng() {
+        std::error_code ec;
+        std::filesystem::remove(m_path, ec);
+    }
+    TemporaryPng(const TemporaryPng&) = delete;
+    TemporaryPng& operator=(const TemporaryPng&) = delete;
+    const std::string& path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+// The last pages: the schematic of the network with the nozzles' figures, one picture per page, a large
+// network cut between subtrees over several pages.
+void appendSchematic(WordDocument& doc, const ObjectEntry& entry, const AppState& state,
+                     const std::string& moduleTypeText) {
+    if (!entry.network)
+        return;
+    SchematicOptions options;
+    options.moduleTypeText = moduleTypeText;
+    options.figures = entry.header.hydraulicsDone != 0;
+    const std::vector<SchematicScene> pages =
+        schematicPages(entry, state, options, kSchematicPageWidth, kSchematicPageHeight, kSchematicMinFont);
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        const SchematicScene& page = pages[i];
+        const std::string sheet = pages.size() > 1 ? ", лист " + std::to_string(i + 1) : std::string();
+        insertBlock("\f" + std::string(kSchematicHeading) + sheet + "\n", false, doc);
+        const double scale =
+            std::min({1.0, kSchematicPageWidth / page.width, kSchematicPageHeight / page.height});
+        TemporaryPng png(drawingPng(page, kSchematicDpi * scale));
+        WordRange end = doc.Range();
+        end.Collapse(word::wdCollapseEnd);
+        WordInlineShape picture = end.InlineShapes().AddPicture(png.path());
+        picture.Width(page.width * scale);
+        picture.Height(page.height * scale);
+        insertBlock("\n", false, doc);
+    }
+}
+
 } // namespace
 
 void insertBlock(const std::string& text, bool centred, WordDocument& document) {
@@ -162,6 +228,7 @@ void writeHydraulicReport(const ObjectEntry& entry, const AppState& state, const
         WordDocument doc = word.Documents().Add();
         doc.Range().Font().Name(kReportFont);
         buildHydraulicReport(doc, entry, state, moduleTypeText, ui);
+        appendSchematic(doc, entry, state, moduleTypeText);
         doc.SaveAs(fileName);
         doc.Close();
     });

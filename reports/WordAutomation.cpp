@@ -8,8 +8,10 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string_view>
 #include <system_error>
@@ -27,6 +29,7 @@ constexpr char32_t kParagraphMark = U'\r';
 constexpr char32_t kTableAnchor = 0x110000; // beyond Unicode: cannot come from a text
 constexpr char32_t kLineBreak = U'\v';      // Word's manual line break
 constexpr char32_t kPageBreak = U'\f';
+constexpr char32_t kPictureAnchor = 0x110001; // an inline picture: a character of its paragraph
 
 constexpr int kMaxRows = 32767;
 constexpr int kMaxColumns = 63;
@@ -65,6 +68,13 @@ struct Story {
     std::vector<std::weak_ptr<RangeSpan>> spans; // the live ranges, moved along with the text
 };
 
+// An inline picture: the PNG file's bytes and its size on the page.
+struct PictureState {
+    std::string png;
+    double width = 0;  // points
+    double height = 0; // points
+};
+
 struct TableState {
     int rows = 0;
     int columns = 0;
@@ -91,6 +101,7 @@ struct DocumentState {
     bool shown = false;
     Story main;
     std::vector<std::unique_ptr<TableState>> tables;
+    std::vector<std::unique_ptr<PictureState>> pictures;
     std::vector<std::string> fonts;
 };
 
@@ -314,6 +325,20 @@ void checkLineStyle(int style) {
 // ---- Writing the .docx ----
 
 constexpr const char* kNsW = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+constexpr const char* kNsWp = "http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing";
+constexpr const char* kNsA = "http://schemas.openxmlformats.org/drawingml/2006/main";
+constexpr const char* kNsPic = "http://schemas.openxmlformats.org/drawingml/2006/picture";
+constexpr const char* kNsR = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+constexpr const char* kImageRelType =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";
+constexpr double kEmuPerPoint = 12700;
+// A PNG without its own resolution is shown at 96 pixels per inch, as Word does.
+constexpr double kDefaultPictureDpi = 96;
+
+// The relationship of picture `index` (rId1 is the styles).
+std::string pictureRelId(std::int32_t index) {
+    return "rId" + std::to_string(index + 2);
+}
 
 void addFonts(pugi::xml_node rPr, const std::string& name) {
     auto f = rPr.append_child("w:rFonts");
@@ -406,11 +431,56 @@ private:
             } else if (ch == kPageBreak) {
                 flush();
                 r.append_child("w:br").append_attribute("w:type") = "page";
+            } else if (ch == kPictureAnchor) {
+                flush();
+                picture(r, s.items[i].table);
             } else {
                 appendUtf8(text, ch);
             }
         }
         flush();
+    }
+
+    // An inline picture as Word writes one: a drawing in the run, its bytes in word/media.
+    void picture(pugi::xml_node r, std::int32_t index) {
+        const PictureState& p = *m_doc.pictures[static_cast<std::size_t>(index)];
+        const long long cx = std::llround(p.width * kEmuPerPoint);
+        const long long cy = std::llround(p.height * kEmuPerPoint);
+        const std::string number = std::to_string(index + 1);
+        auto inl = r.append_child("w:drawing").append_child("wp:inline");
+        for (const char* a : {"distT", "distB", "distL", "distR"})
+            inl.append_attribute(a) = 0;
+        auto extent = inl.append_child("wp:extent");
+        extent.append_attribute("cx") = cx;
+        extent.append_attribute("cy") = cy;
+        auto docPr = inl.append_child("wp:docPr");
+        docPr.append_attribute("id") = index + 1;
+        docPr.append_attribute("name") = ("Рисунок " + number).c_str();
+        inl.append_child("wp:cNvGraphicFramePr")
+            .append_child("a:graphicFrameLocks")
+            .append_attribute("noChangeAspect") = 1;
+        auto data = inl.append_child("a:graphic").append_child("a:graphicData");
+        data.append_attribute("uri") = kNsPic;
+        auto pic = data.append_child("pic:pic");
+        auto nv = pic.append_child("pic:nvPicPr");
+        auto cNvPr = nv.append_child("pic:cNvPr");
+        cNvPr.append_attribute("id") = 0;
+        cNvPr.append_attribute("name") = ("image" + number + ".png").c_str();
+        nv.append_child("pic:cNvPicPr");
+        auto fill = pic.append_child("pic:blipFill");
+        fill.append_child("a:blip").append_attribute("r:embed") = pictureRelId(index).c_str();
+        fill.append_child("a:stretch").append_child("a:fillRect");
+        auto spPr = pic.append_child("pic:spPr");
+        auto xfrm = spPr.append_child("a:xfrm");
+        auto off = xfrm.append_child("a:off");
+        off.append_attribute("x") = 0;
+        off.append_attribute("y") = 0;
+        auto ext = xfrm.append_child("a:ext");
+        ext.append_attribute("cx") = cx;
+        ext.append_attribute("cy") = cy;
+        auto geom = spPr.append_child("a:prstGeom");
+        geom.append_attribute("prst") = "rect";
+        geom.append_child("a:avLst");
     }
 
     void border(pugi::xml_node parent, const char* side, int style) {
@@ -474,6 +544,12 @@ pugi::xml_node startXml(pugi::xml_document& xml, const char* root, const char* n
 std::string documentXml(const DocumentState& doc) {
     pugi::xml_document xml;
     auto root = startXml(xml, "w:document", kNsW);
+    if (!doc.pictures.empty()) {
+        root.append_attribute("xmlns:wp") = kNsWp;
+        root.append_attribute("xmlns:a") = kNsA;
+        root.append_attribute("xmlns:pic") = kNsPic;
+        root.append_attribute("xmlns:r") = kNsR;
+    }
     auto body = root.append_child("w:body");
     DocxWriter(doc).story(body, doc.main);
     auto sect = body.append_child("w:sectPr");
@@ -530,7 +606,7 @@ std::string stylesXml() {
     return xmlText(xml);
 }
 
-std::string contentTypesXml() {
+std::string contentTypesXml(bool withPictures) {
     pugi::xml_document xml;
     auto root = startXml(xml, "Types", "http://schemas.openxmlformats.org/package/2006/content-types");
     auto def = [&](const char* ext, const char* type) {
@@ -545,6 +621,8 @@ std::string contentTypesXml() {
     };
     def("rels", "application/vnd.openxmlformats-package.relationships+xml");
     def("xml", "application/xml");
+    if (withPictures)
+        def("png", "image/png");
     over("/word/document.xml",
          "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml");
     over("/word/styles.xml", "application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml");
@@ -559,6 +637,27 @@ std::string relationshipsXml(const char* type, const char* target) {
     r.append_attribute("Id") = "rId1";
     r.append_attribute("Type") = type;
     r.append_attribute("Target") = target;
+    return xmlText(xml);
+}
+
+// The relationships of the document part: the styles, then every picture.
+std::string documentRelationshipsXml(const DocumentState& doc) {
+    if (doc.pictures.empty())
+        return relationshipsXml("http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles",
+                                "styles.xml");
+    pugi::xml_document xml;
+    auto root =
+        startXml(xml, "Relationships", "http://schemas.openxmlformats.org/package/2006/relationships");
+    auto add = [&](const std::string& id, const char* type, const std::string& target) {
+        auto r = root.append_child("Relationship");
+        r.append_attribute("Id") = id.c_str();
+        r.append_attribute("Type") = type;
+        r.append_attribute("Target") = target.c_str();
+    };
+    add("rId1", "http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles", "styles.xml");
+    for (std::size_t i = 0; i < doc.pictures.size(); ++i)
+        add(pictureRelId(static_cast<std::int32_t>(i)), kImageRelType,
+            "media/image" + std::to_string(i + 1) + ".png");
     return xmlText(xml);
 }
 
@@ -767,7 +866,7 @@ std::string WordRange::Text() const {
     for (std::size_t i = clampPos(s, m_span->start); i < clampPos(s, m_span->end); ++i) {
         if (isMark(s.items[i]))
             out.push_back('\n');
-        else if (!isTable(s.items[i]))
+        else if (!isTable(s.items[i]) && s.items[i].ch != kPictureAnchor)
             appendUtf8(out, s.items[i].ch);
     }
     return out;
@@ -823,6 +922,89 @@ WordTable WordTables::Add(const WordRange& at, int rows, int columns) {
         elements.push_back({kParagraphMark, font, align, -1});
     insertElements(s, pos, elements, nullptr);
     return WordTable(m_doc, state);
+}
+
+// ---- WordInlineShapes ----
+
+namespace {
+
+// The pixel size of a PNG image, from its header; nothing when the bytes are not a PNG.
+std::optional<std::pair<std::uint32_t, std::uint32_t>> pngSize(const std::string& png) {
+    static const char signature[] = "\x89PNG\r\n\x1a\n";
+    if (png.size() < 24 || png.compare(0, 8, signature, 8) != 0 || png.compare(12, 4, "IHDR") != 0)
+        return std::nullopt;
+    auto word32 = [&](std::size_t at) {
+        std::uint32_t v = 0;
+        for (std::size_t k = 0; k < 4; ++k)
+            v = (v << 8) | static_cast<unsigned char>(png[at + k]);
+        return v;
+    };
+    return std::pair{word32(16), word32(20)};
+}
+
+} // namespace
+
+WordInlineShapes WordRange::InlineShapes() const {
+    requireEditable(*m_doc);
+    return WordInlineShapes(m_doc, m_story, m_span);
+}
+
+WordInlineShape WordInlineShapes::AddPicture(const std::string& fileName, bool linkToFile,
+                                             bool saveWithDocument) {
+    requireEditable(*m_doc);
+    if (linkToFile || !saveWithDocument)
+        throw VelkorError("Рисунок может быть только сохранен в документе.");
+    const auto bytes = readWholeFile(fileName);
+    if (!bytes)
+        throw VelkorError("Не удалось прочитать рисунок «" + fileName + "».");
+    const auto size = pngSize(*bytes);
+    if (!size || size->first == 0 || size->second == 0)
+        throw VelkorError("Файл «" + fileName + "» не является рисунком PNG.");
+    auto picture = std::make_unique<PictureState>();
+    picture->png = *bytes;
+    picture->width = size->first * 72.0 / kDefaultPictureDpi;
+    picture->height = size->second * 72.0 / kDefaultPictureDpi;
+    PictureState* state = picture.get();
+    m_doc->pictures.push_back(std::move(picture));
+    const auto index = static_cast<std::int32_t>(m_doc->pictures.size() - 1);
+
+    Story& s = *m_story;
+    const std::size_t pos = clampPos(s, m_span->start);
+    eraseElements(s, pos, clampPos(s, m_span->end));
+    const std::int16_t font = inheritedFont(s, pos);
+    std::vector<Element> elements{{kPictureAnchor, font, -1, index}};
+    // A picture put right before a table stands in a paragraph of its own.
+    if (pos < s.items.size() && isTable(s.items[pos]))
+        elements.push_back({kParagraphMark, font, paragraphAlignAt(s, pos), -1});
+    insertElements(s, pos, elements, nullptr);
+    return WordInlineShape(m_doc, state);
+}
+
+int WordInlineShapes::Count() const {
+    requireOpen(*m_doc);
+    return static_cast<int>(m_doc->pictures.size());
+}
+
+void WordInlineShape::Width(double points) {
+    requireEditable(*m_doc);
+    if (!(points > 0) || points > 22 * 72)
+        throw VelkorError("Недопустимая ширина рисунка.");
+    m_picture->width = points;
+}
+
+void WordInlineShape::Height(double points) {
+    requireEditable(*m_doc);
+    if (!(points > 0) || points > 22 * 72)
+        throw VelkorError("Недопустимая высота рисунка.");
+    m_picture->height = points;
+}
+
+double WordInlineShape::Width() const {
+    return m_picture->width;
+}
+
+double WordInlineShape::Height() const {
+    return m_picture->height;
 }
 
 int WordTables::Count() const {
@@ -898,18 +1080,19 @@ void WordDocument::SaveAs(const std::string& fileName) {
     // As Word does: a name without an extension is saved as a .docx.
     if (!std::filesystem::path(fileName).has_extension())
         target += ".docx";
-    const std::string bytes = zipPackage({
-        {"[Content_Types].xml", contentTypesXml()},
+    std::vector<std::pair<std::string, std::string>> parts = {
+        {"[Content_Types].xml", contentTypesXml(!m_doc->pictures.empty())},
         {"_rels/.rels",
          relationshipsXml(
              "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument",
              "word/document.xml")},
-        {"word/_rels/document.xml.rels",
-         relationshipsXml("http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles",
-                          "styles.xml")},
+        {"word/_rels/document.xml.rels", documentRelationshipsXml(*m_doc)},
         {"word/document.xml", documentXml(*m_doc)},
         {"word/styles.xml", stylesXml()},
-    });
+    };
+    for (std::size_t i = 0; i < m_doc->pictures.size(); ++i)
+        parts.emplace_back("word/media/image" + std::to_string(i + 1) + ".png", m_doc->pictures[i]->png);
+    const std::string bytes = zipPackage(parts);
     if (!writeFileAtomically(target, bytes))
         throw VelkorError("Не удалось сохранить документ в файл «" + target + "».");
 }

@@ -30,12 +30,14 @@ inline constexpr int wdLineStyleDouble = 7;
 struct DocumentState;
 struct Story;
 struct TableState;
+struct PictureState;
 struct RangeSpan;
 
 } // namespace word
 
 class WordRange;
 class WordTable;
+class WordInlineShapes;
 
 // The font of a range.
 class WordFont final {
@@ -97,6 +99,8 @@ public:
     // Collapses the range to its end (wdCollapseEnd) or its start (wdCollapseStart).
     void Collapse(int direction);
     WordTables Tables() const;
+    // The inline pictures of the document, added at this range.
+    WordInlineShapes InlineShapes() const;
 
     // The text of the range: paragraphs separated by "\n", a table as nothing.
     std::string Text() const;
@@ -109,8 +113,46 @@ private:
     friend class WordParagraphFormat;
     friend class WordTables;
     friend class WordCell;
+    friend class WordInlineShapes;
     WordRange(std::shared_ptr<word::DocumentState> doc, word::Story* story, std::size_t start,
               std::size_t end);
+    std::shared_ptr<word::DocumentState> m_doc;
+    word::Story* m_story;
+    std::shared_ptr<word::RangeSpan> m_span;
+};
+
+// An inline picture: a character of its paragraph, sized in points.
+class WordInlineShape final {
+public:
+    // The size on the page; a new picture shows its pixels at 96 per inch.
+    void Width(double points);
+    void Height(double points);
+    double Width() const;
+    double Height() const;
+
+private:
+    friend class WordInlineShapes;
+    WordInlineShape(std::shared_ptr<word::DocumentState> doc, word::PictureState* picture)
+        : m_doc(std::move(doc)), m_picture(picture) {}
+    std::shared_ptr<word::DocumentState> m_doc;
+    word::PictureState* m_picture;
+};
+
+// The inline pictures of a document, reached through the range where the next one goes.
+class WordInlineShapes final {
+public:
+    // Puts the picture of a PNG file at the range (its text, when it has any, is replaced). The file is
+    // read now and saved with the document; a linked picture is not supported.
+    WordInlineShape AddPicture(const std::string& fileName, bool linkToFile = false,
+                               bool saveWithDocument = true);
+    // Number of pictures in the document.
+    int Count() const;
+
+private:
+    friend class WordRange;
+    WordInlineShapes(std::shared_ptr<word::DocumentState> doc, word::Story* story,
+                     std::shared_ptr<word::RangeSpan> span)
+        : m_doc(std::move(doc)), m_story(story), m_span(std::move(span)) {}
     std::shared_ptr<word::DocumentState> m_doc;
     word::Story* m_story;
     std::shared_ptr<word::RangeSpan> m_span;

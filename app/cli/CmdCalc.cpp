@@ -13,6 +13,7 @@
 #include "reports/HydraulicReport.h"
 #include "reports/MassReport.h"
 #include "reports/TextReport.h"
+#include "reports/Schematic.h"
 
 #include <nlohmann/json.hpp>
 
@@ -45,6 +46,7 @@ struct CalcOptions {
     std::optional<std::string> textReport; // "Печать" of "Участки", text file type, this name
     std::optional<std::string> docxReport; // "Печать" of "Участки", Word file type, this name
     std::optional<std::string> massReport; // "Печать" of "Объект", this name
+    std::vector<std::string> schematics;   // the network drawn after the run: NAME.svg, .pdf or .png
 };
 
 std::optional<long long> parseWhole(const std::string& text) {
@@ -86,6 +88,8 @@ std::optional<CalcOptions> parseOptions(const std::vector<std::string>& args) {
             o.docxReport = args[++i];
         } else if (a == "--mass-report" && i + 1 < args.size()) {
             o.massReport = args[++i];
+        } else if (a == "--schematic" && i + 1 < args.size() && drawingFormatOf(args[i + 1])) {
+            o.schematics.push_back(args[++i]);
         } else {
             return std::nullopt;
         }
@@ -285,6 +289,26 @@ int commandCalc(const std::vector<std::string>& args) {
                 printHydraulicResults(editor.workingCopy(), state, hydraulicReportInputs(editor), ui);
             });
             status = reportStatus(target, ui, before, status);
+        }
+    }
+
+    // The schematic of the network after the run, with its figures when the run succeeded and the
+    // section a check's message names highlighted.
+    if (!o.schematics.empty()) {
+        SchematicOptions schematic = schematicOptions(editor);
+        if (const BatareyRecord* network = editor.workingCopy().network.get())
+            for (const std::string& text : ui.texts()) {
+                schematic.highlight = highlightNamedIn(text, *network);
+                if (schematic.highlight.battery || schematic.highlight.section)
+                    break;
+            }
+        for (const std::string& file : o.schematics) {
+            try {
+                writeSchematic(editor.workingCopy(), state, schematic, file);
+            } catch (const VelkorError& e) {
+                std::fprintf(stderr, "velkor-cli: %s\n", e.what());
+                status = kExitBadInput;
+            }
         }
     }
 

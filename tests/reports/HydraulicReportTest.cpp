@@ -101,6 +101,9 @@ std::vector<std::string> expectedOutline(const std::string& flowHeading) {
             "",
             "Остаток ГОТВ в трубопроводе, кг\t\t\t\t\t\t\t6.251",
             "Объем трубопроводов от объема жидкой фазы ГОТВ составляет, %\t\t41.7",
+            // The schematic's page: the heading after the page break, the picture's paragraph.
+            "\nСхема трубопроводной разводки",
+            "",
             ""};
 }
 
@@ -212,8 +215,8 @@ TEST_F(HydraulicReport, TheFiguresOfAnObjectWorkedOutByHand) {
                 ElementsAreArray(Cells{{"Рассматриваемый объем", "Площадь отверстий насадка, кв.м"},
                                        {"Хранилище", "0.001973"}}));
     ASSERT_FALSE(body.empty());
-    EXPECT_EQ(body[body.size() - 3].at("text"), "Остаток ГОТВ в трубопроводе, кг\t\t\t\t\t\t\t16.175");
-    EXPECT_EQ(body[body.size() - 2].at("text"),
+    EXPECT_EQ(body[body.size() - 5].at("text"), "Остаток ГОТВ в трубопроводе, кг\t\t\t\t\t\t\t16.175");
+    EXPECT_EQ(body[body.size() - 4].at("text"),
               "Объем трубопроводов от объема жидкой фазы ГОТВ составляет, %\t\t39.5");
 }
 
@@ -224,6 +227,8 @@ TEST_F(HydraulicReport, ANetworkWithoutNozzlesHasNoNozzleTableButTheHeading) {
     EXPECT_TRUE(ui.texts().empty());
     std::vector<std::string> expected = expectedOutline(" Расход через насадки");
     expected.erase(expected.begin() + 12); // the nozzle table
+    expected.resize(expected.size() - 3); // without a network, no schematic page
+    expected.push_back("");
     EXPECT_THAT(outline(body), ElementsAreArray(expected));
 }
 

@@ -1,0 +1,392 @@
+#include "drawing/SchematicDrawing.h"
+
+#include "core/Errors.h"
+#include "core/SafeFile.h"
+
+#include <cairo-pdf.h>
+#include <cairo-svg.h>
+#include <cairo.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <unordered_map>
+
+namespace velkor {
+
+namespace {
+
+// The size at which the advances are measured; hinting is off, so they scale linearly.
+constexpr double kMeasureSize = 100;
+// cairo's limit for the side of an image, and the most pixels one picture may take.
+constexpr double kMaxImageSide = 32000;
+constexpr double kMaxImagePixels = 120e6;
+constexpr double kPointsPerInch = 72;
+
+constexpr double kInk[3] = {0, 0, 0};
+constexpr double kHighlight[3] = {0.85, 0.05, 0.05};
+constexpr double kLineWidth = 0.9;
+constexpr double kHighlightLineWidth = 2;
+
+void useFont(cairo_t* cr, bool bold, double size) {
+    cairo_select_font_face(cr, kSchematicFont, CAIRO_FONT_SLANT_NORMAL,
+                           bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, size);
+}
+
+// Unhinted metrics, so that a text is as wide on every surface and at every scale.
+void unhinted(cairo_t* cr) {
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_set_font_options(cr, options);
+    cairo_font_options_destroy(options);
+}
+
+// The advances of the characters of the schematic's font at kMeasureSize, regular and bold.
+class FontMetrics final {
+public:
+    FontMetrics() {
+        m_surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+        m_cr = cairo_create(m_surface);
+        unhinted(m_cr);
+        for (int b = 0; b < 2; ++b) {
+            useFont(m_cr, b == 1, kMeasureSize);
+            cairo_font_extents_t fe;
+            cairo_font_extents(m_cr, &fe);
+            m_ascent[b] = fe.ascent;
+            m_height[b] = fe.ascent + fe.descent;
+        }
+    }
+    ~FontMetrics() {
+        cairo_destroy(m_cr);
+        cairo_surface_destroy(m_surface);
+    }
+    FontMetrics(const FontMetrics&) = delete;
+    FontMetrics& operator=(const FontMetrics&) = delete;
+
+    TextExtent measure(std::string_view text, double size, bool bold) {
+        const int b = bold ? 1 : 0;
+        double width = 0;
+        std::size_t i = 0;
+        while (i < text.size()) {
+            // One UTF-8 character at a time: its bytes are the key of its advance.
+            std::size_t n = 1;
+            const auto c = static_cast<unsigned char>(text[i]);
+            if (c >= 0xF0)
+                n = 4;
+            else if (c >= 0xE0)
+                n = 3;
+            else if (c >= 0xC0)
+                n = 2;
+            n = std::min(n, text.size() - i);
+            width += advance(text.substr(i, n), b);
+            i += n;
+        }
+        const double k = size / kMeasureSize;
+        return {width * k, m_height[b] * k};
+    }
+
+    double ascent(double size, bool bold) const { return m_ascent[bold ? 1 : 0] * size / kMeasureSize; }
+
+private:
+    double advance(std::string_view ch, int b) {
+        std::uint32_t key = 0;
+        for (unsigned char c : ch)
+            key = (key << 8) | c;
+        auto& cache = m_advance[b];
+        const auto found = cache.find(key);
+        if (found != cache.end())
+            return found->second;
+        useFont(m_cr, b == 1, kMeasureSize);
+        const std::string s(ch);
+        cairo_text_extents_t te;
+        cairo_text_extents(m_cr, s.c_str(), &te);
+        cache.emplace(key, te.x_advance);
+        return te.x_advance;
+    }
+
+    cairo_surface_t* m_surface = nullptr;
+    cairo_t* m_cr = nullptr;
+    double m_ascent[2] = {};
+    double m_height[2] = {};
+    std::unordered_map<std::uint32_t, double> m_advance[2];
+};
+
+FontMetrics& metrics() {
+    // The drawing runs on the one user-interface thread; one set of metrics serves the whole run.
+    static FontMetrics m;
+    return m;
+}
+
+void setColour(cairo_t* cr, bool highlighted) {
+    const double* c = highlighted ? kHighlight : kInk;
+    cairo_set_source_rgb(cr, c[0], c[1], c[2]);
+}
+
+// The texts of one colour and weight, as glyphs in one call: a vector surface then writes one group for
+// them all instead of one per text, which keeps a large network's SVG small and quick.
+void showTexts(cairo_t* cr, const SchematicScene& scene, bool highlighted, bool bold) {
+    std::vector<cairo_glyph_t> glyphs;
+    double size = -1;
+    unsigned long space = 0; // the blank's glyph draws nothing: it is left out
+    bool hasSpace = false;
+    auto flush = [&] {
+        if (!glyphs.empty())
+            cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
+        glyphs.clear();
+    };
+    for (const SchematicText& t : scene.texts) {
+        if (t.highlighted != highlighted || t.bold != bold || t.text.empty())
+            continue;
+        if (t.size != size) {
+            flush();
+            useFont(cr, bold, t.size);
+            size = t.size;
+            cairo_glyph_t* blank = nullptr;
+            int n = 0;
+            hasSpace = cairo_scaled_font_text_to_glyphs(cairo_get_scaled_font(cr), 0, 0, " ", 1, &blank, &n,
+                                                        nullptr, nullptr, nullptr) == CAIRO_STATUS_SUCCESS &&
+                       n == 1;
+            if (hasSpace)
+                space = blank[0].index;
+            cairo_glyph_free(blank);
+        }
+        cairo_glyph_t* some = nullptr;
+        int count = 0;
+        cairo_scaled_font_t* font = cairo_get_scaled_font(cr);
+        if (cairo_scaled_font_text_to_glyphs(font, t.x, t.y + metrics().ascent(t.size, t.bold), t.text.data(),
+                                             static_cast<int>(t.text.size()), &some, &count, nullptr, nullptr,
+                                             nullptr) == CAIRO_STATUS_SUCCESS)
+            for (int g = 0; g < count; ++g)
+                if (!hasSpace || some[g].index != space)
+                    glyphs.push_back(some[g]);
+        cairo_glyph_free(some);
+    }
+    flush();
+}
+
+// Draws the scene on a context whose unit is one point.
+void paint(cairo_t* cr, const SchematicScene& scene) {
+    unhinted(cr);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
+    // Ordinary ink first, the highlighted parts over it.
+    for (int pass = 0; pass < 2; ++pass) {
+        const bool hl = pass == 1;
+        setColour(cr, hl);
+        cairo_set_line_width(cr, hl ? kHighlightLineWidth : kLineWidth);
+        for (const SchematicLine& l : scene.lines) {
+            if (l.highlighted != hl)
+                continue;
+            cairo_move_to(cr, l.x1, l.y1);
+            cairo_line_to(cr, l.x2, l.y2);
+        }
+        cairo_stroke(cr);
+        for (const SchematicFrame& f : scene.frames) {
+            if (f.highlighted != hl)
+                continue;
+            cairo_rectangle(cr, f.rect.x, f.rect.y, f.rect.width, f.rect.height);
+        }
+        cairo_stroke(cr);
+        for (const SchematicNozzle& n : scene.nozzles) {
+            if (n.highlighted != hl)
+                continue;
+            cairo_move_to(cr, n.x - n.size / 2, n.y);
+            cairo_line_to(cr, n.x + n.size / 2, n.y);
+            cairo_line_to(cr, n.x, n.y + n.size);
+            cairo_close_path(cr);
+        }
+        cairo_fill(cr);
+        for (const SchematicDot& d : scene.dots) {
+            if (d.highlighted != hl)
+                continue;
+            cairo_new_sub_path(cr);
+            cairo_arc(cr, d.x, d.y, d.radius, 0, 2 * M_PI);
+        }
+        cairo_fill(cr);
+        for (int bold = 0; bold < 2; ++bold)
+            showTexts(cr, scene, hl, bold == 1);
+    }
+}
+
+cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length) {
+    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+void check(cairo_status_t status, const std::string& what) {
+    if (status != CAIRO_STATUS_SUCCESS)
+        throw VelkorError("Не удалось нарисовать схему (" + what + "): " + cairo_status_to_string(status));
+}
+
+// The scene drawn on a vector surface that writes into `out`.
+void drawVector(const SchematicScene& scene, DrawingFormat format, std::string& out) {
+    const double w = std::max(1.0, scene.width);
+    const double h = std::max(1.0, scene.height);
+    cairo_surface_t* surface = format == DrawingFormat::Svg
+                                   ? cairo_svg_surface_create_for_stream(appendBytes, &out, w, h)
+                                   : cairo_pdf_surface_create_for_stream(appendBytes, &out, w, h);
+    cairo_t* cr = cairo_create(surface);
+    paint(cr, scene);
+    const cairo_status_t drawn = cairo_status(cr);
+    cairo_destroy(cr);
+    cairo_surface_finish(surface);
+    const cairo_status_t finished = cairo_surface_status(surface);
+    cairo_surface_destroy(surface);
+    check(drawn, "vector");
+    check(finished, "vector");
+}
+
+void escapeXml(std::string& out, std::string_view text) {
+    for (char c : text) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
+        }
+    }
+}
+
+// cairo draws the glyphs as shapes; the same texts as transparent SVG text make the picture searchable.
+void addSvgTextLayer(const SchematicScene& scene, std::string& svg) {
+    const std::size_t end = svg.rfind("</svg>");
+    if (end == std::string::npos)
+        return;
+    std::string layer = "<g id=\"texts\" fill-opacity=\"0\" font-family=\"";
+    layer += kSchematicFont;
+    layer += "\">\n";
+    auto number = [&layer](double v) {
+        char buffer[32];
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, 2);
+        layer.append(buffer, result.ptr);
+    };
+    for (const SchematicText& t : scene.texts) {
+        layer += "<text x=\"";
+        number(t.x);
+        layer += "\" y=\"";
+        number(t.y + metrics().ascent(t.size, t.bold));
+        layer += "\" font-size=\"";
+        number(t.size);
+        layer += t.bold ? "\" font-weight=\"bold\">" : "\">";
+        escapeXml(layer, t.text);
+        layer += "</text>\n";
+    }
+    layer += "</g>\n";
+    svg.insert(end, layer);
+}
+
+double fittedScale(const SchematicScene& scene, double scale, double maxPixels = kMaxImagePixels) {
+    const double w = std::max(1.0, scene.width);
+    const double h = std::max(1.0, scene.height);
+    scale = std::min(scale, kMaxImageSide / w);
+    scale = std::min(scale, kMaxImageSide / h);
+    scale = std::min(scale, std::sqrt(std::min(maxPixels, kMaxImagePixels) / (w * h)));
+    return scale;
+}
+
+cairo_surface_t* rasterise(const SchematicScene& scene, double scale) {
+    const int w = std::max(1, static_cast<int>(std::ceil(scene.width * scale)));
+    const int h = std::max(1, static_cast<int>(std::ceil(scene.height * scale)));
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    check(cairo_surface_status(surface), "image");
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, scale, scale);
+    paint(cr, scene);
+    const cairo_status_t status = cairo_status(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    if (status != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        check(status, "image");
+    }
+    return surface;
+}
+
+void writeFile(const std::string& fileName, const std::string& bytes) {
+    if (!writeFileAtomically(fileName, bytes))
+        throw VelkorError("Не удалось сохранить схему в файл «" + fileName + "».");
+}
+
+} // namespace
+
+MeasureText schematicTextMeasure() {
+    return [](std::string_view text, double size, bool bold) { return metrics().measure(text, size, bold); };
+}
+
+std::optional<DrawingFormat> drawingFormatOf(const std::string& fileName) {
+    const std::size_t dot = fileName.rfind('.');
+    if (dot == std::string::npos)
+        return std::nullopt;
+    std::string ext = fileName.substr(dot + 1);
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (ext == "svg")
+        return DrawingFormat::Svg;
+    if (ext == "pdf")
+        return DrawingFormat::Pdf;
+    if (ext == "png")
+        return DrawingFormat::Png;
+    return std::nullopt;
+}
+
+std::string drawingSvg(const SchematicScene& scene) {
+    std::string bytes;
+    drawVector(scene, DrawingFormat::Svg, bytes);
+    addSvgTextLayer(scene, bytes);
+    return bytes;
+}
+
+std::string drawingPng(const SchematicScene& scene, double dpi) {
+    cairo_surface_t* surface = rasterise(scene, fittedScale(scene, dpi / kPointsPerInch));
+    std::string bytes;
+    const cairo_status_t status = cairo_surface_write_to_png_stream(surface, appendBytes, &bytes);
+    cairo_surface_destroy(surface);
+    check(status, "PNG");
+    return bytes;
+}
+
+ArgbImage drawingImage(const SchematicScene& scene, double scale, double maxPixels) {
+    cairo_surface_t* surface = rasterise(scene, fittedScale(scene, scale, maxPixels));
+    ArgbImage image;
+    image.width = cairo_image_surface_get_width(surface);
+    image.height = cairo_image_surface_get_height(surface);
+    image.stride = cairo_image_surface_get_stride(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    image.pixels.assign(data, data + static_cast<std::size_t>(image.stride) * image.height);
+    cairo_surface_destroy(surface);
+    return image;
+}
+
+double maxImageScale(const SchematicScene& scene) {
+    return fittedScale(scene, 1e9);
+}
+
+void writeDrawing(const SchematicScene& scene, DrawingFormat format, const std::string& fileName,
+                  double pngDpi) {
+    std::string bytes;
+    if (format == DrawingFormat::Png) {
+        bytes = drawingPng(scene, pngDpi);
+    } else if (format == DrawingFormat::Svg) {
+        bytes = drawingSvg(scene);
+    } else {
+        drawVector(scene, format, bytes);
+    }
+    writeFile(fileName, bytes);
+}
+
+} // namespace velkor

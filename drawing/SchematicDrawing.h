@@ -1,0 +1,55 @@
+#pragma once
+
+// One drawing of a laid-out schematic for every output: SVG, PDF and PNG files, PNG bytes for a document
+// and an ARGB image for a window, all drawn by cairo with the same font the layout was measured with.
+
+#include "network/SchematicLayout.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velkor {
+
+// The font of the schematic's texts.
+inline constexpr const char* kSchematicFont = "DejaVu Sans";
+
+// Measures texts in the schematic's font exactly as the drawing will set them (advances without hinting,
+// the font's line height). Cheap after the first texts: the advances of each character are kept.
+MeasureText schematicTextMeasure();
+
+// The file formats of a drawing.
+enum class DrawingFormat { Svg, Pdf, Png };
+
+// The format a file name asks for by its extension (.svg, .pdf, .png, in any case); nothing otherwise.
+std::optional<DrawingFormat> drawingFormatOf(const std::string& fileName);
+
+// Writes the scene to the file in the format: SVG and PDF at its size in points, PNG at `pngDpi`
+// (lowered when the picture would exceed what one image can hold). The SVG also carries every text as
+// transparent text over the drawn glyphs, so the picture can be searched and its labels read back.
+// Throws VelkorError when the file cannot be written.
+void writeDrawing(const SchematicScene& scene, DrawingFormat format, const std::string& fileName,
+                  double pngDpi = 144);
+
+// The SVG document of the scene, with its text layer (as writeDrawing writes it).
+std::string drawingSvg(const SchematicScene& scene);
+
+// The PNG image of the scene at the resolution, as the bytes of a .png file.
+std::string drawingPng(const SchematicScene& scene, double dpi);
+
+// The scene as 32-bit ARGB pixels (premultiplied, native-endian 0xAARRGGBB words, as cairo and QImage's
+// Format_ARGB32_Premultiplied hold them), `scale` pixels per point.
+struct ArgbImage {
+    int width = 0;
+    int height = 0;
+    int stride = 0; // bytes per row
+    std::vector<unsigned char> pixels;
+};
+// A picture that would take more than `maxPixels` pixels is drawn at the scale that keeps it to them.
+ArgbImage drawingImage(const SchematicScene& scene, double scale, double maxPixels = 120e6);
+
+// The largest scale (pixels per point) at which the scene still fits in one image.
+double maxImageScale(const SchematicScene& scene);
+
+} // namespace velkor

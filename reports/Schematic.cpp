@@ -1,0 +1,548 @@
+#include "reports/Schematic.h"
+
+#include "core/Cp1251.h"
+#include "core/Errors.h"
+#include "core/File1.h"
+#include "core/UserInterface.h"
+#include "editor/ObjectEditorModel.h"
+#include "reports/ResultFigures.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <system_error>
+#include <unordered_map>
+
+namespace velkor {
+
+namespace {
+
+constexpr std::int32_t kNozzle = 0;
+
+bool isTee(std::int32_t fitingIndex) {
+    return fitingIndex == 2 || fitingIndex == 3;
+}
+
+std::string zoneName(const std::vector<ZoneRecord>& zones, std::int32_t index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= zones.size())
+        return "зона ?";
+    return fieldText(zones[static_cast<std::size_t>(index)].name);
+}
+
+// The figures printed for one nozzle.
+struct NozzleFigures {
+    std::string mass;     // kg
+    std::string pressure; // MPa
+};
+using FigureMap = std::unordered_map<const SectionRecord*, NozzleFigures>;
+
+// The sections that carry a nozzle, in the order in which the reports collect their rows.
+void nozzleSections(const std::optional<SectionList>& sections, std::vector<const SectionRecord*>& out) {
+    if (!sections)
+        return;
+    for (const auto& section : *sections) {
+        if (!section)
+            continue;
+        if (section->fittings)
+            for (const FitingUse& use : *section->fittings)
+                if (use.fitingIndex == kNozzle) {
+                    out.push_back(section.get());
+                    break;
+                }
+        nozzleSections(section->children, out);
+    }
+}
+
+// The nozzle figures of the first zone as the Word report prints them: the mass scaled by the zone
+// pass and both rounded half away from zero to one decimal.
+FigureMap nozzleFigures(const ObjectEntry& entry, const AppState& state) {
+    FigureMap figures;
+    if (!entry.network || entry.zones.empty())
+        return figures;
+    std::vector<NozzleRow> rows;
+    collectNozzles(entry.network->sections, rows);
+    std::vector<const SectionRecord*> sections;
+    nozzleSections(entry.network->sections, sections);
+    if (rows.empty() || rows.size() != sections.size())
+        return figures;
+    try {
+        // The flow laws report their own failures; the picture shows what the report would print and
+        // leaves the telling to the calculation.
+        RecordingUi silent;
+        evaluateNozzles(entry, state.gotvList, rows, silent);
+        const double k = zonePass(entry.zones[0], rows);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (rows[i].zoneIndex != 0)
+                continue;
+            figures[sections[i]] = {numberText(roundHalf(reportFinite(k * rows[i].nozzleMass), 1)),
+                                    numberText(roundHalf(rows[i].pressure, 1))};
+        }
+    } catch (const VelkorError&) {
+        figures.clear();
+    }
+    return figures;
+}
+
+BatteryMarks batteryMarks(const ObjectEntry& entry, const AppState& state, const SchematicOptions& options) {
+    BatteryMarks marks;
+    marks.highlighted = options.highlight.battery;
+    const std::string type = options.moduleTypeText.empty() ? std::string("?") : options.moduleTypeText;
+    marks.lines.push_back("Батарея: " + type + " × " + std::to_string(entry.header.moduleCount));
+    const std::int32_t hose = entry.network ? entry.network->rukavIndex : -1;
+    if (hose >= 0 && static_cast<std::size_t>(hose) < state.rukavList.size())
+        marks.lines.push_back("Рукав: " + fieldText(state.rukavList[static_cast<std::size_t>(hose)].name));
+    else
+        marks.lines.push_back("Рукав: не выбран");
+    return marks;
+}
+
+SchematicInput schematicInput(const ObjectEntry& entry, const AppState& state,
+                              const SchematicOptions& options, const FigureMap& figures) {
+    SchematicInput input;
+    input.battery = entry.network.get();
+    input.batteryMarks = batteryMarks(entry, state, options);
+    const bool admin = state.accessLevel == kAccessAdmin;
+    const SectionRecord* highlighted = options.highlight.section;
+    input.marks = [&entry, &state, &figures, admin, highlighted](const SectionRecord& s) {
+        SectionMarks m = schematicSectionMarks(s, state.fitingList, entry.zones);
+        m.highlighted = &s == highlighted;
+        const auto f = figures.find(&s);
+        if (f != figures.end()) {
+            m.nozzleLines.push_back(f->second.mass + " кг");
+            if (admin)
+                m.nozzleLines.push_back(f->second.pressure + " МПа");
+        }
+        return m;
+    };
+    return input;
+}
+
+// ---- pages ----
+
+// What the cutting needs to know of one subtree, with its own cuts made: the width of each of its rows
+// of labels and symbols (points, its head's row first). The layout packs subtrees closer than their
+// widest rows put side by side, so the widest row is a close estimate of the width it takes.
+struct Extent {
+    std::vector<double> rows;
+    double width() const { return rows.empty() ? 0 : *std::max_element(rows.begin(), rows.end()); }
+    int levels() const { return static_cast<int>(rows.size()); }
+};
+
+class Paginator final {
+public:
+    Paginator(const SchematicScene& whole, const SchematicStyle& style, double maxWidth, int maxLevels,
+              double stubWidth)
+        : m_style(style), m_maxWidth(maxWidth), m_maxLevels(maxLevels), m_stubWidth(stubWidth) {
+        for (const SchematicNode& node : whole.nodes) {
+            if (node.part == SchematicPart::Section)
+                m_label[node.section] = node.box.width;
+            else if (node.part == SchematicPart::Nozzle)
+                m_nozzle[node.section] = node.box.width;
+        }
+    }
+
+    // Cuts below `section` until its subtree fits one page with `reserved` levels above it; the heads of
+    // the subtrees cut off are kept in cuts(), deepest first.
+    Extent fit(const SectionRecord& section, int reserved) {
+        Extent e{{width(m_label, &section)}};
+        if (!section.children || section.children->size() == 0) {
+            if (m_nozzle.count(&section))
+                e.rows.push_back(m_nozzle.at(&section));
+            return e;
+        }
+        struct Child {
+            const SectionRecord* section;
+            Extent extent;
+            Extent cutExtent; // the head drawn with a stub below it
+            bool cuttable;
+            bool cut;
+        };
+        std::vector<Child> children;
+        for (const auto& child : *section.children) {
+            if (!child)
+                continue;
+            const bool cuttable = child->children && child->children->size() > 0;
+            children.push_back({child.get(), fit(*child, 1),
+                                Extent{{width(m_label, child.get()), m_stubWidth}}, cuttable, false});
+        }
+        auto total = [&] {
+            Extent t{{e.rows[0]}};
+            std::vector<int> counts;
+            for (const Child& c : children) {
+                const Extent& x = c.cut ? c.cutExtent : c.extent;
+                if (t.rows.size() < x.rows.size() + 1) {
+                    t.rows.resize(x.rows.size() + 1, 0.0);
+                    counts.resize(x.rows.size() + 1, 0);
+                }
+                for (std::size_t d = 0; d < x.rows.size(); ++d) {
+                    t.rows[d + 1] += x.rows[d] + (counts[d + 1] ? m_style.gapX : 0);
+                    ++counts[d + 1];
+                }
+            }
+            return t;
+        };
+        // The widest (or deepest) subtrees go to pages of their own until this one fits: cutting the
+        // largest parts first gives the fewest pages when widths add up (Kundu and Misra).
+        for (;;) {
+            const Extent t = total();
+            const bool tooWide = t.width() > m_maxWidth;
+            if (!tooWide && t.levels() + reserved <= m_maxLevels)
+                return t;
+            Child* worst = nullptr;
+            for (Child& c : children) {
+                if (c.cut || !c.cuttable)
+                    continue;
+                if (!worst || (tooWide ? c.extent.width() > worst->extent.width()
+                                       : c.extent.levels() > worst->extent.levels()))
+                    worst = &c;
+            }
+            if (!worst || (tooWide ? worst->extent.width() <= worst->cutExtent.width()
+                                   : worst->extent.levels() <= worst->cutExtent.levels()))
+                return t; // nothing left to cut: the page is drawn smaller
+            worst->cut = true;
+            m_cuts.push_back(worst->section);
+        }
+    }
+
+    const std::vector<const SectionRecord*>& cuts() const { return m_cuts; }
+
+private:
+    static double width(const std::unordered_map<const SectionRecord*, double>& of, const SectionRecord* s) {
+        const auto found = of.find(s);
+        return found == of.end() ? 0 : found->second;
+    }
+
+    const SchematicStyle& m_style;
+    double m_maxWidth;
+    int m_maxLevels;
+    double m_stubWidth;
+    std::unordered_map<const SectionRecord*, double> m_label;
+    std::unordered_map<const SectionRecord*, double> m_nozzle;
+    std::vector<const SectionRecord*> m_cuts;
+};
+
+// The parent page of every section that heads a page, found by walking each page from its root.
+void collectCutsBelow(const SectionRecord& s, const std::unordered_map<const SectionRecord*, int>& heads,
+                      int page, std::vector<std::pair<const SectionRecord*, int>>& found, bool isRoot) {
+    if (!isRoot && heads.count(&s)) {
+        found.emplace_back(&s, page);
+        return;
+    }
+    if (s.children)
+        for (const auto& c : *s.children)
+            if (c)
+                collectCutsBelow(*c, heads, page, found, false);
+}
+
+// The network cut into parts that each fit `maxWidth` x `maxLevels`: the battery's part first, then every
+// subtree cut off, in the order in which the parts before it meet them.
+struct Parts {
+    std::vector<const SectionRecord*> roots; // nullptr: the battery's part
+    std::vector<std::size_t> from;           // the part each one continues
+    std::vector<SchematicScene> scenes;      // laid out with the widest page numbers
+};
+
+// The page number shown for a part on the stubs and the incoming marks; the widest there can be until
+// the parts have their pages.
+constexpr int kWidestPageNumber = 9999;
+
+// The stubs of all parts, naming the pages `pageOf` gives the parts.
+std::unordered_map<const SectionRecord*, std::string> stubMarks(const Parts& parts,
+                                                                const std::vector<int>& pageOf) {
+    std::unordered_map<const SectionRecord*, std::string> cuts;
+    for (std::size_t q = 1; q < parts.roots.size(); ++q)
+        cuts[parts.roots[q]] = "→ лист " + std::to_string(pageOf[q]);
+    return cuts;
+}
+
+// Lays out part `p` with the stubs `cuts`, its incoming mark naming the page `pageOf` gives its parent.
+SchematicScene layoutPart(const Parts& parts, std::size_t p, const std::vector<int>& pageOf,
+                          const std::unordered_map<const SectionRecord*, std::string>& cuts,
+                          const SchematicInput& input, const MeasureText& measure,
+                          const SchematicStyle& style) {
+    SchematicInput partInput = input;
+    if (parts.roots[p]) {
+        partInput.root = parts.roots[p];
+        partInput.incomingMark = "с листа " + std::to_string(pageOf[parts.from[p]]);
+    }
+    partInput.cuts = &cuts;
+    return layoutSchematic(partInput, measure, style);
+}
+
+Parts cutIntoParts(const BatareyRecord& network, const SchematicScene& whole, const SchematicInput& input,
+                   const MeasureText& measure, const SchematicStyle& style, double maxWidth, int maxLevels,
+                   double stubWidth) {
+    Paginator paginator(whole, style, maxWidth, maxLevels, stubWidth);
+    // The battery's part has the battery's level above the top-level sections.
+    for (const auto& top : *network.sections)
+        if (top)
+            paginator.fit(*top, 1);
+    std::unordered_map<const SectionRecord*, int> heads;
+    for (const SectionRecord* s : paginator.cuts())
+        heads[s] = 0;
+    Parts parts;
+    parts.roots.push_back(nullptr);
+    parts.from.push_back(0);
+    for (std::size_t p = 0; p < parts.roots.size(); ++p) {
+        std::vector<std::pair<const SectionRecord*, int>> found;
+        if (parts.roots[p]) {
+            collectCutsBelow(*parts.roots[p], heads, static_cast<int>(p), found, true);
+        } else {
+            for (const auto& top : *network.sections)
+                if (top)
+                    collectCutsBelow(*top, heads, 0, found, true);
+        }
+        for (const auto& [head, from] : found) {
+            parts.roots.push_back(head);
+            parts.from.push_back(static_cast<std::size_t>(from));
+        }
+    }
+    const std::vector<int> widest(parts.roots.size(), kWidestPageNumber);
+    const auto cuts = stubMarks(parts, widest);
+    for (std::size_t p = 0; p < parts.roots.size(); ++p)
+        parts.scenes.push_back(layoutPart(parts, p, widest, cuts, input, measure, style));
+    return parts;
+}
+
+// Puts `part` into `page` at (dx, dy).
+void appendScene(SchematicScene& page, const SchematicScene& part, double dx, double dy) {
+    auto move = [dx, dy](SchematicRect r) {
+        r.x += dx;
+        r.y += dy;
+        return r;
+    };
+    for (SchematicNode n : part.nodes) {
+        n.box = move(n.box);
+        n.clickArea = move(n.clickArea);
+        n.x += dx;
+        page.nodes.push_back(n);
+    }
+    for (SchematicLine l : part.lines) {
+        l.x1 += dx;
+        l.x2 += dx;
+        l.y1 += dy;
+        l.y2 += dy;
+        page.lines.push_back(l);
+    }
+    for (SchematicDot d : part.dots) {
+        d.x += dx;
+        d.y += dy;
+        page.dots.push_back(d);
+    }
+    for (SchematicNozzle z : part.nozzles) {
+        z.x += dx;
+        z.y += dy;
+        page.nozzles.push_back(z);
+    }
+    for (SchematicFrame f : part.frames) {
+        f.rect = move(f.rect);
+        page.frames.push_back(f);
+    }
+    for (SchematicText t : part.texts) {
+        t.x += dx;
+        t.y += dy;
+        page.texts.push_back(std::move(t));
+    }
+}
+
+} // namespace
+
+SectionMarks schematicSectionMarks(const SectionRecord& s, const std::vector<FitingRecord>& fitingList,
+                                   const std::vector<ZoneRecord>& zones) {
+    SectionMarks m;
+    m.title = s.number < 0 ? std::string("Коллектор") : "№" + std::to_string(s.number);
+    m.lines.push_back(numberText(s.length) + " м");
+    m.lines.push_back(numberText(s.diameter) + " мм");
+    const FitingUse* nozzle = nullptr;
+    if (s.fittings) {
+        for (const FitingUse& use : *s.fittings) {
+            if (use.fitingIndex == kNozzle) {
+                if (!nozzle)
+                    nozzle = &use;
+                continue;
+            }
+            if (isTee(use.fitingIndex)) {
+                m.tee = true;
+                continue;
+            }
+            if (use.count > 1)
+                m.fittings += std::to_string(use.count);
+            if (use.fitingIndex >= 0 && static_cast<std::size_t>(use.fitingIndex) < fitingList.size())
+                m.fittings += fieldText(fitingList[static_cast<std::size_t>(use.fitingIndex)].abbrev);
+            else
+                m.fittings += "?";
+        }
+    }
+    if (nozzle) {
+        m.nozzle = true;
+        m.nozzleLines.push_back(zoneName(zones, nozzle->zoneIndex));
+    }
+    return m;
+}
+
+SchematicOptions schematicOptions(const ObjectEditorModel& editor) {
+    SchematicOptions options;
+    options.moduleTypeText = editor.moduleText();
+    options.figures = editor.workingCopy().header.hydraulicsDone != 0;
+    return options;
+}
+
+SchematicHighlight highlightNamedIn(std::string_view message, const BatareyRecord& network) {
+    SchematicHighlight h;
+    auto numbered = [&](std::string_view prefix) -> std::optional<std::int32_t> {
+        if (message.substr(0, prefix.size()) != prefix)
+            return std::nullopt;
+        std::int32_t n = 0;
+        const char* begin = message.data() + prefix.size();
+        const auto [end, ec] = std::from_chars(begin, message.data() + message.size(), n);
+        if (ec != std::errc() || end == begin)
+            return std::nullopt;
+        return n;
+    };
+    std::optional<std::int32_t> number;
+    if (message.substr(0, std::string_view("Коллектор").size()) == "Коллектор")
+        number = kCollectorNumber;
+    else if (!(number = numbered("Участок №")))
+        number = numbered("Узел №");
+    if (number) {
+        // Depth first, as the checks walk the network: the first section with that number.
+        std::vector<const SectionRecord*> stack;
+        if (network.sections)
+            for (std::size_t i = network.sections->size(); i-- > 0;)
+                if ((*network.sections)[i])
+                    stack.push_back((*network.sections)[i].get());
+        while (!stack.empty()) {
+            const SectionRecord* s = stack.back();
+            stack.pop_back();
+            if (s->number == *number || (*number == kCollectorNumber && s->number < 0)) {
+                h.section = s;
+                return h;
+            }
+            if (s->children)
+                for (std::size_t i = s->children->size(); i-- > 0;)
+                    if ((*s->children)[i])
+                        stack.push_back((*s->children)[i].get());
+        }
+        return h;
+    }
+    for (std::string_view battery : {"Количество баллонов", "Для батареи", "Необходимо выбрать рукав"})
+        if (message.substr(0, battery.size()) == battery)
+            h.battery = true;
+    return h;
+}
+
+SchematicScene buildSchematic(const ObjectEntry& entry, const AppState& state,
+                              const SchematicOptions& options) {
+    const FigureMap figures = options.figures ? nozzleFigures(entry, state) : FigureMap{};
+    return layoutSchematic(schematicInput(entry, state, options, figures), schematicTextMeasure());
+}
+
+void writeSchematic(const ObjectEntry& entry, const AppState& state, const SchematicOptions& options,
+                    const std::string& fileName) {
+    const auto format = drawingFormatOf(fileName);
+    if (!format)
+        throw VelkorError("Схему можно сохранить только в файл SVG, PDF или PNG: «" + fileName + "».");
+    writeDrawing(buildSchematic(entry, state, options), *format, fileName);
+}
+
+std::optional<std::string> saveSchematic(const ObjectEntry& entry, const AppState& state,
+                                         const SchematicOptions& options, UserInterface& ui) {
+    FileDialogRequest request;
+    request.title = "Сохранить схему";
+    request.filter = kSchematicFilter;
+    std::error_code ec;
+    request.initialDir = std::filesystem::current_path(ec).string();
+    const auto choice = ui.chooseSaveFile(request);
+    if (!choice)
+        return std::nullopt;
+    static constexpr const char* extensions[] = {".svg", ".pdf", ".png"};
+    const int type = std::clamp(choice->filterIndex, 1, 3) - 1;
+    std::string file = choice->path;
+    const auto asked = drawingFormatOf(file);
+    if (!asked || static_cast<int>(*asked) != type)
+        file += extensions[type];
+    try {
+        writeSchematic(entry, state, options, file);
+    } catch (const VelkorError& e) {
+        ui.message(e.what());
+        return std::nullopt;
+    }
+    return file;
+}
+
+std::vector<SchematicScene> schematicPages(const ObjectEntry& entry, const AppState& state,
+                                           const SchematicOptions& options, double width, double height,
+                                           double minFontSize) {
+    const SchematicStyle style;
+    const MeasureText measure = schematicTextMeasure();
+    const FigureMap figures = options.figures ? nozzleFigures(entry, state) : FigureMap{};
+    SchematicInput input = schematicInput(entry, state, options, figures);
+    SchematicScene whole = layoutSchematic(input, measure, style);
+    const double minScale = minFontSize / style.fontSize;
+    if (!entry.network || !entry.network->sections ||
+        (whole.width * minScale <= width && whole.height * minScale <= height)) {
+        std::vector<SchematicScene> pages;
+        pages.push_back(std::move(whole));
+        return pages;
+    }
+    // The page in the layout's own points, and the levels it holds at the mean height of a level.
+    int depth = 0;
+    for (const SchematicNode& node : whole.nodes)
+        depth = std::max(depth, node.depth + 1);
+    const double levelHeight = (whole.height - 2 * style.margin) / std::max(1, depth);
+    int maxLevels = std::max(3, static_cast<int>((height / minScale - 2 * style.margin) / levelHeight));
+    double maxWidth = width / minScale - 2 * style.margin;
+    const double stubWidth = measure("→ лист 9999", style.fontSize, false).width + 2 * style.padding;
+    Parts parts;
+    // The cutting estimates the widths; a part that still comes out too large makes it try again with
+    // smaller parts.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        parts = cutIntoParts(*entry.network, whole, input, measure, style, maxWidth, maxLevels, stubWidth);
+        double wide = 1;
+        double tall = 1;
+        for (const SchematicScene& part : parts.scenes) {
+            wide = std::max(wide, part.width * minScale / width);
+            tall = std::max(tall, part.height * minScale / height);
+        }
+        if (wide <= 1 && tall <= 1)
+            break;
+        if (wide > 1)
+            maxWidth /= wide * 1.02;
+        if (tall > 1)
+            maxLevels = std::max(3, maxLevels - 1);
+    }
+    // Parts follow one another down a page while they fit its height, so that small subtrees share one.
+    const double pageHeight = height / minScale;
+    std::vector<std::vector<std::size_t>> sheets;
+    std::vector<int> pageOf(parts.roots.size(), 0);
+    double used = 0;
+    for (std::size_t p = 0; p < parts.roots.size(); ++p) {
+        const double h = parts.scenes[p].height;
+        if (sheets.empty() || used + h > pageHeight) {
+            sheets.emplace_back();
+            used = 0;
+        }
+        sheets.back().push_back(p);
+        used += h;
+        pageOf[p] = static_cast<int>(sheets.size());
+    }
+    const auto cuts = stubMarks(parts, pageOf);
+    std::vector<SchematicScene> pages;
+    for (const auto& sheet : sheets) {
+        std::vector<SchematicScene> laid;
+        SchematicScene page;
+        for (std::size_t p : sheet) {
+            laid.push_back(layoutPart(parts, p, pageOf, cuts, input, measure, style));
+            page.width = std::max(page.width, laid.back().width);
+        }
+        for (const SchematicScene& part : laid) {
+            appendScene(page, part, (page.width - part.width) / 2, page.height);
+            page.height += part.height;
+        }
+        pages.push_back(std::move(page));
+    }
+    return pages;
+}
+
+} // namespace velkor

@@ -1,0 +1,213 @@
+// The network schematic of the object editor's tab "Участки": the picture with zoom, fit to the window, a
+// click that names the section under it, and "Сохранить схему…".
+#include "ui/SchematicView.h"
+
+#include "core/UserInterface.h"
+#include "drawing/SchematicDrawing.h"
+#include "model/AppState.h"
+#include "model/ObjectRecords.h"
+
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+constexpr double kMinZoom = 0.05;
+constexpr double kMaxZoom = 8;
+constexpr double kZoomStep = 1.25;
+// The most pixels the picture takes in memory; a huge network zoomed in stops growing there.
+constexpr double kMaxPixels = 24e6;
+} // namespace
+
+// The picture itself: paints the drawn image and reports clicks in its own coordinates.
+class SchematicCanvas final : public QWidget {
+public:
+    explicit SchematicCanvas(QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("SchematicImage"));
+        setAccessibleName(QStringLiteral("Схема трубопроводной разводки"));
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+    void setImage(const QImage* image) {
+        m_image = image;
+        const QSize size = image && !image->isNull() ? image->deviceIndependentSize().toSize() : QSize(0, 0);
+        setFixedSize(size);
+        update();
+    }
+    std::function<void(QPointF)> clicked;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::white);
+        if (m_image)
+            painter.drawImage(QPointF(0, 0), *m_image);
+    }
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton && clicked)
+            clicked(event->position());
+    }
+
+private:
+    const QImage* m_image = nullptr;
+};
+
+namespace {
+QToolButton* toolButton(const QString& name, const QString& text, QWidget* parent) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setText(text);
+    b->setAccessibleName(text);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    return b;
+}
+} // namespace
+
+SchematicView::SchematicView(velkor::UserInterface& ui, QWidget* parent)
+    : QWidget(parent), m_ui(ui),
+      m_zoomIn(toolButton(QStringLiteral("SchematicZoomIn"), QStringLiteral("+"), this)),
+      m_zoomOut(toolButton(QStringLiteral("SchematicZoomOut"), QStringLiteral("−"), this)),
+      m_fit(toolButton(QStringLiteral("SchematicFit"), QStringLiteral("По размеру окна"), this)),
+      m_save(toolButton(QStringLiteral("SchematicSave"), QStringLiteral("Сохранить схему…"), this)),
+      m_scroll(new QScrollArea(this)), m_canvas(new SchematicCanvas(m_scroll)) {
+    setObjectName(QStringLiteral("SchematicView"));
+    setAccessibleName(QStringLiteral("Схема"));
+    m_zoomIn->setAccessibleName(QStringLiteral("Увеличить"));
+    m_zoomIn->setToolTip(QStringLiteral("Увеличить"));
+    m_zoomOut->setAccessibleName(QStringLiteral("Уменьшить"));
+    m_zoomOut->setToolTip(QStringLiteral("Уменьшить"));
+    m_scroll->setObjectName(QStringLiteral("SchematicScroll"));
+    m_scroll->setWidget(m_canvas);
+    m_scroll->setWidgetResizable(false);
+    m_scroll->setBackgroundRole(QPalette::Base);
+    m_scroll->setAlignment(Qt::AlignCenter);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_zoomIn);
+    buttons->addWidget(m_zoomOut);
+    buttons->addWidget(m_fit);
+    buttons->addStretch(1);
+    buttons->addWidget(m_save);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(buttons);
+    layout->addWidget(m_scroll, 1);
+
+    connect(m_zoomIn, &QToolButton::clicked, this, &SchematicView::zoomIn);
+    connect(m_zoomOut, &QToolButton::clicked, this, &SchematicView::zoomOut);
+    connect(m_fit, &QToolButton::clicked, this, &SchematicView::fitToWindow);
+    connect(m_save, &QToolButton::clicked, this, &SchematicView::saveClick);
+    m_canvas->clicked = [this](QPointF p) { canvasClicked(p); };
+    setTabOrder(m_zoomIn, m_zoomOut);
+    setTabOrder(m_zoomOut, m_fit);
+    setTabOrder(m_fit, m_save);
+    layOut();
+}
+
+SchematicView::~SchematicView() = default;
+
+void SchematicView::setNetwork(const velkor::ObjectEntry* entry, const velkor::AppState* state,
+                               const velkor::SchematicOptions& options) {
+    m_entry = entry;
+    m_state = state;
+    m_options = options;
+    layOut();
+}
+
+void SchematicView::refresh() {
+    layOut();
+}
+
+void SchematicView::setHighlighted(const velkor::SectionRecord* section) {
+    if (m_options.highlight.section == section && !m_options.highlight.battery)
+        return;
+    m_options.highlight = {};
+    m_options.highlight.section = section;
+    layOut();
+}
+
+void SchematicView::layOut() {
+    const bool shown = m_entry && m_state;
+    m_scene = shown ? velkor::buildSchematic(*m_entry, *m_state, m_options) : velkor::SchematicScene{};
+    m_save->setEnabled(shown);
+    m_zoomIn->setEnabled(shown);
+    m_zoomOut->setEnabled(shown);
+    m_fit->setEnabled(shown);
+    redraw();
+}
+
+void SchematicView::redraw() {
+    if (m_scene.nodes.empty()) {
+        m_image = QImage();
+        m_drawnScale = 1;
+        m_canvas->setImage(nullptr);
+        return;
+    }
+    const double dpr = std::max(1.0, devicePixelRatioF());
+    const velkor::ArgbImage drawn = velkor::drawingImage(m_scene, m_zoom * dpr, kMaxPixels);
+    QImage image(drawn.pixels.data(), drawn.width, drawn.height, drawn.stride,
+                 QImage::Format_ARGB32_Premultiplied);
+    m_image = image.copy();
+    m_image.setDevicePixelRatio(dpr);
+    m_drawnScale = drawn.width / dpr / std::max(1.0, m_scene.width);
+    // A picture too large to draw at the zoom asked for stays at the largest one it can have.
+    m_zoom = std::min(m_zoom, m_drawnScale);
+    m_canvas->setImage(&m_image);
+}
+
+void SchematicView::setZoom(double zoom) {
+    zoom = std::clamp(zoom, kMinZoom, kMaxZoom);
+    if (zoom == m_zoom)
+        return;
+    m_zoom = zoom;
+    redraw();
+}
+
+void SchematicView::zoomIn() {
+    setZoom(m_zoom * kZoomStep);
+}
+
+void SchematicView::zoomOut() {
+    setZoom(m_zoom / kZoomStep);
+}
+
+void SchematicView::fitToWindow() {
+    if (m_scene.nodes.empty())
+        return;
+    const QSize area = m_scroll->viewport()->size();
+    setZoom(std::min(area.width() / m_scene.width, area.height() / m_scene.height));
+}
+
+QPoint SchematicView::positionOf(const velkor::SectionRecord* section) const {
+    for (const velkor::SchematicNode& n : m_scene.nodes) {
+        const bool match = section ? n.part == velkor::SchematicPart::Section && n.section == section
+                                   : n.part == velkor::SchematicPart::Battery;
+        if (match)
+            return QPointF((n.box.x + n.box.width / 2) * m_drawnScale,
+                           (n.box.y + n.box.height / 2) * m_drawnScale)
+                .toPoint();
+    }
+    return QPoint(-1, -1);
+}
+
+void SchematicView::canvasClicked(QPointF position) {
+    const velkor::SchematicNode* node =
+        velkor::hitTest(m_scene, position.x() / m_drawnScale, position.y() / m_drawnScale);
+    if (!node)
+        return;
+    if (node->part == velkor::SchematicPart::Battery)
+        emit nodeClicked(nullptr);
+    else if (node->section)
+        emit nodeClicked(node->section);
+}
+
+void SchematicView::saveClick() {
+    if (!m_entry || !m_state)
+        return;
+    velkor::runHandler(m_ui, [&] { velkor::saveSchematic(*m_entry, *m_state, m_options, m_ui); });
+}
