@@ -647,11 +647,42 @@ bool ObjectEditorModel::calculateMass() {
 
 // --- The hydraulic calculation -----------------------------------------------------------------------
 
+namespace {
+
+// Shows everything through the program's interface and keeps the first message box's text.
+class FirstMessageUi final : public UserInterface {
+public:
+    FirstMessageUi(UserInterface& ui, std::string& first) : m_ui(ui), m_first(first) {}
+    void message(const std::string& text) override {
+        if (m_first.empty())
+            m_first = text;
+        m_ui.message(text);
+    }
+    void warning(const std::string& text) override { m_ui.warning(text); }
+    Answer ask(const std::string& text, bool withCancel) override { return m_ui.ask(text, withCancel); }
+    void beep() override { m_ui.beep(); }
+    std::optional<FileChoice> chooseOpenFile(const FileDialogRequest& r) override {
+        return m_ui.chooseOpenFile(r);
+    }
+    std::optional<FileChoice> chooseSaveFile(const FileDialogRequest& r) override {
+        return m_ui.chooseSaveFile(r);
+    }
+    void openDocument(const std::string& path) override { m_ui.openDocument(path); }
+
+private:
+    UserInterface& m_ui;
+    std::string& m_first;
+};
+
+} // namespace
+
 std::optional<int> ObjectEditorModel::calculateHydraulics() {
     if (!sectionsTabVisible())
         return std::nullopt;
+    m_hydraulicsMessage.clear();
+    FirstMessageUi ui(m_ui, m_hydraulicsMessage);
     std::optional<int> result;
-    runHandler(m_ui, [&] {
+    runHandler(ui, [&] {
         HydraulicsInputs in;
         in.moduleCountText = text(EditorBox::ModuleCount);
         in.moduleTypePosition = m_modulePosition;
@@ -668,7 +699,7 @@ std::optional<int> ObjectEditorModel::calculateHydraulics() {
             recalcNozzleArea();
         };
         hooks.refreshZoneRow = [this] { redrawZoneRow(); };
-        if (const auto r = runHydraulics(*m_work, m_state, in, m_ui, hooks))
+        if (const auto r = runHydraulics(*m_work, m_state, in, ui, hooks))
             result = static_cast<int>(*r);
     });
     return result;

@@ -187,6 +187,9 @@ public:
     // "Расчет" on the tab "Участки": the hydraulic calculation. Returns its HydraulicsResult, or nothing
     // when it stopped before the fit (a check failed) or the tab is hidden.
     std::optional<int> calculateHydraulics();
+    // The first message the last hydraulic calculation showed (a failed check names its section there),
+    // empty when it showed none.
+    const std::string& hydraulicsMessage() const { return m_hydraulicsMessage; }
     // Double click on the zone grid: the zone parameters dialog, run by `dialog` (true = confirmed).
     void zoneGridDoubleClick(const std::function<bool(ZoneParamsDialogModel&)>& dialog);
     // "Сохранить": the checks, then the working copy becomes the result. False when a check failed
@@ -250,6 +253,7 @@ private:
     bool m_loading = false;
     int m_nextSectionNumber = 1;
     ZoneGridRow m_gridRow;
+    std::string m_hydraulicsMessage;
     NetworkTabModel m_network;
 };
 

@@ -385,6 +385,8 @@ SchematicOptions schematicOptions(const ObjectEditorModel& editor) {
     SchematicOptions options;
     options.moduleTypeText = editor.moduleText();
     options.figures = editor.workingCopy().header.hydraulicsDone != 0;
+    if (const auto& network = editor.workingCopy().network; network && !editor.hydraulicsMessage().empty())
+        options.highlight = highlightNamedIn(editor.hydraulicsMessage(), *network);
     return options;
 }
 

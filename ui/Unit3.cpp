@@ -5,7 +5,9 @@
 #include "editor/NetworkTabModel.h"
 #include "reports/HydraulicReport.h"
 #include "reports/MassReport.h"
+#include "reports/Schematic.h"
 #include "ui/BoxFilters.h"
+#include "ui/SchematicView.h"
 #include "ui/Unit10.h"
 
 #include <QCheckBox>
@@ -156,6 +158,7 @@ TForm3::TForm3(velkor::ObjectEditorModel& model, velkor::UserInterface& ui,
     connect(findChild<QPushButton*>(QStringLiteral("SpeedButton10")), &QPushButton::clicked, this,
             &TForm3::SpeedButton10Click);
     connect(m_stringGrid1, &QTableWidget::cellDoubleClicked, this, &TForm3::StringGrid1DblClick);
+    connect(m_schematic1, &SchematicView::nodeClicked, this, &TForm3::Schematic1Click);
     connect(m_bitBtn1, &QPushButton::clicked, this, &TForm3::BitBtn1Click);
     connect(m_bitBtn2, &QPushButton::clicked, this, &TForm3::BitBtn2Click);
 
@@ -380,6 +383,12 @@ QWidget* TForm3::buildSectionsTab() {
     m_treeView1->setSelectionMode(QAbstractItemView::SingleSelection);
     m_treeView1->setAccessibleName(QStringLiteral("Участки"));
     m_splitter1->addWidget(m_treeView1);
+    m_schematic1 = new SchematicView(m_ui, m_splitter1);
+    m_schematic1->setObjectName(QStringLiteral("Schematic1"));
+    m_schematic1->setAccessibleName(QStringLiteral("Схема трубопроводной разводки"));
+    m_splitter1->addWidget(m_schematic1);
+    m_splitter1->setStretchFactor(0, 1);
+    m_splitter1->setStretchFactor(1, 1);
 
     auto* panel = new QGroupBox(QStringLiteral("Расчет"), split);
     panel->setObjectName(QStringLiteral("Panel5"));
@@ -528,6 +537,25 @@ void TForm3::showNetwork() {
             }
     }
     m_showing = false;
+    showSchematic();
+}
+
+void TForm3::showSchematic() {
+    m_schematic1->setNetwork(&m_model.workingCopy(), &m_model.state(), velkor::schematicOptions(m_model));
+    if (const auto selected = m_model.networkTab().selected())
+        m_schematic1->setHighlighted(m_model.networkTab().nodes()[*selected].section);
+}
+
+// A click on the picture selects the node in the tree, as a click on the tree would.
+void TForm3::Schematic1Click(const velkor::SectionRecord* section) {
+    const auto& nodes = m_model.networkTab().nodes();
+    for (QTreeWidgetItemIterator it(m_treeView1); *it; ++it) {
+        const auto node = static_cast<std::size_t>((*it)->data(0, Qt::UserRole).toULongLong());
+        if (node < nodes.size() && nodes[node].section == section) {
+            m_treeView1->setCurrentItem(*it);
+            return;
+        }
+    }
 }
 
 void TForm3::focusRequestedBox() {
@@ -604,6 +632,8 @@ void TForm3::TreeView1Change() {
     else
         m_model.networkTab().select(
             static_cast<std::size_t>(items.front()->data(0, Qt::UserRole).toULongLong()));
+    const auto selected = m_model.networkTab().selected();
+    m_schematic1->setHighlighted(selected ? m_model.networkTab().nodes()[*selected].section : nullptr);
 }
 
 void TForm3::SpeedButton1Click() {
@@ -627,6 +657,7 @@ void TForm3::SpeedButton3Click() {
 void TForm3::SpeedButton7Click() {
     m_model.calculateHydraulics();
     showModel();
+    showSchematic();
 }
 
 void TForm3::SpeedButton8Click() {

@@ -21,6 +21,7 @@ class QTableWidget;
 class QToolButton;
 class QTreeWidget;
 class QWidget;
+class SchematicView;
 
 namespace velkor {
 class NetworkDialogRunner;
@@ -68,6 +69,9 @@ private:
     // model's filter put it.
     void showModel(std::optional<velkor::EditorBox> edited = std::nullopt);
     void showNetwork();
+    // The schematic redrawn from the working copy, the selected node highlighted.
+    void showSchematic();
+    void Schematic1Click(const velkor::SectionRecord* section);
     void focusRequestedBox();
 
     velkor::ObjectEditorModel& m_model;
@@ -89,6 +93,7 @@ private:
     QPushButton* m_speedButton9 = nullptr;
     QTreeWidget* m_treeView1 = nullptr;
     QSplitter* m_splitter1 = nullptr;
+    SchematicView* m_schematic1 = nullptr; // the network as a picture, beside the tree
     QCheckBox* m_checkBox1 = nullptr;
     QTableWidget* m_stringGrid1 = nullptr;
     QPushButton* m_bitBtn1 = nullptr;

@@ -12,8 +12,8 @@
 #include "refdata/Passwords.h"
 #include "reports/HydraulicReport.h"
 #include "reports/MassReport.h"
-#include "reports/TextReport.h"
 #include "reports/Schematic.h"
+#include "reports/TextReport.h"
 
 #include <nlohmann/json.hpp>
 

@@ -80,31 +80,14 @@ void expectFormatting(const json& body) {
 }
 
 std::vector<std::string> expectedOutline(const std::string& flowHeading) {
-    return {"\t\t\tПРОГРАММА   ГАЗ  ТОРН",
-            "",
-            "\t\tРЕЗУЛЬТАТЫ ГИДРАВЛИЧЕСКОГО РАСЧЕТА.",
-            "",
-            "Объект: : Склад, ул. Ленина, 1.",
-            "Дата проведения расчета:  " + todayShortDate(),
-            "",
-            "ХАРАКТЕРИСТИКА  УСТАНОВКИ ГАЗОВОГО ПОЖАРОТУШЕНИЯ",
-            "",
-            "[table]",
-            "",
-            flowHeading,
-            "[table]",
-            "",
-            "",
-            "Площадь отверстий насадка",
-            "[table]",
-            "",
-            "",
+    return {"\t\t\tПРОГРАММА   ГАЗ  ТОРН", "", "\t\tРЕЗУЛЬТАТЫ ГИДРАВЛИЧЕСКОГО РАСЧЕТА.", "",
+            "Объект: : Склад, ул. Ленина, 1.", "Дата проведения расчета:  " + todayShortDate(), "",
+            "ХАРАКТЕРИСТИКА  УСТАНОВКИ ГАЗОВОГО ПОЖАРОТУШЕНИЯ", "", "[table]", "", flowHeading, "[table]", "",
+            "", "Площадь отверстий насадка", "[table]", "", "",
             "Остаток ГОТВ в трубопроводе, кг\t\t\t\t\t\t\t6.251",
             "Объем трубопроводов от объема жидкой фазы ГОТВ составляет, %\t\t41.7",
             // The schematic's page: the heading after the page break, the picture's paragraph.
-            "\nСхема трубопроводной разводки",
-            "",
-            ""};
+            "\nСхема трубопроводной разводки", "", ""};
 }
 
 const Cells kCharacteristics = {
@@ -227,7 +210,7 @@ TEST_F(HydraulicReport, ANetworkWithoutNozzlesHasNoNozzleTableButTheHeading) {
     EXPECT_TRUE(ui.texts().empty());
     std::vector<std::string> expected = expectedOutline(" Расход через насадки");
     expected.erase(expected.begin() + 12); // the nozzle table
-    expected.resize(expected.size() - 3); // without a network, no schematic page
+    expected.resize(expected.size() - 3);  // without a network, no schematic page
     expected.push_back("");
     EXPECT_THAT(outline(body), ElementsAreArray(expected));
 }

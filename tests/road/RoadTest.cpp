@@ -340,7 +340,9 @@ TEST_F(Road, FromTheLoginToThePrintedReportsAndBack) {
     std::string listing;
     for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
         listing += entry.path().filename().string() + " ";
-    ASSERT_TRUE(std::filesystem::exists(wordReport)) << "[" << listing << "] in " << dir.path() << " cwd " << std::filesystem::current_path() << " workDir " << form->state().workDir;
+    ASSERT_TRUE(std::filesystem::exists(wordReport))
+        << "[" << listing << "] in " << dir.path() << " cwd " << std::filesystem::current_path()
+        << " workDir " << form->state().workDir;
     ASSERT_TRUE(std::filesystem::exists(massReport));
     ASSERT_TRUE(std::filesystem::exists(textReport)) << listing;
     EXPECT_FALSE(bodyOf(readDocx(wordReport)).empty());
@@ -367,7 +369,8 @@ TEST_F(Road, FromTheLoginToThePrintedReportsAndBack) {
                     click(editor, "SpeedButton8");
                     chooseTab(editor, kSectionsTab);
                     int nodes = 0;
-                    for (QTreeWidgetItemIterator it(child<QTreeWidget>(editor, "TreeView1")); *it != nullptr; ++it)
+                    for (QTreeWidgetItemIterator it(child<QTreeWidget>(editor, "TreeView1")); *it != nullptr;
+                         ++it)
                         ++nodes;
                     EXPECT_EQ(nodes, 4); // the battery, the collector, the two branches
                     ++reopened;

@@ -5,6 +5,7 @@
 #include "core/File1.h"
 #include "reports/DocxReader.h"
 #include "reports/HydraulicReport.h"
+#include "ui/SchematicView.h"
 #include "ui/Unit10.h"
 
 #include <QAccessible>
@@ -469,6 +470,65 @@ TEST(TForm3, NetworkButtons) {
     e.click("SpeedButton3");
     EXPECT_TRUE(e.ui.events.empty());
     EXPECT_EQ(e.treeTexts().size(), 2);
+}
+
+// What the picture shows highlighted: the texts drawn in the highlight colour.
+QStringList highlightedTexts(const SchematicView& view) {
+    QStringList texts;
+    for (const SchematicText& t : view.scene().texts)
+        if (t.highlighted)
+            texts << QString::fromStdString(t.text);
+    return texts;
+}
+
+bool sceneHas(const SchematicView& view, const QString& part) {
+    for (const SchematicText& t : view.scene().texts)
+        if (QString::fromStdString(t.text).contains(part))
+            return true;
+    return false;
+}
+
+// The schematic beside the tree: the check that names the battery highlights it, tree and picture select
+// each other, and the calculation's figures appear once it has run.
+TEST(TForm3, TheSchematicFollowsTheTreeAndTheCalculation) {
+    Editor e;
+    e.calculateOneModule();
+    e.goToTab(kSectionsTab);
+    auto* view = child<SchematicView>(*e.form, "Schematic1");
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->parentWidget(), child<QSplitter>(*e.form, "Splitter1"));
+    EXPECT_TRUE(sceneHas(*view, QStringLiteral("№1")));
+
+    // Without a hose the check names the battery, and the picture shows where.
+    e.ui.clear();
+    e.click("SpeedButton7");
+    ASSERT_FALSE(e.ui.texts().empty());
+    EXPECT_EQ(e.model.hydraulicsMessage(), e.ui.texts().front());
+    EXPECT_FALSE(highlightedTexts(*view).isEmpty());
+
+    e.buildOneModuleNetwork();
+    EXPECT_FALSE(sceneHas(*view, QStringLiteral("кг")));
+    e.selectNode(1);
+    const QStringList selected = highlightedTexts(*view);
+    ASSERT_FALSE(selected.isEmpty());
+    EXPECT_TRUE(selected.join(QLatin1Char(' ')).contains(QStringLiteral("№1")))
+        << selected.join(' ').toStdString();
+
+    // A click on the battery block selects the tree's root; a click on section No. 1 selects it again.
+    auto* canvas = view->findChild<QWidget*>(QStringLiteral("SchematicImage"));
+    ASSERT_NE(canvas, nullptr);
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, view->positionOf(nullptr));
+    EXPECT_EQ(e.tree()->currentItem(), e.tree()->topLevelItem(0));
+    EXPECT_EQ(e.model.networkTab().selected(), 0u);
+    const SectionRecord* first = e.model.networkTab().nodes()[1].section;
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, view->positionOf(first));
+    EXPECT_EQ(e.model.networkTab().selected(), 1u);
+
+    // After a successful calculation the nozzle shows its agent mass.
+    e.ui.clear();
+    e.click("SpeedButton7");
+    EXPECT_TRUE(e.model.hydraulicsMessage().empty()) << e.model.hydraulicsMessage();
+    EXPECT_TRUE(sceneHas(*view, QStringLiteral("кг")));
 }
 
 TEST(TForm3, HydraulicCalculationFromTheTab) {
