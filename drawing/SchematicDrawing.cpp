@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <iterator>
 #include <memory>
 #include <sstream>
@@ -169,8 +170,8 @@ void showTexts(cairo_t* cr, const SchematicScene& scene, bool highlighted, bool 
     flush();
 }
 
-// Draws the scene on a context whose unit is one point.
-void paint(cairo_t* cr, const SchematicScene& scene) {
+// Draws the scene on a context whose unit is one point; without `texts`, the lines and symbols only.
+void paint(cairo_t* cr, const SchematicScene& scene, bool texts = true) {
     unhinted(cr);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
@@ -209,8 +210,9 @@ void paint(cairo_t* cr, const SchematicScene& scene) {
             cairo_arc(cr, d.x, d.y, d.radius, 0, 2 * M_PI);
         }
         cairo_fill(cr);
-        for (int bold = 0; bold < 2; ++bold)
-            showTexts(cr, scene, hl, bold == 1);
+        if (texts)
+            for (int bold = 0; bold < 2; ++bold)
+                showTexts(cr, scene, hl, bold == 1);
     }
 }
 
@@ -232,7 +234,7 @@ void drawVector(const SchematicScene& scene, DrawingFormat format, std::string& 
                                    ? cairo_svg_surface_create_for_stream(appendBytes, &out, w, h)
                                    : cairo_pdf_surface_create_for_stream(appendBytes, &out, w, h);
     cairo_t* cr = cairo_create(surface);
-    paint(cr, scene);
+    paint(cr, scene, /*texts=*/format != DrawingFormat::Svg); // an SVG carries its labels as text
     const cairo_status_t drawn = cairo_status(cr);
     cairo_destroy(cr);
     cairo_surface_finish(surface);
@@ -263,12 +265,13 @@ void escapeXml(std::string& out, std::string_view text) {
     }
 }
 
-// cairo draws the glyphs as shapes; the same texts as transparent SVG text make the picture searchable.
+// The labels of an SVG are SVG text in the font the layout measured: a reader finds and selects them, and
+// a large network's file stays small and quick to write (cairo would write every glyph as a shape).
 void addSvgTextLayer(const SchematicScene& scene, std::string& svg) {
     const std::size_t end = svg.rfind("</svg>");
     if (end == std::string::npos)
         return;
-    std::string layer = "<g id=\"texts\" fill-opacity=\"0\" font-family=\"";
+    std::string layer = "<g id=\"texts\" font-family=\"";
     layer += kSchematicFont;
     layer += "\">\n";
     auto number = [&layer](double v) {
@@ -276,14 +279,24 @@ void addSvgTextLayer(const SchematicScene& scene, std::string& svg) {
         const auto result = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, 2);
         layer.append(buffer, result.ptr);
     };
+    auto colour = [&layer](const double(&c)[3]) {
+        char buffer[8];
+        std::snprintf(buffer, sizeof buffer, "#%02x%02x%02x", static_cast<int>(c[0] * 255 + 0.5),
+                      static_cast<int>(c[1] * 255 + 0.5), static_cast<int>(c[2] * 255 + 0.5));
+        layer += buffer;
+    };
     for (const SchematicText& t : scene.texts) {
+        if (t.text.empty())
+            continue;
         layer += "<text x=\"";
         number(t.x);
         layer += "\" y=\"";
         number(t.y + metrics().ascent(t.size, t.bold));
         layer += "\" font-size=\"";
         number(t.size);
-        layer += t.bold ? "\" font-weight=\"bold\">" : "\">";
+        layer += "\" fill=\"";
+        colour(t.highlighted ? kHighlight : kInk);
+        layer += t.bold ? "\" font-weight=\"bold\" xml:space=\"preserve\">" : "\" xml:space=\"preserve\">";
         escapeXml(layer, t.text);
         layer += "</text>\n";
     }

@@ -26,8 +26,9 @@ enum class DrawingFormat { Svg, Pdf, Png };
 std::optional<DrawingFormat> drawingFormatOf(const std::string& fileName);
 
 // Writes the scene to the file in the format: SVG and PDF at its size in points, PNG at `pngDpi`
-// (lowered when the picture would exceed what one image can hold). The SVG also carries every text as
-// transparent text over the drawn glyphs, so the picture can be searched and its labels read back.
+// (lowered when the picture would exceed what one image can hold). The SVG carries its labels as SVG text
+// in the font the layout measured, so the picture can be searched and its labels read back; PDF, PNG and
+// the image draw them as glyphs.
 // Throws VelkorError when the file cannot be written.
 void writeDrawing(const SchematicScene& scene, DrawingFormat format, const std::string& fileName,
                   double pngDpi = 144);

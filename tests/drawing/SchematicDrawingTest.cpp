@@ -89,8 +89,9 @@ TEST(SchematicDrawing, TheSvgIsXmlWithItsTextsReadable) {
     const auto bold = svg.select_node("//text[@font-weight='bold']");
     ASSERT_TRUE(bold);
     EXPECT_STREQ(bold.node().text().get(), "№7");
-    // The glyphs themselves are drawn by cairo.
-    EXPECT_TRUE(svg.select_node("//*[local-name()='symbol']"));
+    // The labels are visible text in the ink colour, not glyph shapes as well.
+    EXPECT_STREQ(svg.select_node("//text").node().attribute("fill").value(), "#000000");
+    EXPECT_FALSE(svg.select_node("//*[local-name()='symbol']"));
 }
 
 TEST(SchematicDrawing, FormatsByExtensionAndFilesThatCannotBeWritten) {

@@ -132,7 +132,7 @@ TEST(Schematic, TheSvgCarriesEverySectionsLabel) {
     }
     EXPECT_EQ(texts["Зона 1"], 120);
     EXPECT_GT(sections, 200);
-    // The picture itself is drawn: glyphs and paths besides the text layer.
+    // The picture itself is drawn: the lines and symbols besides the labels.
     EXPECT_TRUE(svg.select_node("//*[local-name()='path']"));
 }
 
