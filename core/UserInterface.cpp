@@ -6,6 +6,21 @@
 
 namespace velkor {
 
+bool askToSaveChanges(UserInterface& ui, const std::function<bool()>& save,
+                      const std::function<void()>& discard) {
+    switch (ui.ask(kSaveChangesQuestion, true)) {
+    case Answer::Yes:
+        return save();
+    case Answer::No:
+        if (discard)
+            discard();
+        return true;
+    case Answer::Cancel:
+        break;
+    }
+    return false;
+}
+
 void RecordingUi::message(const std::string& text) {
     events.push_back({UiEvent::Kind::Message, text});
 }

@@ -47,6 +47,35 @@ public:
     virtual void openDocument(const std::string& path) = 0;
 };
 
+// Shows and asks everything through another interface; a subclass changes what it needs (holding or
+// noting messages) and leaves the rest as it is.
+class ForwardingUi : public UserInterface {
+public:
+    explicit ForwardingUi(UserInterface& ui) : m_ui(ui) {}
+    void message(const std::string& text) override { m_ui.message(text); }
+    void warning(const std::string& text) override { m_ui.warning(text); }
+    Answer ask(const std::string& text, bool withCancel) override { return m_ui.ask(text, withCancel); }
+    void beep() override { m_ui.beep(); }
+    std::optional<FileChoice> chooseOpenFile(const FileDialogRequest& r) override {
+        return m_ui.chooseOpenFile(r);
+    }
+    std::optional<FileChoice> chooseSaveFile(const FileDialogRequest& r) override {
+        return m_ui.chooseSaveFile(r);
+    }
+    void openDocument(const std::string& path) override { m_ui.openDocument(path); }
+
+protected:
+    UserInterface& m_ui;
+};
+
+// The closing question of a window with unsaved changes (Yes / No / Cancel).
+inline constexpr const char* kSaveChangesQuestion = "Сохранить изменения ?";
+
+// Asks the closing question: Yes runs `save` and closes when it succeeded, No runs `discard` (when given)
+// and closes, Cancel keeps the window open. Returns whether the window closes.
+bool askToSaveChanges(UserInterface& ui, const std::function<bool()>& save,
+                      const std::function<void()>& discard = {});
+
 // One thing the program showed or asked, as a RecordingUi keeps it.
 struct UiEvent {
     enum class Kind { Message, Warning, Question, Beep, OpenDialog, SaveDialog, OpenDocument };

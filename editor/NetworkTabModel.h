@@ -22,7 +22,6 @@ inline constexpr const char* kCollectorCaption = "Коллектор";
 inline constexpr const char* kFitingCaption = "Фитинг";
 inline constexpr const char* kBatareyCaption = "Батарея";
 inline constexpr const char* kDeleteQuestion = "Удалить запись ?";
-inline constexpr const char* kSaveChangesQuestion = "Сохранить изменения ?";
 
 // How a dialog closed when asked to close ("Выход" or its close box).
 enum class DialogClose { StayOpen, Ok, Cancel };

@@ -650,27 +650,16 @@ bool ObjectEditorModel::calculateMass() {
 namespace {
 
 // Shows everything through the program's interface and keeps the first message box's text.
-class FirstMessageUi final : public UserInterface {
+class FirstMessageUi final : public ForwardingUi {
 public:
-    FirstMessageUi(UserInterface& ui, std::string& first) : m_ui(ui), m_first(first) {}
+    FirstMessageUi(UserInterface& ui, std::string& first) : ForwardingUi(ui), m_first(first) {}
     void message(const std::string& text) override {
         if (m_first.empty())
             m_first = text;
         m_ui.message(text);
     }
-    void warning(const std::string& text) override { m_ui.warning(text); }
-    Answer ask(const std::string& text, bool withCancel) override { return m_ui.ask(text, withCancel); }
-    void beep() override { m_ui.beep(); }
-    std::optional<FileChoice> chooseOpenFile(const FileDialogRequest& r) override {
-        return m_ui.chooseOpenFile(r);
-    }
-    std::optional<FileChoice> chooseSaveFile(const FileDialogRequest& r) override {
-        return m_ui.chooseSaveFile(r);
-    }
-    void openDocument(const std::string& path) override { m_ui.openDocument(path); }
 
 private:
-    UserInterface& m_ui;
     std::string& m_first;
 };
 
@@ -803,17 +792,7 @@ std::unique_ptr<ObjectEntry> ObjectEditorModel::takeResult() {
 }
 
 bool ObjectEditorModel::close() {
-    if (!m_modified)
-        return true;
-    switch (m_ui.ask(kSaveChangesQuestion, true)) {
-    case Answer::Yes:
-        return save();
-    case Answer::No:
-        return true;
-    case Answer::Cancel:
-        break;
-    }
-    return false;
+    return !m_modified || askToSaveChanges(m_ui, [this] { return save(); });
 }
 
 } // namespace velkor

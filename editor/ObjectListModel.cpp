@@ -136,17 +136,7 @@ bool ObjectListModel::saveClick() {
 }
 
 bool ObjectListModel::closeQuery() {
-    if (!m_modified)
-        return true;
-    switch (m_ui.ask(kSaveChangesQuestion, true)) {
-    case Answer::Yes:
-        return saveClick();
-    case Answer::No:
-        return true;
-    case Answer::Cancel:
-        break;
-    }
-    return false;
+    return !m_modified || askToSaveChanges(m_ui, [this] { return saveClick(); });
 }
 
 } // namespace velkor

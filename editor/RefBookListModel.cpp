@@ -136,18 +136,10 @@ bool RefBookListModel::closeQuery() {
         return true;
     bool close = false;
     runHandler(m_ui, [&] {
-        switch (m_ui.ask("Сохранить изменения ?", true)) {
-        case Answer::Yes:
-            close = m_closedOk = saveBook();
-            break;
-        case Answer::No:
+        close = askToSaveChanges(
+            m_ui, [&] { return m_closedOk = saveBook(); },
             // Every change since the last save goes; the records the editor changed in place included.
-            m_def.reload(m_state);
-            close = true;
-            break;
-        case Answer::Cancel:
-            break;
-        }
+            [&] { m_def.reload(m_state); });
     });
     return close;
 }

@@ -22,20 +22,10 @@ const ZoneRecord& firstZone(const ObjectEntry& entry) {
 
 // Holds back the messages of the flow laws until the report's file exists, so that a file that cannot be
 // written is the only thing the user hears about, as when the file is opened first.
-class HeldMessages final : public UserInterface {
+class HeldMessages final : public ForwardingUi {
 public:
-    explicit HeldMessages(UserInterface& ui) : m_ui(ui) {}
+    explicit HeldMessages(UserInterface& ui) : ForwardingUi(ui) {}
     void message(const std::string& text) override { m_held.push_back(text); }
-    void warning(const std::string& text) override { m_ui.warning(text); }
-    Answer ask(const std::string& text, bool withCancel) override { return m_ui.ask(text, withCancel); }
-    void beep() override { m_ui.beep(); }
-    std::optional<FileChoice> chooseOpenFile(const FileDialogRequest& r) override {
-        return m_ui.chooseOpenFile(r);
-    }
-    std::optional<FileChoice> chooseSaveFile(const FileDialogRequest& r) override {
-        return m_ui.chooseSaveFile(r);
-    }
-    void openDocument(const std::string& path) override { m_ui.openDocument(path); }
     void release() {
         for (const auto& text : m_held)
             m_ui.message(text);
@@ -43,7 +33,6 @@ public:
     }
 
 private:
-    UserInterface& m_ui;
     std::vector<std::string> m_held;
 };
 
