@@ -2,7 +2,7 @@
 #include "ui/Add_fiting.h"
 
 #include "editor/NetworkTabModel.h"
-#include "ui/NetworkDialogs.h"
+#include "ui/Controls.h"
 
 #include <QComboBox>
 #include <QFrame>

@@ -2,7 +2,7 @@
 #include "ui/Ed_batarey.h"
 
 #include "editor/NetworkTabModel.h"
-#include "ui/NetworkDialogs.h"
+#include "ui/Controls.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -5,6 +5,7 @@
 #include "core/UserInterface.h"
 #include "editor/NetworkTabModel.h"
 #include "ui/BoxFilters.h"
+#include "ui/Controls.h"
 #include "ui/NetworkDialogs.h"
 
 #include <QComboBox>

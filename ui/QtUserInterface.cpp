@@ -1,5 +1,6 @@
 // The user interface of the desktop program: message boxes, questions, the warning box, file dialogs.
 #include "ui/QtUserInterface.h"
+#include "ui/Controls.h"
 
 #include "core/Errors.h"
 #include "ui/Unit11.h"
@@ -17,10 +18,6 @@ namespace velkor {
 
 namespace {
 
-QString qs(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 std::string utf8(const QString& text) {
     return text.toUtf8().toStdString();
 }
@@ -34,14 +31,14 @@ void QtUserInterface::setParentWindow(QWidget* parentWindow) {
 }
 
 void QtUserInterface::message(const std::string& text) {
-    QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), qs(text), QMessageBox::Ok,
-                    m_parent);
+    QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), velkor::qtText(text),
+                    QMessageBox::Ok, m_parent);
     box.setObjectName(QStringLiteral("MessageBox"));
     box.exec();
 }
 
 void QtUserInterface::warning(const std::string& text) {
-    TForm11 form(qs(text), m_parent);
+    TForm11 form(velkor::qtText(text), m_parent);
     form.exec();
 }
 
@@ -49,7 +46,8 @@ Answer QtUserInterface::ask(const std::string& text, bool withCancel) {
     QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
     if (withCancel)
         buttons |= QMessageBox::Cancel;
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Предупреждение"), qs(text), buttons, m_parent);
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Предупреждение"), velkor::qtText(text), buttons,
+                    m_parent);
     box.setObjectName(QStringLiteral("QuestionBox"));
     box.button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
     box.button(QMessageBox::No)->setText(QStringLiteral("Нет"));
@@ -83,7 +81,7 @@ std::optional<FileChoice> QtUserInterface::chooseSaveFile(const FileDialogReques
 }
 
 std::optional<FileChoice> QtUserInterface::runFileDialog(const FileDialogRequest& request, bool save) {
-    QFileDialog dialog(m_parent, qs(request.title), qs(request.initialDir));
+    QFileDialog dialog(m_parent, velkor::qtText(request.title), velkor::qtText(request.initialDir));
     dialog.setObjectName(save ? QStringLiteral("SaveDialog") : QStringLiteral("OpenDialog"));
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save || !request.mustExist ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
@@ -100,7 +98,7 @@ std::optional<FileChoice> QtUserInterface::runFileDialog(const FileDialogRequest
 }
 
 void QtUserInterface::openDocument(const std::string& path) {
-    const QString file = qs(path);
+    const QString file = velkor::qtText(path);
     if (!QFileInfo::exists(file))
         throw VelkorError("Файл не найден: " + path);
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
@@ -108,7 +106,7 @@ void QtUserInterface::openDocument(const std::string& path) {
 }
 
 QStringList qtNameFilters(const std::string& filter) {
-    const QStringList parts = qs(filter).split(QLatin1Char('|'));
+    const QStringList parts = velkor::qtText(filter).split(QLatin1Char('|'));
     QStringList out;
     // Label and patterns come in pairs; a label without its patterns at the end is no file type.
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {

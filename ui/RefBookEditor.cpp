@@ -1,5 +1,6 @@
 // Reference-book editor dialog: the base of the five editors, which differ only by their data.
 #include "ui/RefBookEditor.h"
+#include "ui/Controls.h"
 
 #include "ui/BoxFilters.h"
 
@@ -22,18 +23,7 @@ constexpr int kLowerBoxWidth = 90;
 // The boxes of the upper panel are at least this wide: a whole name shows in its box.
 constexpr int kBoxMinWidth = 170;
 
-QString qs(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 // The name a screen reader speaks for a box: its caption without the closing colon.
-QString spokenName(const char* caption) {
-    QString name = QString::fromUtf8(caption).trimmed();
-    while (name.endsWith(QLatin1Char(':')))
-        name.chop(1);
-    return name.trimmed();
-}
-
 } // namespace
 
 RefBookEditor::RefBookEditor(velkor::RefBookEditorModel& model, const QString& objectName, QWidget* parent)
@@ -42,7 +32,7 @@ RefBookEditor::RefBookEditor(velkor::RefBookEditorModel& model, const QString& o
       m_bitBtn2(new QPushButton(QStringLiteral("Выход"))) {
     const velkor::RefBookEditorDef& def = model.def();
     setObjectName(objectName);
-    setWindowTitle(qs(def.caption));
+    setWindowTitle(velkor::qtText(def.caption));
     setModal(true);
 
     auto* panel = new QWidget(this);
@@ -84,7 +74,7 @@ RefBookEditor::RefBookEditor(velkor::RefBookEditorModel& model, const QString& o
                 edit->setMaxLength(model.maxLength(i));
             {
                 const QSignalBlocker blocker(edit);
-                edit->setText(qs(model.text(i)));
+                edit->setText(velkor::qtText(model.text(i)));
             }
             edit->setCursorPosition(0);
             m_edits[i] = edit;
@@ -96,7 +86,7 @@ RefBookEditor::RefBookEditor(velkor::RefBookEditorModel& model, const QString& o
         else
             box->setMinimumWidth(kBoxMinWidth);
         box->setObjectName(QLatin1String(f.box));
-        box->setAccessibleName(spokenName(f.caption));
+        box->setAccessibleName(velkor::spokenName(QString::fromUtf8(f.caption)));
         label->setBuddy(box);
         QLabel* unit = nullptr;
         if (f.unit != nullptr) {
@@ -175,7 +165,7 @@ void RefBookEditor::EditChange(std::size_t field) {
     QLineEdit* edit = m_edits[field];
     m_model.setText(field, edit->text().toUtf8().toStdString());
     // The box shows what the filter kept; the rewrite raises this handler again, which finds it clean.
-    if (edit->text() != qs(m_model.text(field)))
+    if (edit->text() != velkor::qtText(m_model.text(field)))
         velkor::LineEditBox(edit).setText(m_model.text(field), m_model.caret(field));
 }
 

@@ -1,5 +1,6 @@
 // Reference-book list window: the base of the five list windows, which differ only by their data.
 #include "ui/RefBookList.h"
+#include "ui/Controls.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -17,10 +18,6 @@ constexpr int kToolButtonWidth = 105;
 constexpr int kBottomHeight = 41;
 constexpr int kRowHeight = 20;
 constexpr int kCellMargin = 3; // the text keeps this distance from every side of its cell
-
-QString qs(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // A font `pixels` high at the standard 96 dots per inch, in points so that it scales with the screen.
 QFont gridFont(const QFont& base, int pixels) {
@@ -65,7 +62,7 @@ RefBookList::RefBookList(const velkor::RefBookListDef& def, const QString& objec
       m_panel1(new QWidget(this)), m_bitBtn1(new QPushButton(QStringLiteral("Сохранить"), m_panel1)),
       m_bitBtn2(new QPushButton(QStringLiteral("Выход"), m_panel1)) {
     setObjectName(objectName);
-    setWindowTitle(qs(def.caption));
+    setWindowTitle(velkor::qtText(def.caption));
     setModal(true);
     setSizeGripEnabled(def.resizable);
 
@@ -97,7 +94,7 @@ RefBookList::RefBookList(const velkor::RefBookListDef& def, const QString& objec
 
     // The grid: the header row, then one row per listed record; whole rows are selected.
     m_stringGrid1->setObjectName(QStringLiteral("StringGrid1"));
-    m_stringGrid1->setAccessibleName(qs(def.caption));
+    m_stringGrid1->setAccessibleName(velkor::qtText(def.caption));
     m_stringGrid1->setFont(gridFont(font(), def.gridFontPixels));
     m_stringGrid1->setColumnCount(m_model.columnCount());
     m_stringGrid1->verticalHeader()->hide();
@@ -178,11 +175,11 @@ void RefBookList::showGrid() {
     m_stringGrid1->setRowCount(rows);
     QStringList captions;
     for (int c = 0; c < m_model.columnCount(); ++c)
-        captions << qs(m_model.cell(0, c));
+        captions << velkor::qtText(m_model.cell(0, c));
     m_stringGrid1->setHorizontalHeaderLabels(captions);
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < m_model.columnCount(); ++c) {
-            auto* item = new QTableWidgetItem(qs(m_model.cell(r + 1, c)));
+            auto* item = new QTableWidgetItem(velkor::qtText(m_model.cell(r + 1, c)));
             const bool right = c > 0 || m_model.def().firstColumnRight;
             item->setTextAlignment((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
             m_stringGrid1->setItem(r, c, item);

@@ -2,6 +2,7 @@
 #include "ui/Unit10.h"
 
 #include "editor/ObjectEditorModel.h"
+#include "ui/Controls.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -11,23 +12,7 @@
 #include <QPushButton>
 #include <algorithm>
 
-namespace {
-
-QString qt(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-QLabel* boxLabel(const QString& text, QWidget* box, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setBuddy(box);
-    QString name = text.trimmed();
-    if (name.endsWith(QLatin1Char(':')))
-        name.chop(1);
-    box->setAccessibleName(name);
-    return label;
-}
-
-} // namespace
+namespace {} // namespace
 
 TForm10::TForm10(velkor::ZoneParamsDialogModel& model, velkor::UserInterface& /*ui*/, QWidget* parent)
     : QDialog(parent), m_model(model), m_edit1(new QLineEdit(this)), m_comboBox1(new QComboBox(this)),
@@ -48,7 +33,7 @@ TForm10::TForm10(velkor::ZoneParamsDialogModel& model, velkor::UserInterface& /*
     m_bitBtn2->setAccessibleName(m_bitBtn2->text());
 
     for (const std::string& item : m_model.groupItems())
-        m_comboBox1->addItem(qt(item));
+        m_comboBox1->addItem(velkor::qtText(item));
     m_edit2->setEnabled(m_model.areaEnabled());
     if (!m_model.areaEnabled()) {
         // A value the user cannot change is shown in the information colour.
@@ -61,11 +46,11 @@ TForm10::TForm10(velkor::ZoneParamsDialogModel& model, velkor::UserInterface& /*
     }
 
     auto* grid = new QGridLayout;
-    grid->addWidget(boxLabel(QStringLiteral("Кол-во насадков:"), m_edit1, this), 0, 0);
+    grid->addWidget(velkor::boxLabel(QStringLiteral("Кол-во насадков:"), m_edit1, this), 0, 0);
     grid->addWidget(m_edit1, 0, 1);
-    grid->addWidget(boxLabel(QStringLiteral("Группа:"), m_comboBox1, this), 1, 0);
+    grid->addWidget(velkor::boxLabel(QStringLiteral("Группа:"), m_comboBox1, this), 1, 0);
     grid->addWidget(m_comboBox1, 1, 1);
-    grid->addWidget(boxLabel(QStringLiteral("Площадь насадков:"), m_edit2, this), 2, 0);
+    grid->addWidget(velkor::boxLabel(QStringLiteral("Площадь насадков:"), m_edit2, this), 2, 0);
     grid->addWidget(m_edit2, 2, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -102,8 +87,8 @@ void showText(QLineEdit* edit, const QString& text) {
 
 void TForm10::showModel() {
     m_showing = true;
-    showText(m_edit1, qt(m_model.countText()));
-    showText(m_edit2, qt(m_model.areaText()));
+    showText(m_edit1, velkor::qtText(m_model.countText()));
+    showText(m_edit2, velkor::qtText(m_model.areaText()));
     m_comboBox1->setCurrentIndex(m_model.groupPosition());
     m_showing = false;
 }

@@ -1,5 +1,6 @@
 // Object list window: the objects of the object file, edited one by one in the object editor.
 #include "ui/Unit2.h"
+#include "ui/Controls.h"
 
 #include "editor/ObjectEditorModel.h"
 
@@ -18,10 +19,6 @@ constexpr int kButtonWidth = 105;
 constexpr int kButtonHeight = 33;
 constexpr int kRowHeight = 20;
 constexpr int kColumnWidths[velkor::kObjectListColumns] = {129, 124, 232, 216};
-
-QString qs(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 } // namespace
 
@@ -78,7 +75,7 @@ TForm2::TForm2(velkor::AppState& state, velkor::UserInterface& ui, EditorRunner 
     m_stringGrid1->setColumnCount(velkor::kObjectListColumns);
     QStringList header;
     for (const std::string& h : velkor::objectListHeader())
-        header << qs(h);
+        header << velkor::qtText(h);
     m_stringGrid1->setHorizontalHeaderLabels(header);
     QFont bold = m_stringGrid1->horizontalHeader()->font();
     bold.setBold(true);
@@ -137,7 +134,7 @@ void TForm2::fillGrid() {
     for (int r = 0; r < m_model.rowCount(); ++r) {
         const velkor::ObjectListRow row = m_model.row(r);
         for (int c = 0; c < velkor::kObjectListColumns; ++c) {
-            auto* item = new QTableWidgetItem(qs(row[static_cast<std::size_t>(c)]));
+            auto* item = new QTableWidgetItem(velkor::qtText(row[static_cast<std::size_t>(c)]));
             m_stringGrid1->setItem(r, c, item);
         }
     }

@@ -7,6 +7,7 @@
 #include "reports/MassReport.h"
 #include "reports/Schematic.h"
 #include "ui/BoxFilters.h"
+#include "ui/Controls.h"
 #include "ui/SchematicView.h"
 #include "ui/Unit10.h"
 
@@ -48,21 +49,6 @@ constexpr int kNumberWidth = 90; // the number boxes of the tab "Объект"
 // The nozzle count column of the zone grid and its grey background.
 constexpr int kCountColumn = 3;
 const QColor kCountBackground(0xC0, 0xC0, 0xC0);
-
-QString qt(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-// A label whose box takes its text as its accessible name.
-QLabel* boxLabel(const QString& text, QWidget* box, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setBuddy(box);
-    QString name = text.trimmed();
-    while (name.endsWith(QLatin1Char(':')))
-        name.chop(1);
-    box->setAccessibleName(name.trimmed());
-    return label;
-}
 
 QPushButton* button(const QString& text, const char* objectName, QWidget* parent) {
     auto* b = new QPushButton(text, parent);
@@ -183,7 +169,7 @@ QWidget* TForm3::buildContractTab() {
     tab->setObjectName(QStringLiteral("TabSheet1"));
     auto* grid = new QGridLayout(tab);
     auto row = [&](int r, const QString& caption, QWidget* box) {
-        grid->addWidget(boxLabel(caption, box, tab), r, 0);
+        grid->addWidget(velkor::boxLabel(caption, box, tab), r, 0);
         grid->addWidget(box, r, 1);
     };
     row(0, QStringLiteral("№ договора:"), addBox(EditorBox::ContractNo, "Edit1", tab));
@@ -218,25 +204,25 @@ QWidget* TForm3::buildObjectTab() {
     m_comboBox1->setEnabled(false);
     m_comboBox2 = new QComboBox(upper);
     m_comboBox2->setObjectName(QStringLiteral("ComboBox2"));
-    grid->addWidget(boxLabel(QStringLiteral("ГОТВ:"), m_comboBox1, upper), 0, 0);
+    grid->addWidget(velkor::boxLabel(QStringLiteral("ГОТВ:"), m_comboBox1, upper), 0, 0);
     grid->addWidget(m_comboBox1, 0, 1, 1, 3);
-    grid->addWidget(boxLabel(QStringLiteral("Тип модуля:"), m_comboBox2, upper), 1, 0);
+    grid->addWidget(velkor::boxLabel(QStringLiteral("Тип модуля:"), m_comboBox2, upper), 1, 0);
     grid->addWidget(m_comboBox2, 1, 1, 1, 3);
     auto* temperatures = new QHBoxLayout;
     QLineEdit* tmin = addBox(EditorBox::Tmin, "Edit7", upper);
     QLineEdit* t0 = addBox(EditorBox::T0, "Edit8", upper);
     tmin->setMaximumWidth(kNumberWidth);
     t0->setMaximumWidth(kNumberWidth);
-    temperatures->addWidget(boxLabel(QStringLiteral("Tmin:"), tmin, upper));
+    temperatures->addWidget(velkor::boxLabel(QStringLiteral("Tmin:"), tmin, upper));
     temperatures->addWidget(tmin);
     temperatures->addSpacing(2 * kMargin);
-    temperatures->addWidget(boxLabel(QStringLiteral("T0:"), t0, upper));
+    temperatures->addWidget(velkor::boxLabel(QStringLiteral("T0:"), t0, upper));
     temperatures->addWidget(t0);
     temperatures->addStretch(1);
     grid->addLayout(temperatures, 2, 0, 1, 4);
     auto unitRow = [&](int r, const QString& caption, const char* labelName, QLineEdit* box,
                        const QString& unit, const char* unitName) {
-        QLabel* label = boxLabel(caption, box, upper);
+        QLabel* label = velkor::boxLabel(caption, box, upper);
         label->setObjectName(QLatin1String(labelName));
         auto* unitLabel = new QLabel(unit, upper);
         unitLabel->setObjectName(QLatin1String(unitName));
@@ -260,7 +246,7 @@ QWidget* TForm3::buildObjectTab() {
     zone->setObjectName(QStringLiteral("GroupBox1"));
     auto* zoneGrid = new QGridLayout(zone);
     QLineEdit* zoneName = addBox(EditorBox::ZoneName, "Edit12", zone);
-    zoneGrid->addWidget(boxLabel(QStringLiteral("Наименование:"), zoneName, zone), 0, 0);
+    zoneGrid->addWidget(velkor::boxLabel(QStringLiteral("Наименование:"), zoneName, zone), 0, 0);
     zoneGrid->addWidget(zoneName, 0, 1, 1, 2);
     const struct {
         EditorBox box;
@@ -272,14 +258,14 @@ QWidget* TForm3::buildObjectTab() {
     int r = 1;
     for (const auto& d : dimensions) {
         QLineEdit* edit = addBox(d.box, d.name, zone);
-        zoneGrid->addWidget(boxLabel(QString::fromUtf8(d.caption), edit, zone), r, 0);
+        zoneGrid->addWidget(velkor::boxLabel(QString::fromUtf8(d.caption), edit, zone), r, 0);
         zoneGrid->addWidget(edit, r, 1);
         zoneGrid->addWidget(new QLabel(QStringLiteral("м."), zone), r, 2);
         edit->setAccessibleName(edit->accessibleName() + QStringLiteral(", м."));
         ++r;
     }
     QLineEdit* count = addBox(EditorBox::ZoneNozzleCount, "Edit18", zone);
-    zoneGrid->addWidget(boxLabel(QStringLiteral("Кол-во насадков:"), count, zone), r, 0);
+    zoneGrid->addWidget(velkor::boxLabel(QStringLiteral("Кол-во насадков:"), count, zone), r, 0);
     zoneGrid->addWidget(count, r, 1);
     zoneGrid->setRowStretch(r + 1, 1);
     lower->addWidget(zone, 1);
@@ -302,7 +288,7 @@ QWidget* TForm3::buildObjectTab() {
     QFont bold = font();
     bold.setBold(true);
     auto resultRow = [&](int row, const QString& caption, QWidget* box, const QString& unit) {
-        results->addWidget(boxLabel(caption, box, m_results), row, 0);
+        results->addWidget(velkor::boxLabel(caption, box, m_results), row, 0);
         results->addWidget(box, row, 1);
         if (!unit.isEmpty()) {
             results->addWidget(new QLabel(unit, m_results), row, 2);
@@ -396,7 +382,7 @@ QWidget* TForm3::buildSectionsTab() {
     grid->setContentsMargins(kInnerMargin, kInnerMargin, kInnerMargin, kInnerMargin);
     QLineEdit* time = addBox(EditorBox::DischargeTime, "Edit19", panel);
     auto* timeRow = new QHBoxLayout;
-    timeRow->addWidget(boxLabel(QStringLiteral("Нормативное время выпуска ГОТВ:"), time, panel));
+    timeRow->addWidget(velkor::boxLabel(QStringLiteral("Нормативное время выпуска ГОТВ:"), time, panel));
     timeRow->addWidget(time);
     time->setMaximumWidth(80);
     timeRow->addStretch(1);
@@ -466,17 +452,17 @@ void TForm3::showModel(std::optional<EditorBox> edited) {
         const auto box = static_cast<EditorBox>(i);
         QLineEdit* edit = m_boxes[static_cast<std::size_t>(i)];
         const std::string& text = m_model.text(box);
-        if (edit->text() == qt(text))
+        if (edit->text() == velkor::qtText(text))
             continue;
         if (edited == box)
             velkor::LineEditBox(edit).setText(text, m_model.caret(box));
         else
-            edit->setText(qt(text));
+            edit->setText(velkor::qtText(text));
     }
 
     QStringList agents;
     for (const std::string& a : m_model.agentItems())
-        agents << qt(a);
+        agents << velkor::qtText(a);
     if (m_comboBox1->count() != agents.size() ||
         (agents.size() > 0 && m_comboBox1->itemText(agents.size() - 1) != agents.last())) {
         m_comboBox1->clear();
@@ -485,7 +471,7 @@ void TForm3::showModel(std::optional<EditorBox> edited) {
     m_comboBox1->setCurrentIndex(m_model.agentPosition());
     QStringList modules;
     for (const std::string& m : m_model.moduleItems())
-        modules << qt(m);
+        modules << velkor::qtText(m);
     QStringList shown;
     for (int i = 0; i < m_comboBox2->count(); ++i)
         shown << m_comboBox2->itemText(i);
@@ -509,7 +495,7 @@ void TForm3::showModel(std::optional<EditorBox> edited) {
     const std::string* cells[] = {&row.zone, &row.group, &row.nozzleArea, &row.nozzleCount,
                                   &row.dischargeTime};
     for (int c = 0; c < m_stringGrid1->columnCount(); ++c)
-        m_stringGrid1->item(0, c)->setText(qt(*cells[c]));
+        m_stringGrid1->item(0, c)->setText(velkor::qtText(*cells[c]));
     m_showing = false;
 }
 
@@ -523,7 +509,7 @@ void TForm3::showNetwork() {
         parents.resize(depth);
         auto* item = depth == 0 || parents.empty() ? new QTreeWidgetItem(m_treeView1)
                                                    : new QTreeWidgetItem(parents.back());
-        item->setText(0, qt(nodes[i].text));
+        item->setText(0, velkor::qtText(nodes[i].text));
         item->setData(0, Qt::UserRole, static_cast<qulonglong>(i));
         parents.push_back(item);
     }

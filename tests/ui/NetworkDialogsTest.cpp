@@ -9,6 +9,7 @@
 #include "editor/NetworkTabModel.h"
 #include "editor/ObjectEditorModel.h"
 #include "ui/Add_fiting.h"
+#include "ui/Controls.h"
 #include "ui/Ed_batarey.h"
 #include "ui/Ed_line.h"
 

@@ -1,0 +1,32 @@
+// Helpers every window builds its controls with: model texts for widgets, boxes named by their labels,
+// dialogs centred on their screen.
+#pragma once
+
+#include <QString>
+
+#include <string>
+
+class QLabel;
+class QWidget;
+
+namespace velkor {
+
+// A model's UTF-8 text for a widget.
+inline QString qtText(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// What accessibility clients call a box with this caption: the caption without its colon.
+QString spokenName(const QString& caption);
+
+// A box named for accessibility clients by its label: the label becomes its buddy, and the box takes the
+// label's text (without the colon) as its accessible name, which not every widget reads from a buddy.
+void labelBox(QLabel* label, QWidget* box);
+
+// A new label with the caption, made the box's label as labelBox does.
+QLabel* boxLabel(const QString& caption, QWidget* box, QWidget* parent);
+
+// Centres a dialog on the screen it will show on.
+void centreOnScreen(QWidget* dialog);
+
+} // namespace velkor
