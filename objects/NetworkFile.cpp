@@ -58,7 +58,7 @@ void writeSectionsAt(std::string& out, const std::optional<SectionList>& list, i
     }
 }
 
-std::optional<SectionList> readSectionsAt(ByteReader& in, int level) {
+std::optional<SectionList> readSectionsAt(ByteReader& in, SectionPool& pool, int level) {
     const std::int32_t count = in.readInt32();
     if (count == 0)
         return std::nullopt;
@@ -68,11 +68,11 @@ std::optional<SectionList> readSectionsAt(ByteReader& in, int level) {
     if (level > kMaxSectionDepth)
         throwDamaged("участки вложены глубже " + std::to_string(kMaxSectionDepth) + " уровней");
     checkCountFits(in, count, kMinSectionSize, "число участков");
-    list.reserve(static_cast<std::size_t>(count));
+    list.reserveFrom(pool, static_cast<std::size_t>(count));
     for (std::int32_t i = 0; i < count; ++i) {
         SectionImage image;
         in.read(&image, sizeof image);
-        auto section = std::make_unique<SectionRecord>();
+        SectionPtr section = newPooledSection(pool);
         section->number = image.number;
         std::memcpy(section->name, image.name, sizeof section->name);
         section->length = image.length;
@@ -85,10 +85,12 @@ std::optional<SectionList> readSectionsAt(ByteReader& in, int level) {
         } else if (fittings > 0) {
             checkCountFits(in, fittings, sizeof(FitingUse), "число фитингов");
             const std::string_view bytes = in.take(static_cast<std::size_t>(fittings) * sizeof(FitingUse));
-            section->fittings.emplace(static_cast<std::size_t>(fittings));
-            std::memcpy(section->fittings->data(), bytes.data(), bytes.size());
+            FitingUseList& entries = section->fittings.emplace();
+            entries.reserveFrom(pool, static_cast<std::size_t>(fittings));
+            entries.resize(static_cast<std::size_t>(fittings));
+            std::memcpy(entries.data(), bytes.data(), bytes.size());
         }
-        section->children = readSectionsAt(in, level + 1);
+        section->children = readSectionsAt(in, pool, level + 1);
         list.push_back(std::move(section));
     }
     return list;
@@ -117,8 +119,8 @@ void writeSections(std::string& out, const std::optional<SectionList>& list) {
     writeSectionsAt(out, list, 1);
 }
 
-std::optional<SectionList> readSections(ByteReader& in) {
-    return readSectionsAt(in, 1);
+std::optional<SectionList> readSections(ByteReader& in, SectionPool& pool) {
+    return readSectionsAt(in, pool, 1);
 }
 
 void writeNetwork(std::string& out, const BatareyRecord& battery) {
@@ -128,12 +130,12 @@ void writeNetwork(std::string& out, const BatareyRecord& battery) {
     writeSections(out, battery.sections);
 }
 
-std::unique_ptr<BatareyRecord> readNetwork(ByteReader& in) {
+std::unique_ptr<BatareyRecord> readNetwork(ByteReader& in, SectionPool& pool) {
     BatareyImage image;
     in.read(&image, sizeof image);
     auto battery = std::make_unique<BatareyRecord>();
     battery->rukavIndex = image.rukavIndex;
-    battery->sections = readSections(in);
+    battery->sections = readSections(in, pool);
     return battery;
 }
 

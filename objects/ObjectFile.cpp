@@ -6,6 +6,7 @@
 #include "objects/NetworkFile.h"
 
 #include <cstring>
+#include <new>
 #include <limits>
 
 namespace velkor {
@@ -20,30 +21,54 @@ constexpr std::int32_t kNetworkFollows = 0;
 
 } // namespace
 
-ObjectList readObjects(std::string_view bytes) {
-    ByteReader in(bytes);
+namespace {
+
+// The object count at the start of an object file.
+std::int32_t readObjectCount(ByteReader& in) {
     const std::int32_t objectCount = in.readInt32();
     if (objectCount < 0)
         throwDamaged("отрицательное число объектов (" + std::to_string(objectCount) + ")");
     checkCountFits(in, objectCount, kMinObjectSize, "число объектов");
+    return objectCount;
+}
+
+// One object: header, zones and network block.
+ObjectEntry readObject(ByteReader& in, SectionPool& pool) {
+    ObjectEntry entry;
+    in.read(&entry.header, sizeof entry.header);
+    const std::int32_t zoneCount = in.readInt32();
+    if (zoneCount < 0)
+        throwDamaged("отрицательное число зон (" + std::to_string(zoneCount) + ")");
+    checkCountFits(in, zoneCount, sizeof(ZoneRecord), "число зон");
+    if (zoneCount > 0) {
+        const std::string_view zones = in.take(static_cast<std::size_t>(zoneCount) * sizeof(ZoneRecord));
+        entry.zones.resize(static_cast<std::size_t>(zoneCount));
+        std::memcpy(entry.zones.data(), zones.data(), zones.size());
+    }
+    if (in.readInt32() >= 0)
+        entry.network = readNetwork(in, pool);
+    return entry;
+}
+
+} // namespace
+
+ObjectList readObjects(std::string_view bytes) {
+    ByteReader in(bytes);
+    SectionPool pool;
+    const std::int32_t objectCount = readObjectCount(in);
     ObjectList list;
     list.reserve(static_cast<std::size_t>(objectCount));
-    for (std::int32_t i = 0; i < objectCount; ++i) {
-        ObjectEntry& entry = list.emplace_back();
-        in.read(&entry.header, sizeof entry.header);
-        const std::int32_t zoneCount = in.readInt32();
-        if (zoneCount < 0)
-            throwDamaged("отрицательное число зон (" + std::to_string(zoneCount) + ")");
-        checkCountFits(in, zoneCount, sizeof(ZoneRecord), "число зон");
-        if (zoneCount > 0) {
-            const std::string_view zones = in.take(static_cast<std::size_t>(zoneCount) * sizeof(ZoneRecord));
-            entry.zones.resize(static_cast<std::size_t>(zoneCount));
-            std::memcpy(entry.zones.data(), zones.data(), zones.size());
-        }
-        if (in.readInt32() >= 0)
-            entry.network = readNetwork(in);
-    }
+    for (std::int32_t i = 0; i < objectCount; ++i)
+        list.push_back(readObject(in, pool));
     return list;
+}
+
+void forEachObject(std::string_view bytes, const std::function<void(const ObjectEntry&)>& each) {
+    ByteReader in(bytes);
+    SectionPool pool;
+    const std::int32_t objectCount = readObjectCount(in);
+    for (std::int32_t i = 0; i < objectCount; ++i)
+        each(readObject(in, pool));
 }
 
 std::string writeObjects(const ObjectList& list) {
@@ -72,17 +97,34 @@ std::string writeObjects(const ObjectList& list) {
     return out;
 }
 
-ObjectList loadObjects(const std::filesystem::path& path) {
-    const std::optional<std::string> bytes = readWholeFile(path);
-    if (!bytes)
-        return {};
+namespace {
+
+// Runs `read` on the bytes of an object file, failing a damaged file with its name.
+template <typename Read> auto readNamed(const std::filesystem::path& path, Read read) {
     try {
-        return readObjects(*bytes);
+        return read();
     } catch (const VelkorError& e) {
         throw VelkorError("Файл объектов \"" + path.string() + "\" поврежден: " + e.what());
     } catch (const std::bad_alloc&) {
         throw VelkorError("Файл объектов \"" + path.string() + "\" не помещается в памяти");
     }
+}
+
+} // namespace
+
+ObjectList loadObjects(const std::filesystem::path& path) {
+    const std::optional<std::string> bytes = readWholeFile(path);
+    if (!bytes)
+        return {};
+    return readNamed(path, [&] { return readObjects(*bytes); });
+}
+
+void visitObjects(const std::filesystem::path& path, const std::function<void(const ObjectEntry&)>& each) {
+    const std::optional<std::string> bytes = readWholeFile(path);
+    if (!bytes)
+        return;
+    readNamed(path, [&] { forEachObject(*bytes, [](const ObjectEntry&) {}); });
+    readNamed(path, [&] { forEachObject(*bytes, each); });
 }
 
 void saveObjects(const std::filesystem::path& path, const ObjectList& list) {
