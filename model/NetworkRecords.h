@@ -60,6 +60,13 @@ struct SectionRecord {
     std::optional<std::vector<std::int32_t>> servedZones; // run-time only, never stored
 };
 
+inline SectionPtr newPooledSection(SectionPool& pool) {
+    static_assert(alignof(SectionRecord) <= 8);
+    SectionRecord* section = ::new (pool.allocate(sizeof(SectionRecord))) SectionRecord;
+    section->storage.m_pooled = true;
+    return SectionPtr(section);
+}
+
 // The stored 8-byte image of a battery.
 struct BatareyImage {
     std::int32_t rukavIndex;

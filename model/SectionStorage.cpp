@@ -8,26 +8,31 @@ namespace velkor {
 
 namespace {
 
-// Shared blocks are aligned to their size, so a piece finds its block from its own address. The block
-// starts with the number of pieces in it that are still held.
-constexpr std::size_t kBlockSize = 64 * 1024;
-constexpr std::size_t kBlockHeader = 16;
-constexpr std::size_t kPieceAlignment = 8;
-// A piece larger than this takes its own heap block, so that one large list cannot strand most of a
-// shared block.
-constexpr std::size_t kLargestPiece = kBlockSize / 16;
-
 std::size_t& heldPieces(char* block) {
     return *reinterpret_cast<std::size_t*>(block);
 }
 
-char* blockOf(void* piece) {
-    return reinterpret_cast<char*>(reinterpret_cast<std::uintptr_t>(piece) & ~(kBlockSize - 1));
+// Blocks whose pieces were all given back are kept, up to 64 MiB of them, for the next file read: the
+// object list reads its file every time it opens, and a read into kept blocks costs the system no fresh
+// memory. Networks are read and released on the program's one thread; each thread keeps its own.
+constexpr std::size_t kKeptBlocks = 1024;
+thread_local char* t_keptBlocks = nullptr; // linked through the word after each block's count
+thread_local std::size_t t_keptCount = 0;
+
+char*& nextKept(char* block) {
+    return *reinterpret_cast<char**>(block + sizeof(std::size_t));
 }
 
 void dropPiece(char* block) noexcept {
-    if (--heldPieces(block) == 0)
-        ::operator delete(block, std::align_val_t(kBlockSize));
+    if (--heldPieces(block) != 0)
+        return;
+    if (t_keptCount < kKeptBlocks) {
+        nextKept(block) = t_keptBlocks;
+        t_keptBlocks = block;
+        ++t_keptCount;
+        return;
+    }
+    ::operator delete(block, std::align_val_t(SectionPool::kBlockSize));
 }
 
 } // namespace
@@ -37,42 +42,35 @@ SectionPool::~SectionPool() {
         dropPiece(m_block); // the pool's own hold on its current block
 }
 
-void* SectionPool::allocate(std::size_t size) {
-    size = (size + kPieceAlignment - 1) & ~(kPieceAlignment - 1);
+void* SectionPool::allocateInNewBlock(std::size_t size) {
     if (size > kLargestPiece)
         return nullptr;
-    if (!m_block || m_used + size > kBlockSize) {
-        char* block = static_cast<char*>(::operator new(kBlockSize, std::align_val_t(kBlockSize)));
-        heldPieces(block) = 1;
-        if (m_block)
-            dropPiece(m_block);
-        m_block = block;
-        m_used = kBlockHeader;
+    char* block = t_keptBlocks;
+    if (block) {
+        t_keptBlocks = nextKept(block);
+        --t_keptCount;
+    } else {
+        block = static_cast<char*>(::operator new(kBlockSize, std::align_val_t(kBlockSize)));
     }
-    void* piece = m_block + m_used;
-    m_used += size;
-    ++heldPieces(m_block);
-    return piece;
+    heldPieces(block) = 1; // the pool's own hold while it hands out pieces of the block
+    if (m_block)
+        dropPiece(m_block);
+    m_block = block;
+    m_used = kBlockHeader;
+    return allocate(size);
 }
 
 void SectionPool::release(void* piece) noexcept {
-    dropPiece(blockOf(piece));
+    dropPiece(reinterpret_cast<char*>(reinterpret_cast<std::uintptr_t>(piece) & ~(kBlockSize - 1)));
 }
 
 void SectionDeleter::operator()(SectionRecord* section) const noexcept {
-    if (section->storage.m_pooled) {
+    if (section->storage.pooled()) {
         section->~SectionRecord();
         SectionPool::release(section);
     } else {
         delete section;
     }
-}
-
-SectionPtr newPooledSection(SectionPool& pool) {
-    static_assert(alignof(SectionRecord) <= kPieceAlignment);
-    SectionRecord* section = ::new (pool.allocate(sizeof(SectionRecord))) SectionRecord();
-    section->storage.m_pooled = true;
-    return SectionPtr(section);
 }
 
 } // namespace velkor

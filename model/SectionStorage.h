@@ -31,11 +31,31 @@ public:
 
     // A piece of `size` bytes aligned for any section data, or nullptr when the piece is too large to
     // share a block (the caller then takes its own heap block).
-    void* allocate(std::size_t size);
+    void* allocate(std::size_t size) {
+        size = (size + kPieceAlignment - 1) & ~(kPieceAlignment - 1);
+        if (!m_block || m_used + size > kBlockSize || size > kLargestPiece)
+            return allocateInNewBlock(size);
+        ++*reinterpret_cast<std::size_t*>(m_block); // the pieces held in the block
+        __builtin_prefetch(m_block + m_used + 1024, 1); // the next pieces, before they are written
+        void* piece = m_block + m_used;
+        m_used += size;
+        return piece;
+    }
     // Gives back a piece that allocate returned.
     static void release(void* piece) noexcept;
 
+    // Blocks are aligned to their size, so a piece finds its block from its own address. A block starts
+    // with the number of pieces in it that are still held.
+    static constexpr std::size_t kBlockSize = 64 * 1024;
+
 private:
+    static constexpr std::size_t kBlockHeader = 16;
+    static constexpr std::size_t kPieceAlignment = 8;
+    // A larger piece takes its own heap block, so that one long list cannot strand most of a block.
+    static constexpr std::size_t kLargestPiece = kBlockSize / 16;
+
+    void* allocateInNewBlock(std::size_t size);
+
     char* m_block = nullptr;
     std::size_t m_used = 0;
 };
@@ -44,8 +64,8 @@ struct SectionRecord;
 struct SectionDeleter;
 // An owned section.
 using SectionPtr = std::unique_ptr<SectionRecord, SectionDeleter>;
-// A section in a shared block of `pool`, every field zero.
-SectionPtr newPooledSection(SectionPool& pool);
+// A section in a shared block of `pool`, every field zero (defined with SectionRecord).
+inline SectionPtr newPooledSection(SectionPool& pool);
 
 // Whether a section lives in a shared block. A copy or move of a record's contents never carries it:
 // the memory belongs to the record, not to its values.
@@ -58,8 +78,7 @@ public:
     bool pooled() const { return m_pooled; }
 
 private:
-    friend struct SectionDeleter;
-    friend SectionPtr newPooledSection(SectionPool& pool);
+    friend inline SectionPtr newPooledSection(SectionPool& pool);
     bool m_pooled = false;
 };
 
@@ -185,6 +204,15 @@ public:
         } else {
             reserve(n);
         }
+    }
+
+    // Appends `n` elements copied byte for byte from `bytes` (a stored image of them).
+    void appendImages(const void* bytes, size_type n)
+        requires std::is_trivially_copyable_v<T>
+    {
+        reserve(size() + n);
+        std::memcpy(static_cast<void*>(m_data + m_size), bytes, n * sizeof(T));
+        m_size += static_cast<std::uint32_t>(n);
     }
 
     template <typename... Args> T& emplace_back(Args&&... args) {

@@ -87,8 +87,7 @@ std::optional<SectionList> readSectionsAt(ByteReader& in, SectionPool& pool, int
             const std::string_view bytes = in.take(static_cast<std::size_t>(fittings) * sizeof(FitingUse));
             FitingUseList& entries = section->fittings.emplace();
             entries.reserveFrom(pool, static_cast<std::size_t>(fittings));
-            entries.resize(static_cast<std::size_t>(fittings));
-            std::memcpy(entries.data(), bytes.data(), bytes.size());
+            entries.appendImages(bytes.data(), static_cast<std::size_t>(fittings));
         }
         section->children = readSectionsAt(in, pool, level + 1);
         list.push_back(std::move(section));

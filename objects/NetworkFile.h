@@ -52,7 +52,8 @@ private:
 // Fails the read when `count` records of at least `minSize` bytes each cannot fit in the bytes left,
 // so that a damaged count never makes the reader reserve memory the file cannot fill.
 inline void checkCountFits(const ByteReader& in, std::int32_t count, std::size_t minSize, const char* what) {
-    if (count > 0 && static_cast<std::size_t>(count) > in.remaining() / minSize)
+    // A count is below 2^31 and a record a few hundred bytes: the product cannot overflow.
+    if (count > 0 && static_cast<std::uint64_t>(count) * minSize > in.remaining())
         throwCountTooLarge(count, what);
 }
 

@@ -32,9 +32,8 @@ std::int32_t readObjectCount(ByteReader& in) {
     return objectCount;
 }
 
-// One object: header, zones and network block.
-ObjectEntry readObject(ByteReader& in, SectionPool& pool) {
-    ObjectEntry entry;
+// One object into an empty `entry`: header, zones and network block.
+void readObject(ByteReader& in, SectionPool& pool, ObjectEntry& entry) {
     in.read(&entry.header, sizeof entry.header);
     const std::int32_t zoneCount = in.readInt32();
     if (zoneCount < 0)
@@ -47,7 +46,6 @@ ObjectEntry readObject(ByteReader& in, SectionPool& pool) {
     }
     if (in.readInt32() >= 0)
         entry.network = readNetwork(in, pool);
-    return entry;
 }
 
 } // namespace
@@ -59,7 +57,7 @@ ObjectList readObjects(std::string_view bytes) {
     ObjectList list;
     list.reserve(static_cast<std::size_t>(objectCount));
     for (std::int32_t i = 0; i < objectCount; ++i)
-        list.push_back(readObject(in, pool));
+        readObject(in, pool, list.emplace_back());
     return list;
 }
 
@@ -67,8 +65,11 @@ void forEachObject(std::string_view bytes, const std::function<void(const Object
     ByteReader in(bytes);
     SectionPool pool;
     const std::int32_t objectCount = readObjectCount(in);
-    for (std::int32_t i = 0; i < objectCount; ++i)
-        each(readObject(in, pool));
+    for (std::int32_t i = 0; i < objectCount; ++i) {
+        ObjectEntry entry;
+        readObject(in, pool, entry);
+        each(entry);
+    }
 }
 
 std::string writeObjects(const ObjectList& list) {
