@@ -122,5 +122,34 @@ TEST(CliObjects, TooManyArgumentsIsAUsageError) {
     EXPECT_NE(run.err.find("objects [FILE]"), std::string::npos);
 }
 
+// A list large enough to be printed in many pieces comes out byte for byte as the whole document.
+TEST(CliObjects, LargeFilePrintsByteForByte) {
+    test::TempDir dir;
+    ObjectList list;
+    for (int i = 0; i < 300; ++i) {
+        ObjectEntry& e = list.emplace_back(test::makeObject("Объект " + std::to_string(i)));
+        e.zones = {test::makeZone("Зона 1", i, 4)};
+        e.network = test::makeNetwork();
+    }
+    saveObjects(dir / "objects.vlk", list);
+    const CliRun run = runCli(dir, "objects");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, jsonText(objectsJson(list)) + "\n");
+}
+
+// Output the system refuses (a full disk) is a failure, not a listing.
+TEST(CliObjects, RefusedOutputExitsOne) {
+    test::TempDir dir;
+    saveObjects(dir / "objects.vlk", goodList());
+    const std::string command =
+        "cd '" + dir.path().string() + "' && '" VELKOR_CLI "' objects >/dev/full 2>err.txt";
+    const int raw = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 1);
+    EXPECT_EQ(readWholeFile(dir / "err.txt").value_or(""),
+              "velkor-cli: the object list could not be written to standard output\n");
+}
+
 } // namespace
 } // namespace velkor
