@@ -8,8 +8,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <malloc.h>
 #include <string>
+#include <unistd.h>
 
 namespace velkor {
 namespace {
@@ -198,14 +200,18 @@ void BM_ObjectsJson(benchmark::State& state) {
     state.counters["json_mb"] = static_cast<double>(bytes) / static_cast<double>(state.iterations()) / 1e6;
 }
 
-// Bytes the heap hands out at this moment.
-std::size_t heapInUse() {
-    const struct mallinfo2 m = mallinfo2();
-    return m.uordblks + m.hblkhd;
+// Bytes of memory the process holds at this moment, after the heap has given back what it does not use.
+std::size_t residentBytes() {
+    malloc_trim(0);
+    std::ifstream statm("/proc/self/statm");
+    std::size_t size = 0;
+    std::size_t resident = 0;
+    statm >> size >> resident;
+    return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
 }
 
-// Memory held by the loaded list of a file of 100 000 objects shaped like the fixture's: counters
-// file_mb, list_mb and memory_ratio (list / file).
+// Memory held by the loaded list of a file of 100 000 objects shaped like the fixture's, as the growth
+// of the process's resident memory: counters file_mb, list_mb and memory_ratio (list / file).
 void BM_LoadedListMemory(benchmark::State& state) {
     constexpr std::int32_t kLargeFile = 100000;
     Fixture& f = fixture();
@@ -221,9 +227,9 @@ void BM_LoadedListMemory(benchmark::State& state) {
             std::abort();
     }
     for (auto _ : state) {
-        const std::size_t before = heapInUse();
+        const std::size_t before = residentBytes();
         ObjectList list = loadObjects(file);
-        const std::size_t held = heapInUse() - before;
+        const std::size_t held = residentBytes() - before;
         if (list.size() != static_cast<std::size_t>(kLargeFile))
             state.SkipWithError("wrong object count");
         state.counters["file_mb"] = static_cast<double>(fileSize) / 1e6;
@@ -233,10 +239,11 @@ void BM_LoadedListMemory(benchmark::State& state) {
     std::filesystem::remove(file);
 }
 
+// The memory benchmark runs first: no list read before it has left memory behind for it to reuse.
+BENCHMARK(BM_LoadedListMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LoadBesideRawRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveBesideRawWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ObjectsJson)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadedListMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_RawRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadObjects)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawWriteAtomically)->Unit(benchmark::kMillisecond);

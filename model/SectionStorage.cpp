@@ -15,7 +15,7 @@ std::size_t& heldPieces(char* block) {
 // Blocks whose pieces were all given back are kept, up to 64 MiB of them, for the next file read: the
 // object list reads its file every time it opens, and a read into kept blocks costs the system no fresh
 // memory. Networks are read and released on the program's one thread; each thread keeps its own.
-constexpr std::size_t kKeptBlocks = 1024;
+constexpr std::size_t kKeptBlocks = 64;
 thread_local char* t_keptBlocks = nullptr; // linked through the word after each block's count
 thread_local std::size_t t_keptCount = 0;
 

@@ -35,7 +35,7 @@ public:
         size = (size + kPieceAlignment - 1) & ~(kPieceAlignment - 1);
         if (!m_block || m_used + size > kBlockSize || size > kLargestPiece)
             return allocateInNewBlock(size);
-        ++*reinterpret_cast<std::size_t*>(m_block); // the pieces held in the block
+        ++*reinterpret_cast<std::size_t*>(m_block);     // the pieces held in the block
         __builtin_prefetch(m_block + m_used + 1024, 1); // the next pieces, before they are written
         void* piece = m_block + m_used;
         m_used += size;
@@ -46,13 +46,13 @@ public:
 
     // Blocks are aligned to their size, so a piece finds its block from its own address. A block starts
     // with the number of pieces in it that are still held.
-    static constexpr std::size_t kBlockSize = 64 * 1024;
+    static constexpr std::size_t kBlockSize = 1024 * 1024;
 
 private:
     static constexpr std::size_t kBlockHeader = 16;
     static constexpr std::size_t kPieceAlignment = 8;
-    // A larger piece takes its own heap block, so that one long list cannot strand most of a block.
-    static constexpr std::size_t kLargestPiece = kBlockSize / 16;
+    // A larger piece takes its own heap block, so that one long list cannot strand much of a block.
+    static constexpr std::size_t kLargestPiece = 4096;
 
     void* allocateInNewBlock(std::size_t size);
 
@@ -109,14 +109,10 @@ public:
     using const_reverse_iterator = std::reverse_iterator<const_iterator>;
 
     CompactList() noexcept = default;
-    CompactList(std::initializer_list<T> values)
-        requires std::is_copy_constructible_v<T>
-    {
+    CompactList(std::initializer_list<T> values) requires std::is_copy_constructible_v<T> {
         assignCopies(values.begin(), values.size());
     }
-    CompactList(const std::vector<T>& values)
-        requires std::is_copy_constructible_v<T>
-    {
+    CompactList(const std::vector<T>& values) requires std::is_copy_constructible_v<T> {
         assignCopies(values.data(), values.size());
     }
     CompactList(std::vector<T>&& values) {
@@ -124,17 +120,13 @@ public:
         for (T& value : values)
             emplace_back(std::move(value));
     }
-    CompactList(const CompactList& other)
-        requires std::is_copy_constructible_v<T>
-    {
+    CompactList(const CompactList& other) requires std::is_copy_constructible_v<T> {
         assignCopies(other.data(), other.size());
     }
     CompactList(CompactList&& other) noexcept
         : m_data(std::exchange(other.m_data, nullptr)), m_size(std::exchange(other.m_size, 0)),
           m_capacity(std::exchange(other.m_capacity, 0)) {}
-    CompactList& operator=(const CompactList& other)
-        requires std::is_copy_constructible_v<T>
-    {
+    CompactList& operator=(const CompactList& other) requires std::is_copy_constructible_v<T> {
         if (this != &other)
             CompactList(other).swap(*this);
         return *this;
@@ -148,9 +140,7 @@ public:
         freeBlock();
     }
 
-    operator std::vector<T>() const
-        requires std::is_copy_constructible_v<T>
-    {
+    operator std::vector<T>() const requires std::is_copy_constructible_v<T> {
         return std::vector<T>(begin(), end());
     }
 
@@ -207,9 +197,7 @@ public:
     }
 
     // Appends `n` elements copied byte for byte from `bytes` (a stored image of them).
-    void appendImages(const void* bytes, size_type n)
-        requires std::is_trivially_copyable_v<T>
-    {
+    void appendImages(const void* bytes, size_type n) requires std::is_trivially_copyable_v<T> {
         reserve(size() + n);
         std::memcpy(static_cast<void*>(m_data + m_size), bytes, n * sizeof(T));
         m_size += static_cast<std::uint32_t>(n);
@@ -224,11 +212,7 @@ public:
         }
         return m_data[m_size++];
     }
-    void push_back(const T& value)
-        requires std::is_copy_constructible_v<T>
-    {
-        emplace_back(value);
-    }
+    void push_back(const T& value) requires std::is_copy_constructible_v<T> { emplace_back(value); }
     void push_back(T&& value) { emplace_back(std::move(value)); }
     void pop_back() { m_data[--m_size].~T(); }
 
@@ -256,18 +240,14 @@ public:
         std::destroy(begin(), end());
         m_size = 0;
     }
-    void resize(size_type n)
-        requires std::is_default_constructible_v<T>
-    {
+    void resize(size_type n) requires std::is_default_constructible_v<T> {
         reserve(n);
         while (m_size < n)
             emplace_back();
         while (m_size > n)
             pop_back();
     }
-    void resize(size_type n, const T& value)
-        requires std::is_copy_constructible_v<T>
-    {
+    void resize(size_type n, const T& value) requires std::is_copy_constructible_v<T> {
         reserve(n);
         while (m_size < n)
             emplace_back(value);
@@ -279,9 +259,7 @@ public:
             moveTo(m_size, nullptr);
     }
 
-    friend bool operator==(const CompactList& a, const CompactList& b)
-        requires std::equality_comparable<T>
-    {
+    friend bool operator==(const CompactList& a, const CompactList& b) requires std::equality_comparable<T> {
         return std::equal(a.begin(), a.end(), b.begin(), b.end());
     }
 

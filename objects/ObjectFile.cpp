@@ -6,8 +6,8 @@
 #include "objects/NetworkFile.h"
 
 #include <cstring>
-#include <new>
 #include <limits>
+#include <new>
 
 namespace velkor {
 

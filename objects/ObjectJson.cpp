@@ -238,13 +238,27 @@ void ObjectsJsonWriter::text(std::string_view cp1251) {
     for (const char c : cp1251) {
         const auto b = static_cast<unsigned char>(c);
         switch (b) {
-        case '\b': m_out += "\\b"; break;
-        case '\t': m_out += "\\t"; break;
-        case '\n': m_out += "\\n"; break;
-        case '\f': m_out += "\\f"; break;
-        case '\r': m_out += "\\r"; break;
-        case '"': m_out += "\\\""; break;
-        case '\\': m_out += "\\\\"; break;
+        case '\b':
+            m_out += "\\b";
+            break;
+        case '\t':
+            m_out += "\\t";
+            break;
+        case '\n':
+            m_out += "\\n";
+            break;
+        case '\f':
+            m_out += "\\f";
+            break;
+        case '\r':
+            m_out += "\\r";
+            break;
+        case '"':
+            m_out += "\\\"";
+            break;
+        case '\\':
+            m_out += "\\\\";
+            break;
         default:
             if (b < 0x20) {
                 m_out += "\\u00";

@@ -46,8 +46,12 @@ TEST(SectionStorage, ListDoesWhatAVectorDoes) {
         const std::size_t at = model.empty() ? 0 : next() % model.size();
         switch (op) {
         case 0:
-        case 1: list.push_back(value), model.push_back(value); break;
-        case 2: list.insert(list.begin() + at, value), model.insert(model.begin() + at, value); break;
+        case 1:
+            list.push_back(value), model.push_back(value);
+            break;
+        case 2:
+            list.insert(list.begin() + at, value), model.insert(model.begin() + at, value);
+            break;
         case 3:
             if (!model.empty())
                 list.erase(list.begin() + at), model.erase(model.begin() + at);
@@ -72,7 +76,8 @@ TEST(SectionStorage, ListDoesWhatAVectorDoes) {
         }
         case 8:
             if (model.size() > 3)
-                list.erase(list.begin() + 1, list.begin() + 3), model.erase(model.begin() + 1, model.begin() + 3);
+                list.erase(list.begin() + 1, list.begin() + 3),
+                    model.erase(model.begin() + 1, model.begin() + 3);
             break;
         }
         ASSERT_EQ(std::vector<std::int32_t>(list), model) << "step " << step << ", op " << op;
@@ -106,7 +111,8 @@ TEST(SectionStorage, PooledAndOwnSectionsMixInOneTree) {
     EXPECT_TRUE(collector.children->front()->storage.pooled());
 
     // A section made in the program joins the tree, and a pooled one takes continuations and fittings.
-    SectionRecord& added = addSection(collector, makeSection(2001, "Участок №2001", 1, 20, {fiting(0, 1, 0)}));
+    SectionRecord& added =
+        addSection(collector, makeSection(2001, "Участок №2001", 1, 20, {fiting(0, 1, 0)}));
     EXPECT_FALSE(added.storage.pooled());
     SectionRecord& five = *(*collector.children)[4];
     addSection(five, makeSection(2002, "Участок №2002"));

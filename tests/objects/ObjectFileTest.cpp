@@ -422,9 +422,8 @@ TEST(ObjectFile, ObjectsOneAtATimeAreTheLoadedList) {
         visitObjects(dir / "damaged.vlk", [&](const ObjectEntry&) { ++handed; });
         ADD_FAILURE() << "a damaged file was read";
     } catch (const VelkorError& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "Файл объектов \"" + (dir / "damaged.vlk").string() +
-                      "\" поврежден: файл кончается раньше, чем его записи");
+        EXPECT_EQ(std::string(e.what()), "Файл объектов \"" + (dir / "damaged.vlk").string() +
+                                             "\" поврежден: файл кончается раньше, чем его записи");
     }
     EXPECT_EQ(handed, 0);
     // forEachObject hands on what came before the damage, then fails as readObjects does.
