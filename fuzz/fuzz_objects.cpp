@@ -4,6 +4,7 @@
 // with its message).
 #include "core/Errors.h"
 #include "model/NetworkTree.h"
+#include "network/NetworkNodes.h"
 #include "objects/ObjectFile.h"
 #include "objects/ObjectJson.h"
 #include "refdata/Factory.h"

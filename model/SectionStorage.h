@@ -35,8 +35,7 @@ public:
         size = (size + kPieceAlignment - 1) & ~(kPieceAlignment - 1);
         if (!m_block || m_used + size > kBlockSize || size > kLargestPiece)
             return allocateInNewBlock(size);
-        ++*reinterpret_cast<std::size_t*>(m_block);     // the pieces held in the block
-        __builtin_prefetch(m_block + m_used + 1024, 1); // the next pieces, before they are written
+        ++*reinterpret_cast<std::size_t*>(m_block); // the pieces held in the block
         void* piece = m_block + m_used;
         m_used += size;
         return piece;
