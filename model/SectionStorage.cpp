@@ -12,27 +12,49 @@ std::size_t& heldPieces(char* block) {
     return *reinterpret_cast<std::size_t*>(block);
 }
 
-// Blocks whose pieces were all given back are kept, up to 64 MiB of them, for the next file read: the
-// object list reads its file every time it opens, and a read into kept blocks costs the system no fresh
-// memory. Networks are read and released on the program's one thread; each thread keeps its own.
-constexpr std::size_t kKeptBlocks = 64;
-thread_local char* t_keptBlocks = nullptr; // linked through the word after each block's count
-thread_local std::size_t t_keptCount = 0;
-
 char*& nextKept(char* block) {
     return *reinterpret_cast<char**>(block + sizeof(std::size_t));
 }
 
-void dropPiece(char* block) noexcept {
-    if (--heldPieces(block) != 0)
-        return;
-    if (t_keptCount < kKeptBlocks) {
-        nextKept(block) = t_keptBlocks;
-        t_keptBlocks = block;
-        ++t_keptCount;
-        return;
+// Blocks whose pieces were all given back are kept, up to 64 MiB of them, for the next file read: the
+// object list reads its file every time it opens, and a read into kept blocks costs the system no fresh
+// memory. Networks are read and released on the program's one thread; each thread keeps its own blocks
+// and gives them back when it ends.
+constexpr std::size_t kKeptBlocks = 64;
+
+struct KeptBlocks {
+    char* first = nullptr; // linked through the word after each block's count
+    std::size_t count = 0;
+    bool closed = false; // the thread is ending: blocks released from now on go straight back
+
+    char* take() {
+        char* block = first;
+        if (block) {
+            first = nextKept(block);
+            --count;
+        }
+        return block;
     }
-    ::operator delete(block, std::align_val_t(SectionPool::kBlockSize));
+    bool keep(char* block) {
+        if (closed || count == kKeptBlocks)
+            return false;
+        nextKept(block) = first;
+        first = block;
+        ++count;
+        return true;
+    }
+    ~KeptBlocks() {
+        closed = true;
+        while (char* block = take())
+            ::operator delete(block, std::align_val_t(SectionPool::kBlockSize));
+    }
+};
+
+thread_local KeptBlocks t_kept;
+
+void dropPiece(char* block) noexcept {
+    if (--heldPieces(block) == 0 && !t_kept.keep(block))
+        ::operator delete(block, std::align_val_t(SectionPool::kBlockSize));
 }
 
 } // namespace
@@ -45,13 +67,9 @@ SectionPool::~SectionPool() {
 void* SectionPool::allocateInNewBlock(std::size_t size) {
     if (size > kLargestPiece)
         return nullptr;
-    char* block = t_keptBlocks;
-    if (block) {
-        t_keptBlocks = nextKept(block);
-        --t_keptCount;
-    } else {
+    char* block = t_kept.take();
+    if (!block)
         block = static_cast<char*>(::operator new(kBlockSize, std::align_val_t(kBlockSize)));
-    }
     heldPieces(block) = 1; // the pool's own hold while it hands out pieces of the block
     if (m_block)
         dropPiece(m_block);

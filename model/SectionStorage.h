@@ -221,6 +221,14 @@ public:
         std::rotate(begin() + at, end() - 1, end());
         return begin() + at;
     }
+    template <std::input_iterator It> iterator insert(const_iterator pos, It first, It last) {
+        const size_type at = static_cast<size_type>(pos - begin());
+        const size_type before = size();
+        for (; first != last; ++first)
+            emplace_back(*first);
+        std::rotate(begin() + at, begin() + before, end());
+        return begin() + at;
+    }
     template <typename... Args> iterator emplace(const_iterator pos, Args&&... args) {
         return insert(pos, T(std::forward<Args>(args)...));
     }

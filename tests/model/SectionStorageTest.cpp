@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace velkor {
@@ -41,7 +42,7 @@ TEST(SectionStorage, ListDoesWhatAVectorDoes) {
     std::uint32_t seed = 12345;
     const auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
     for (int step = 0; step < 3000; ++step) {
-        const std::uint32_t op = next() % 9;
+        const std::uint32_t op = next() % 10;
         const std::int32_t value = static_cast<std::int32_t>(next());
         const std::size_t at = model.empty() ? 0 : next() % model.size();
         switch (op) {
@@ -72,6 +73,12 @@ TEST(SectionStorage, ListDoesWhatAVectorDoes) {
         case 7: {
             CompactList<std::int32_t> copy = list;
             list = std::move(copy);
+            break;
+        }
+        case 9: {
+            const std::int32_t three[] = {value, value + 1, value + 2};
+            list.insert(list.begin() + at, std::begin(three), std::end(three));
+            model.insert(model.begin() + at, std::begin(three), std::end(three));
             break;
         }
         case 8:
@@ -167,6 +174,22 @@ TEST(SectionStorage, ContentsMoveWithoutTheirStorage) {
     EXPECT_FALSE(top.storage.pooled());
     EXPECT_EQ(numbers(*top.children), std::vector<std::int32_t>{8});
     EXPECT_EQ(top.fittings->front().count, 4);
+}
+
+// A thread that read networks gives back the blocks it kept when it ends (the sanitizer build checks
+// that nothing leaks).
+TEST(SectionStorage, EndingThreadGivesBackItsBlocks) {
+    std::int32_t read = 0;
+    std::thread reader([&] {
+        SectionPool pool;
+        SectionList list;
+        list.reserveFrom(pool, 3);
+        for (std::int32_t n = 1; n <= 3; ++n)
+            list.push_back(pooledSection(pool, n));
+        read = list.back()->fittings->front().count;
+    });
+    reader.join();
+    EXPECT_EQ(read, 3);
 }
 
 } // namespace
