@@ -163,6 +163,19 @@ void BM_LoadBesideRawRead(benchmark::State& state) {
     state.counters["load_ratio"] = load / raw;
 }
 
+// Reading the objects from bytes already in memory: the part of the load beyond the raw read.
+void BM_ReadObjects(benchmark::State& state) {
+    Fixture& f = fixture();
+    for (auto _ : state) {
+        ObjectList list = readObjects(f.bytes);
+        benchmark::DoNotOptimize(list);
+        state.PauseTiming();
+        ObjectList().swap(list);
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(f.bytes.size()));
+}
+
 // The crash-safe save beside a raw crash-safe write of the same bytes: counter save_ratio.
 void BM_SaveBesideRawWrite(benchmark::State& state) {
     Fixture& f = fixture();
@@ -242,6 +255,7 @@ void BM_LoadedListMemory(benchmark::State& state) {
 // The memory benchmark runs first: no list read before it has left memory behind for it to reuse.
 BENCHMARK(BM_LoadedListMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LoadBesideRawRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadObjects)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveBesideRawWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ObjectsJson)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawRead)->Unit(benchmark::kMillisecond);

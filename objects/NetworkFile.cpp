@@ -3,7 +3,9 @@
 #include "core/Errors.h"
 
 #include <bit>
+#include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 namespace velkor {
 
@@ -27,6 +29,22 @@ void appendInt32(std::string& out, std::int32_t value) {
 }
 
 namespace {
+
+// The stored fields of a section from its image in the file's bytes. They lie in the record as in the
+// image, from `number` to `nozzlesBelow`, so they are copied in one piece.
+static_assert(std::is_standard_layout_v<SectionRecord>);
+static_assert(offsetof(SectionRecord, number) == offsetof(SectionImage, number));
+static_assert(offsetof(SectionRecord, name) == offsetof(SectionImage, name));
+static_assert(offsetof(SectionRecord, length) == offsetof(SectionImage, length));
+static_assert(offsetof(SectionRecord, diameter) == offsetof(SectionImage, diameter));
+static_assert(offsetof(SectionRecord, heightDiff) == offsetof(SectionImage, heightDiff));
+static_assert(offsetof(SectionRecord, nozzlesBelow) == offsetof(SectionImage, nozzlesBelow));
+constexpr std::size_t kStoredFieldsSize = offsetof(SectionImage, nozzlesBelow) + sizeof(std::int32_t);
+
+void copyStoredFields(SectionRecord& section, const char* image) {
+    std::memcpy(reinterpret_cast<char*>(&section) + offsetof(SectionRecord, number), image,
+                kStoredFieldsSize);
+}
 
 // Smallest stored size of a section: its image, its fitting count and the count of its continuations.
 constexpr std::size_t kMinSectionSize = sizeof(SectionImage) + 4 + 4;
@@ -70,15 +88,9 @@ std::optional<SectionList> readSectionsAt(ByteReader& in, SectionPool& pool, int
     checkCountFits(in, count, kMinSectionSize, "число участков");
     list.reserveFrom(pool, static_cast<std::size_t>(count));
     for (std::int32_t i = 0; i < count; ++i) {
-        SectionImage image;
-        in.read(&image, sizeof image);
+        const char* image = in.take(sizeof(SectionImage)).data();
         SectionPtr section = newPooledSection(pool);
-        section->number = image.number;
-        std::memcpy(section->name, image.name, sizeof section->name);
-        section->length = image.length;
-        section->diameter = image.diameter;
-        section->heightDiff = image.heightDiff;
-        section->nozzlesBelow = image.nozzlesBelow;
+        copyStoredFields(*section, image);
         const std::int32_t fittings = in.readInt32();
         if (fittings < 0) {
             section->fittings.emplace();
