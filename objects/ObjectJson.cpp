@@ -178,10 +178,6 @@ std::string jsonText(const nlohmann::ordered_json& document, int indent) {
     return out;
 }
 
-} // namespace velkor
-
-namespace velkor {
-
 namespace {
 
 constexpr std::size_t kPieceSize = 64 * 1024;

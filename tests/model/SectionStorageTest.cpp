@@ -45,29 +45,35 @@ TEST(SectionStorage, ListDoesWhatAVectorDoes) {
         const std::uint32_t op = next() % 10;
         const std::int32_t value = static_cast<std::int32_t>(next());
         const std::size_t at = model.empty() ? 0 : next() % model.size();
+        // The same edit on both; an edit that needs an element is skipped on an empty list.
+        const auto both = [&](auto edit) {
+            edit(list);
+            edit(model);
+        };
+        const bool any = !model.empty();
         switch (op) {
         case 0:
         case 1:
-            list.push_back(value), model.push_back(value);
+            both([&](auto& l) { l.push_back(value); });
             break;
         case 2:
-            list.insert(list.begin() + at, value), model.insert(model.begin() + at, value);
+            both([&](auto& l) { l.insert(l.begin() + at, value); });
             break;
         case 3:
-            if (!model.empty())
-                list.erase(list.begin() + at), model.erase(model.begin() + at);
+            if (any)
+                both([&](auto& l) { l.erase(l.begin() + at); });
             break;
         case 4:
-            if (!model.empty())
-                list.pop_back(), model.pop_back();
+            if (any)
+                both([&](auto& l) { l.pop_back(); });
             break;
-        case 5:
-            if (!model.empty())
-                list.push_back(list[at]), model.push_back(model[at]); // an element of the list itself
+        case 5: // an element of the list itself, which may move as the list grows
+            if (any)
+                both([&](auto& l) { l.push_back(l[at]); });
             break;
         case 6: {
             const std::size_t n = next() % 40;
-            list.resize(n), model.resize(n);
+            both([&](auto& l) { l.resize(n); });
             break;
         }
         case 7: {
@@ -75,22 +81,21 @@ TEST(SectionStorage, ListDoesWhatAVectorDoes) {
             list = std::move(copy);
             break;
         }
-        case 9: {
-            const std::int32_t three[] = {value, value + 1, value + 2};
-            list.insert(list.begin() + at, std::begin(three), std::end(three));
-            model.insert(model.begin() + at, std::begin(three), std::end(three));
-            break;
-        }
         case 8:
             if (model.size() > 3)
-                list.erase(list.begin() + 1, list.begin() + 3),
-                    model.erase(model.begin() + 1, model.begin() + 3);
+                both([&](auto& l) { l.erase(l.begin() + 1, l.begin() + 3); });
             break;
+        case 9: {
+            const std::int32_t three[] = {value, value + 1, value + 2};
+            both([&](auto& l) { l.insert(l.begin() + at, std::begin(three), std::end(three)); });
+            break;
+        }
         }
         ASSERT_EQ(std::vector<std::int32_t>(list), model) << "step " << step << ", op " << op;
         ASSERT_EQ(list.empty(), model.empty());
-        if (!model.empty())
+        if (!model.empty()) {
             ASSERT_EQ(list.back(), model.back());
+        }
     }
     EXPECT_EQ(CompactList<std::int32_t>(model), list);
     EXPECT_THROW(list.at(list.size()), std::out_of_range);

@@ -395,12 +395,6 @@ TEST(ObjectFile, SaveIntoAMissingFolderFails) {
     EXPECT_THROW(saveObjects(dir / "no" / "objects.vlk", {}), VelkorError);
 }
 
-} // namespace
-} // namespace velkor
-
-namespace velkor {
-namespace {
-
 TEST(ObjectFile, ObjectsOneAtATimeAreTheLoadedList) {
     test::TempDir dir;
     const ObjectList list = sampleList();

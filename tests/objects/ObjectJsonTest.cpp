@@ -166,12 +166,6 @@ TEST(ObjectJson, DeepestReadableTreePrints) {
     EXPECT_EQ(levels, kMaxSectionDepth);
 }
 
-} // namespace
-} // namespace velkor
-
-namespace velkor {
-namespace {
-
 // Objects whose texts and numbers need every rule of the JSON text: escapes, bytes without a character,
 // numbers that are not finite, signed zero, the extremes of the integer fields, and every shape of list.
 ObjectList awkwardList() {
