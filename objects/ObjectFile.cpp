@@ -98,12 +98,12 @@ std::string writeObjects(const ObjectList& list) {
     return out;
 }
 
-namespace {
-
-// Runs `read` on the bytes of an object file, failing a damaged file with its name.
-template <typename Read> auto readNamed(const std::filesystem::path& path, Read read) {
+ObjectList loadObjects(const std::filesystem::path& path) {
+    const std::optional<std::string> bytes = readWholeFile(path);
+    if (!bytes)
+        return {};
     try {
-        return read();
+        return readObjects(*bytes);
     } catch (const VelkorError& e) {
         throw VelkorError("Файл объектов \"" + path.string() + "\" поврежден: " + e.what());
     } catch (const std::bad_alloc&) {
@@ -111,21 +111,19 @@ template <typename Read> auto readNamed(const std::filesystem::path& path, Read 
     }
 }
 
-} // namespace
-
-ObjectList loadObjects(const std::filesystem::path& path) {
-    const std::optional<std::string> bytes = readWholeFile(path);
-    if (!bytes)
-        return {};
-    return readNamed(path, [&] { return readObjects(*bytes); });
-}
-
 void visitObjects(const std::filesystem::path& path, const std::function<void(const ObjectEntry&)>& each) {
+    // The file is read as loadObjects reads it.
     const std::optional<std::string> bytes = readWholeFile(path);
     if (!bytes)
         return;
-    readNamed(path, [&] { forEachObject(*bytes, [](const ObjectEntry&) {}); });
-    readNamed(path, [&] { forEachObject(*bytes, each); });
+    try {
+        forEachObject(*bytes, [](const ObjectEntry&) {}); // the whole file is checked first
+        forEachObject(*bytes, each);
+    } catch (const VelkorError& e) {
+        throw VelkorError("Файл объектов \"" + path.string() + "\" поврежден: " + e.what());
+    } catch (const std::bad_alloc&) {
+        throw VelkorError("Файл объектов \"" + path.string() + "\" не помещается в памяти");
+    }
 }
 
 void saveObjects(const std::filesystem::path& path, const ObjectList& list) {
