@@ -33,10 +33,10 @@ int commandObjects(const std::vector<std::string>& args) {
         std::fprintf(stderr, "velkor-cli: %s\n", e.what());
         status = kExitBadInput;
     }
-    if (!json.finish() || !write("\n") || std::fflush(stdout) != 0) {
-        std::fprintf(stderr, "velkor-cli: the object list could not be written to standard output\n");
+    // Output the system refused (a full disk, a closed pipe) fails the run; the stream's error stays set
+    // for whoever reports the output's fate.
+    if (!json.finish() || !write("\n") || std::fflush(stdout) != 0)
         return kExitBadInput;
-    }
     return status;
 }
 

@@ -138,17 +138,21 @@ TEST(CliObjects, LargeFilePrintsByteForByte) {
     EXPECT_EQ(run.out, jsonText(objectsJson(list)) + "\n");
 }
 
-// Output the system refuses (a full disk) is a failure, not a listing.
+// Output the system refuses (a full disk) is a failure, not a listing: small and large lists alike.
 TEST(CliObjects, RefusedOutputExitsOne) {
     test::TempDir dir;
-    saveObjects(dir / "objects.vlk", goodList());
-    const std::string command =
-        "cd '" + dir.path().string() + "' && '" VELKOR_CLI "' objects >/dev/full 2>err.txt";
-    const int raw = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(raw));
-    EXPECT_EQ(WEXITSTATUS(raw), 1);
-    EXPECT_EQ(readWholeFile(dir / "err.txt").value_or(""),
-              "velkor-cli: the object list could not be written to standard output\n");
+    saveObjects(dir / "small.vlk", goodList());
+    ObjectList large;
+    for (int i = 0; i < 300; ++i)
+        large.emplace_back(test::makeObject("Объект " + std::to_string(i))).network = test::makeNetwork();
+    saveObjects(dir / "large.vlk", large);
+    for (const char* file : {"small.vlk", "large.vlk"}) {
+        const std::string command = "cd '" + dir.path().string() + "' && '" VELKOR_CLI "' objects " + file +
+                                    " >/dev/full 2>/dev/null";
+        const int raw = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(raw)) << file;
+        EXPECT_EQ(WEXITSTATUS(raw), 1) << file;
+    }
 }
 
 } // namespace
