@@ -2,11 +2,16 @@
 #include "core/Cp1251.h"
 #include "core/SafeFile.h"
 #include "objects/ObjectFile.h"
+#include "objects/ObjectJson.h"
 
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <malloc.h>
 #include <string>
+#include <unistd.h>
 
 namespace velkor {
 namespace {
@@ -131,6 +136,128 @@ void BM_SaveObjects(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(f.bytes.size()));
 }
 
+// Seconds that `run` takes.
+template <typename Run> double secondsOf(Run run) {
+    const auto start = std::chrono::steady_clock::now();
+    run();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The load and a raw read of the same file, taken in turn in every iteration so that both see the same
+// machine: counters raw_read_ms, load_ms and their ratio load_ratio.
+void BM_LoadBesideRawRead(benchmark::State& state) {
+    Fixture& f = fixture();
+    double raw = 0;
+    double load = 0;
+    for (auto _ : state) {
+        raw += secondsOf([&] { benchmark::DoNotOptimize(readWholeFile(f.file)); });
+        ObjectList list;
+        load += secondsOf([&] { list = loadObjects(f.file); });
+        if (list.size() != kObjects)
+            state.SkipWithError("wrong object count");
+        benchmark::DoNotOptimize(list);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["raw_read_ms"] = 1000 * raw / n;
+    state.counters["load_ms"] = 1000 * load / n;
+    state.counters["load_ratio"] = load / raw;
+}
+
+// Reading the objects from bytes already in memory: the part of the load beyond the raw read.
+void BM_ReadObjects(benchmark::State& state) {
+    Fixture& f = fixture();
+    for (auto _ : state) {
+        ObjectList list = readObjects(f.bytes);
+        benchmark::DoNotOptimize(list);
+        state.PauseTiming();
+        ObjectList().swap(list);
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(f.bytes.size()));
+}
+
+// The crash-safe save beside a raw crash-safe write of the same bytes: counter save_ratio.
+void BM_SaveBesideRawWrite(benchmark::State& state) {
+    Fixture& f = fixture();
+    double raw = 0;
+    double save = 0;
+    for (auto _ : state) {
+        raw += secondsOf([&] {
+            if (!writeFileAtomically(f.dir / "raw.vlk", f.bytes))
+                state.SkipWithError("write failed");
+        });
+        save += secondsOf([&] { saveObjects(f.dir / "saved.vlk", f.list); });
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["raw_write_ms"] = 1000 * raw / n;
+    state.counters["save_ms"] = 1000 * save / n;
+    state.counters["save_ratio"] = save / raw;
+}
+
+// The JSON listing of the list as velkor-cli objects writes it, into pieces that are counted and
+// dropped: bytes_per_second is the rate of JSON text.
+void BM_ObjectsJson(benchmark::State& state) {
+    Fixture& f = fixture();
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        ObjectsJsonWriter writer([&](std::string_view piece) {
+            bytes += piece.size();
+            benchmark::DoNotOptimize(piece.data());
+            return true;
+        });
+        for (const ObjectEntry& entry : f.list)
+            writer.add(entry);
+        writer.finish();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+    state.counters["json_mb"] = static_cast<double>(bytes) / static_cast<double>(state.iterations()) / 1e6;
+}
+
+// Bytes of memory the process holds at this moment, after the heap has given back what it does not use.
+std::size_t residentBytes() {
+    malloc_trim(0);
+    std::ifstream statm("/proc/self/statm");
+    std::size_t size = 0;
+    std::size_t resident = 0;
+    statm >> size >> resident;
+    return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// Memory held by the loaded list of a file of 100 000 objects shaped like the fixture's, as the growth
+// of the process's resident memory: counters file_mb, list_mb and memory_ratio (list / file).
+void BM_LoadedListMemory(benchmark::State& state) {
+    constexpr std::int32_t kLargeFile = 100000;
+    Fixture& f = fixture();
+    const std::size_t objectBytes = (f.bytes.size() - 4) / kObjects;
+    const std::filesystem::path file = f.dir / "large.vlk";
+    std::size_t fileSize = 0;
+    {
+        std::string large(reinterpret_cast<const char*>(&kLargeFile), 4);
+        for (std::int32_t i = 0; i < kLargeFile; ++i)
+            large.append(f.bytes, 4, objectBytes);
+        fileSize = large.size();
+        if (!writeFileAtomically(file, large))
+            std::abort();
+    }
+    for (auto _ : state) {
+        const std::size_t before = residentBytes();
+        ObjectList list = loadObjects(file);
+        const std::size_t held = residentBytes() - before;
+        if (list.size() != static_cast<std::size_t>(kLargeFile))
+            state.SkipWithError("wrong object count");
+        state.counters["file_mb"] = static_cast<double>(fileSize) / 1e6;
+        state.counters["list_mb"] = static_cast<double>(held) / 1e6;
+        state.counters["memory_ratio"] = static_cast<double>(held) / static_cast<double>(fileSize);
+    }
+    std::filesystem::remove(file);
+}
+
+// The memory benchmark runs first: no list read before it has left memory behind for it to reuse.
+BENCHMARK(BM_LoadedListMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LoadBesideRawRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadObjects)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveBesideRawWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ObjectsJson)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadObjects)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawWriteAtomically)->Unit(benchmark::kMillisecond);

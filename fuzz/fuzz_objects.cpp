@@ -1,6 +1,7 @@
 // Fuzzes the object file reader: any bytes either fail as a damaged file or give objects that write
-// back, read again and rewrite to the same bytes, copy, print as JSON, and label their tree nodes (an
-// index outside its list failing with its message).
+// back, read again and rewrite to the same bytes, copy, print as JSON (the streamed text the same as the
+// document's), read one at a time alike, and label their tree nodes (an index outside its list failing
+// with its message).
 #include "core/Errors.h"
 #include "model/NetworkTree.h"
 #include "network/NetworkNodes.h"
@@ -53,7 +54,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         releaseObject(entry);
     if (writeObjects(copies) != written)
         std::abort();
-    (void)jsonText(objectsJson(copies));
+    if (objectsJsonText(copies) != jsonText(objectsJson(copies)))
+        std::abort();
+    ObjectList oneByOne;
+    forEachObject(bytes, [&](const ObjectEntry& entry) { oneByOne.push_back(copyObject(entry)); });
+    if (writeObjects(oneByOne) != written)
+        std::abort();
     for (const ObjectEntry& entry : copies) {
         if (!entry.network)
             continue;

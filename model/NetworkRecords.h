@@ -1,8 +1,9 @@
 #pragma once
 
+#include "model/SectionStorage.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -20,8 +21,12 @@ static_assert(sizeof(FitingUse) == 24);
 static_assert(offsetof(FitingUse, count) == 4 && offsetof(FitingUse, zoneIndex) == 8);
 static_assert(offsetof(FitingUse, characteristic) == 16);
 
-struct SectionRecord;
-using SectionList = std::vector<std::unique_ptr<SectionRecord>>;
+// A list of owned sections; its elements are reached with `->` and `*`. A section made with
+// `std::make_unique<SectionRecord>()` is added with push_back.
+using SectionList = CompactList<SectionPtr>;
+
+// The fitting entries of a section, in the order they were added.
+using FitingUseList = CompactList<FitingUse>;
 
 // The stored 80-byte image of a section; the three list slots carry no data and are written as zero.
 struct SectionImage {
@@ -49,10 +54,18 @@ struct SectionRecord {
     double diameter = 0;     // mm
     double heightDiff = 0;   // m
     std::int32_t nozzlesBelow = 0;
+    SectionStorage storage;                               // where the record itself lives
     std::optional<SectionList> children;                  // continuations; absent = none
-    std::optional<std::vector<FitingUse>> fittings;       // absent = none
+    std::optional<FitingUseList> fittings;                // absent = none
     std::optional<std::vector<std::int32_t>> servedZones; // run-time only, never stored
 };
+
+inline SectionPtr newPooledSection(SectionPool& pool) {
+    static_assert(alignof(SectionRecord) <= 8);
+    SectionRecord* section = ::new (pool.allocate(sizeof(SectionRecord))) SectionRecord;
+    section->storage.m_pooled = true;
+    return SectionPtr(section);
+}
 
 // The stored 8-byte image of a battery.
 struct BatareyImage {

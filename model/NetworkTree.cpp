@@ -44,7 +44,7 @@ std::unique_ptr<BatareyRecord> copyNetwork(const BatareyRecord& battery) {
     return copy;
 }
 
-SectionRecord& addSection(SectionRecord& parent, std::unique_ptr<SectionRecord> section) {
+SectionRecord& addSection(SectionRecord& parent, SectionPtr section) {
     if (!parent.children)
         parent.children.emplace();
     parent.children->push_back(std::move(section));

@@ -28,7 +28,7 @@ std::unique_ptr<BatareyRecord> copyNetwork(const BatareyRecord& battery);
 
 // Appends `section` to the continuations of `parent` (creating the list when absent). Returns the
 // section now owned by the tree: the data of the new tree node.
-SectionRecord& addSection(SectionRecord& parent, std::unique_ptr<SectionRecord> section);
+SectionRecord& addSection(SectionRecord& parent, SectionPtr section);
 
 // Removes `section` from the continuations of `parent` and releases it with its fittings and everything
 // below it. False when `section` is not a continuation of `parent` (nothing changes).

@@ -3,7 +3,9 @@
 #include "core/Errors.h"
 
 #include <bit>
+#include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 namespace velkor {
 
@@ -27,6 +29,22 @@ void appendInt32(std::string& out, std::int32_t value) {
 }
 
 namespace {
+
+// The stored fields of a section from its image in the file's bytes. They lie in the record as in the
+// image, from `number` to `nozzlesBelow`, so they are copied in one piece.
+static_assert(std::is_standard_layout_v<SectionRecord>);
+static_assert(offsetof(SectionRecord, number) == offsetof(SectionImage, number));
+static_assert(offsetof(SectionRecord, name) == offsetof(SectionImage, name));
+static_assert(offsetof(SectionRecord, length) == offsetof(SectionImage, length));
+static_assert(offsetof(SectionRecord, diameter) == offsetof(SectionImage, diameter));
+static_assert(offsetof(SectionRecord, heightDiff) == offsetof(SectionImage, heightDiff));
+static_assert(offsetof(SectionRecord, nozzlesBelow) == offsetof(SectionImage, nozzlesBelow));
+constexpr std::size_t kStoredFieldsSize = offsetof(SectionImage, nozzlesBelow) + sizeof(std::int32_t);
+
+void copyStoredFields(SectionRecord& section, const char* image) {
+    std::memcpy(reinterpret_cast<char*>(&section) + offsetof(SectionRecord, number), image,
+                kStoredFieldsSize);
+}
 
 // Smallest stored size of a section: its image, its fitting count and the count of its continuations.
 constexpr std::size_t kMinSectionSize = sizeof(SectionImage) + 4 + 4;
@@ -58,7 +76,7 @@ void writeSectionsAt(std::string& out, const std::optional<SectionList>& list, i
     }
 }
 
-std::optional<SectionList> readSectionsAt(ByteReader& in, int level) {
+std::optional<SectionList> readSectionsAt(ByteReader& in, SectionPool& pool, int level) {
     const std::int32_t count = in.readInt32();
     if (count == 0)
         return std::nullopt;
@@ -68,27 +86,22 @@ std::optional<SectionList> readSectionsAt(ByteReader& in, int level) {
     if (level > kMaxSectionDepth)
         throwDamaged("участки вложены глубже " + std::to_string(kMaxSectionDepth) + " уровней");
     checkCountFits(in, count, kMinSectionSize, "число участков");
-    list.reserve(static_cast<std::size_t>(count));
+    list.reserveFrom(pool, static_cast<std::size_t>(count));
     for (std::int32_t i = 0; i < count; ++i) {
-        SectionImage image;
-        in.read(&image, sizeof image);
-        auto section = std::make_unique<SectionRecord>();
-        section->number = image.number;
-        std::memcpy(section->name, image.name, sizeof section->name);
-        section->length = image.length;
-        section->diameter = image.diameter;
-        section->heightDiff = image.heightDiff;
-        section->nozzlesBelow = image.nozzlesBelow;
+        const char* image = in.take(sizeof(SectionImage)).data();
+        SectionPtr section = newPooledSection(pool);
+        copyStoredFields(*section, image);
         const std::int32_t fittings = in.readInt32();
         if (fittings < 0) {
             section->fittings.emplace();
         } else if (fittings > 0) {
             checkCountFits(in, fittings, sizeof(FitingUse), "число фитингов");
             const std::string_view bytes = in.take(static_cast<std::size_t>(fittings) * sizeof(FitingUse));
-            section->fittings.emplace(static_cast<std::size_t>(fittings));
-            std::memcpy(section->fittings->data(), bytes.data(), bytes.size());
+            FitingUseList& entries = section->fittings.emplace();
+            entries.reserveFrom(pool, static_cast<std::size_t>(fittings));
+            entries.appendImages(bytes.data(), static_cast<std::size_t>(fittings));
         }
-        section->children = readSectionsAt(in, level + 1);
+        section->children = readSectionsAt(in, pool, level + 1);
         list.push_back(std::move(section));
     }
     return list;
@@ -117,8 +130,8 @@ void writeSections(std::string& out, const std::optional<SectionList>& list) {
     writeSectionsAt(out, list, 1);
 }
 
-std::optional<SectionList> readSections(ByteReader& in) {
-    return readSectionsAt(in, 1);
+std::optional<SectionList> readSections(ByteReader& in, SectionPool& pool) {
+    return readSectionsAt(in, pool, 1);
 }
 
 void writeNetwork(std::string& out, const BatareyRecord& battery) {
@@ -128,12 +141,12 @@ void writeNetwork(std::string& out, const BatareyRecord& battery) {
     writeSections(out, battery.sections);
 }
 
-std::unique_ptr<BatareyRecord> readNetwork(ByteReader& in) {
+std::unique_ptr<BatareyRecord> readNetwork(ByteReader& in, SectionPool& pool) {
     BatareyImage image;
     in.read(&image, sizeof image);
     auto battery = std::make_unique<BatareyRecord>();
     battery->rukavIndex = image.rukavIndex;
-    battery->sections = readSections(in);
+    battery->sections = readSections(in, pool);
     return battery;
 }
 

@@ -52,7 +52,8 @@ private:
 // Fails the read when `count` records of at least `minSize` bytes each cannot fit in the bytes left,
 // so that a damaged count never makes the reader reserve memory the file cannot fill.
 inline void checkCountFits(const ByteReader& in, std::int32_t count, std::size_t minSize, const char* what) {
-    if (count > 0 && static_cast<std::size_t>(count) > in.remaining() / minSize)
+    // A count is below 2^31 and a record a few hundred bytes: the product cannot overflow.
+    if (count > 0 && static_cast<std::uint64_t>(count) * minSize > in.remaining())
         throwCountTooLarge(count, what);
 }
 
@@ -62,13 +63,14 @@ void appendInt32(std::string& out, std::int32_t value);
 // entries and, recursively, its continuations. Throws VelkorError for a tree deeper than
 // kMaxSectionDepth, which could not be read back.
 void writeSections(std::string& out, const std::optional<SectionList>& list);
-// Reads a section list block: a count of 0 gives an absent list, a negative count an empty one.
-std::optional<SectionList> readSections(ByteReader& in);
+// Reads a section list block: a count of 0 gives an absent list, a negative count an empty one. The
+// sections and their lists are pieces of the shared blocks of `pool`.
+std::optional<SectionList> readSections(ByteReader& in, SectionPool& pool);
 
 // The battery image (hose index and a zero word) followed by its section list block.
 void writeNetwork(std::string& out, const BatareyRecord& battery);
 // The number of bytes writeNetwork appends for `battery`.
 std::size_t storedNetworkSize(const BatareyRecord& battery);
-std::unique_ptr<BatareyRecord> readNetwork(ByteReader& in);
+std::unique_ptr<BatareyRecord> readNetwork(ByteReader& in, SectionPool& pool);
 
 } // namespace velkor

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <limits>
+#include <new>
 
 namespace velkor {
 
@@ -20,30 +21,55 @@ constexpr std::int32_t kNetworkFollows = 0;
 
 } // namespace
 
-ObjectList readObjects(std::string_view bytes) {
-    ByteReader in(bytes);
+namespace {
+
+// The object count at the start of an object file.
+std::int32_t readObjectCount(ByteReader& in) {
     const std::int32_t objectCount = in.readInt32();
     if (objectCount < 0)
         throwDamaged("отрицательное число объектов (" + std::to_string(objectCount) + ")");
     checkCountFits(in, objectCount, kMinObjectSize, "число объектов");
+    return objectCount;
+}
+
+// One object into an empty `entry`: header, zones and network block.
+void readObject(ByteReader& in, SectionPool& pool, ObjectEntry& entry) {
+    in.read(&entry.header, sizeof entry.header);
+    const std::int32_t zoneCount = in.readInt32();
+    if (zoneCount < 0)
+        throwDamaged("отрицательное число зон (" + std::to_string(zoneCount) + ")");
+    checkCountFits(in, zoneCount, sizeof(ZoneRecord), "число зон");
+    if (zoneCount > 0) {
+        const std::string_view zones = in.take(static_cast<std::size_t>(zoneCount) * sizeof(ZoneRecord));
+        entry.zones.resize(static_cast<std::size_t>(zoneCount));
+        std::memcpy(entry.zones.data(), zones.data(), zones.size());
+    }
+    if (in.readInt32() >= 0)
+        entry.network = readNetwork(in, pool);
+}
+
+} // namespace
+
+ObjectList readObjects(std::string_view bytes) {
+    ByteReader in(bytes);
+    SectionPool pool;
+    const std::int32_t objectCount = readObjectCount(in);
     ObjectList list;
     list.reserve(static_cast<std::size_t>(objectCount));
-    for (std::int32_t i = 0; i < objectCount; ++i) {
-        ObjectEntry& entry = list.emplace_back();
-        in.read(&entry.header, sizeof entry.header);
-        const std::int32_t zoneCount = in.readInt32();
-        if (zoneCount < 0)
-            throwDamaged("отрицательное число зон (" + std::to_string(zoneCount) + ")");
-        checkCountFits(in, zoneCount, sizeof(ZoneRecord), "число зон");
-        if (zoneCount > 0) {
-            const std::string_view zones = in.take(static_cast<std::size_t>(zoneCount) * sizeof(ZoneRecord));
-            entry.zones.resize(static_cast<std::size_t>(zoneCount));
-            std::memcpy(entry.zones.data(), zones.data(), zones.size());
-        }
-        if (in.readInt32() >= 0)
-            entry.network = readNetwork(in);
-    }
+    for (std::int32_t i = 0; i < objectCount; ++i)
+        readObject(in, pool, list.emplace_back());
     return list;
+}
+
+void forEachObject(std::string_view bytes, const std::function<void(const ObjectEntry&)>& each) {
+    ByteReader in(bytes);
+    SectionPool pool;
+    const std::int32_t objectCount = readObjectCount(in);
+    for (std::int32_t i = 0; i < objectCount; ++i) {
+        ObjectEntry entry;
+        readObject(in, pool, entry);
+        each(entry);
+    }
 }
 
 std::string writeObjects(const ObjectList& list) {
@@ -84,6 +110,21 @@ ObjectList loadObjects(const std::filesystem::path& path) {
     const std::string* const bytes = &file.bytes;
     try {
         return readObjects(*bytes);
+    } catch (const VelkorError& e) {
+        throw VelkorError("Файл объектов \"" + path.string() + "\" поврежден: " + e.what());
+    } catch (const std::bad_alloc&) {
+        throw VelkorError("Файл объектов \"" + path.string() + "\" не помещается в памяти");
+    }
+}
+
+void visitObjects(const std::filesystem::path& path, const std::function<void(const ObjectEntry&)>& each) {
+    // The file is read as loadObjects reads it.
+    const std::optional<std::string> bytes = readWholeFile(path);
+    if (!bytes)
+        return;
+    try {
+        forEachObject(*bytes, [](const ObjectEntry&) {}); // the whole file is checked first
+        forEachObject(*bytes, each);
     } catch (const VelkorError& e) {
         throw VelkorError("Файл объектов \"" + path.string() + "\" поврежден: " + e.what());
     } catch (const std::bad_alloc&) {

@@ -3,6 +3,7 @@
 #include "model/ObjectRecords.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,11 @@ using ObjectList = std::vector<ObjectEntry>;
 // with VelkorError carrying the reason; nothing of it is kept.
 ObjectList readObjects(std::string_view bytes);
 
+// Reads the objects from the bytes of an object file one at a time and hands each to `each`, in file
+// order; only one object is held at a time. A damaged file throws as readObjects does, after the objects
+// before the damage were handed on.
+void forEachObject(std::string_view bytes, const std::function<void(const ObjectEntry&)>& each);
+
 // The bytes of an object file holding `list`. Throws VelkorError for a network that could not be read
 // back (sections nested deeper than the reader accepts).
 std::string writeObjects(const ObjectList& list);
@@ -26,6 +32,11 @@ std::string writeObjects(const ObjectList& list);
 // The objects of the file at `path`; an empty list when the file cannot be opened (it usually does not
 // exist yet). A damaged file throws VelkorError naming the file and the damage.
 ObjectList loadObjects(const std::filesystem::path& path);
+
+// The objects of the file at `path`, handed to `each` one at a time in file order, for a reader that
+// needs each object once (a listing of a large file): beside the file's bytes only one object is held.
+// Fails as loadObjects does, and before any object is handed on: the whole file is checked first.
+void visitObjects(const std::filesystem::path& path, const std::function<void(const ObjectEntry&)>& each);
 
 // Rewrites the file at `path` with `list`. The new contents replace the old file only once they are
 // wholly on disk, so a failed or interrupted save leaves the previous file as it was. Throws VelkorError

@@ -7,12 +7,14 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace velkor::cli {
 
 // `velkor-cli objects [FILE]`: the whole object file as JSON, after the program's start-up in the current
 // directory. A missing file is an empty list; a damaged one prints the empty list, says why on stderr and
-// exits 1.
+// exits 1. The objects are printed one at a time as they are read, so a large file never has to fit in
+// memory twice over.
 int commandObjects(const std::vector<std::string>& args) {
     if (args.size() > 1)
         return usage();
@@ -20,16 +22,21 @@ int commandObjects(const std::vector<std::string>& args) {
     if (!startUpHere(state))
         return kExitBadInput;
     const std::string path = args.empty() ? state.objectFilePath : args[0];
-    ObjectList list;
+    const auto write = [](std::string_view piece) {
+        return std::fwrite(piece.data(), 1, piece.size(), stdout) == piece.size();
+    };
+    ObjectsJsonWriter json(write);
     int status = kExitOk;
     try {
-        list = loadObjects(path);
+        visitObjects(path, [&](const ObjectEntry& entry) { json.add(entry); });
     } catch (const VelkorError& e) {
         std::fprintf(stderr, "velkor-cli: %s\n", e.what());
         status = kExitBadInput;
     }
-    const std::string text = jsonText(objectsJson(list)) + "\n";
-    std::fwrite(text.data(), 1, text.size(), stdout);
+    // Output the system refused (a full disk, a closed pipe) fails the run; the stream's error stays set
+    // for whoever reports the output's fate.
+    if (!json.finish() || !write("\n") || std::fflush(stdout) != 0)
+        return kExitBadInput;
     return status;
 }
 

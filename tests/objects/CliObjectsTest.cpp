@@ -122,5 +122,38 @@ TEST(CliObjects, TooManyArgumentsIsAUsageError) {
     EXPECT_NE(run.err.find("objects [FILE]"), std::string::npos);
 }
 
+// A list large enough to be printed in many pieces comes out byte for byte as the whole document.
+TEST(CliObjects, LargeFilePrintsByteForByte) {
+    test::TempDir dir;
+    ObjectList list;
+    for (int i = 0; i < 300; ++i) {
+        ObjectEntry& e = list.emplace_back(test::makeObject("Объект " + std::to_string(i)));
+        e.zones = {test::makeZone("Зона 1", i, 4)};
+        e.network = test::makeNetwork();
+    }
+    saveObjects(dir / "objects.vlk", list);
+    const CliRun run = runCli(dir, "objects");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, jsonText(objectsJson(list)) + "\n");
+}
+
+// Output the system refuses (a full disk) is a failure, not a listing: small and large lists alike.
+TEST(CliObjects, RefusedOutputExitsOne) {
+    test::TempDir dir;
+    saveObjects(dir / "small.vlk", goodList());
+    ObjectList large;
+    for (int i = 0; i < 300; ++i)
+        large.emplace_back(test::makeObject("Объект " + std::to_string(i))).network = test::makeNetwork();
+    saveObjects(dir / "large.vlk", large);
+    for (const char* file : {"small.vlk", "large.vlk"}) {
+        const std::string command = "cd '" + dir.path().string() + "' && '" VELKOR_CLI "' objects " + file +
+                                    " >/dev/full 2>/dev/null";
+        const int raw = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(raw)) << file;
+        EXPECT_EQ(WEXITSTATUS(raw), 1) << file;
+    }
+}
+
 } // namespace
 } // namespace velkor

@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 #include "core/Errors.h"
 #include "core/SafeFile.h"
+#include "model/NetworkTree.h"
 
 #include <csignal>
 #include <gtest/gtest.h>
@@ -393,6 +394,67 @@ TEST(ObjectFile, SaveCutShortByTheFileSizeLimitKeepsTheOldFile) {
 TEST(ObjectFile, SaveIntoAMissingFolderFails) {
     test::TempDir dir;
     EXPECT_THROW(saveObjects(dir / "no" / "objects.vlk", {}), VelkorError);
+}
+
+TEST(ObjectFile, ObjectsOneAtATimeAreTheLoadedList) {
+    test::TempDir dir;
+    const ObjectList list = sampleList();
+    saveObjects(dir / "objects.vlk", list);
+    ObjectList seen;
+    forEachObject(writeObjects(list), [&](const ObjectEntry& e) { seen.push_back(copyObject(e)); });
+    EXPECT_EQ(writeObjects(seen), writeObjects(list));
+    seen.clear();
+    visitObjects(dir / "objects.vlk", [&](const ObjectEntry& e) { seen.push_back(copyObject(e)); });
+    EXPECT_EQ(writeObjects(seen), writeObjects(list));
+
+    // A missing file has no objects; a damaged one fails before any object is handed on.
+    int handed = 0;
+    visitObjects(dir / "missing.vlk", [&](const ObjectEntry&) { ++handed; });
+    std::string damaged = writeObjects(list);
+    damaged.resize(damaged.size() - 1);
+    ASSERT_TRUE(writeFileAtomically(dir / "damaged.vlk", damaged));
+    try {
+        visitObjects(dir / "damaged.vlk", [&](const ObjectEntry&) { ++handed; });
+        ADD_FAILURE() << "a damaged file was read";
+    } catch (const VelkorError& e) {
+        EXPECT_EQ(std::string(e.what()), "Файл объектов \"" + (dir / "damaged.vlk").string() +
+                                             "\" поврежден: файл кончается раньше, чем его записи");
+    }
+    EXPECT_EQ(handed, 0);
+    // forEachObject hands on what came before the damage, then fails as readObjects does.
+    EXPECT_THROW(forEachObject(damaged, [&](const ObjectEntry&) { ++handed; }), VelkorError);
+    EXPECT_EQ(handed, static_cast<int>(list.size()) - 1);
+}
+
+// A network read from a file takes every edit the editor makes, and outlives the list it was read with.
+TEST(ObjectFile, LoadedNetworkTakesEditsAndOutlivesItsList) {
+    ObjectList list = readObjects(writeObjects(sampleList()));
+    std::unique_ptr<BatareyRecord> network = std::move(list[1].network);
+    list.clear();
+    SectionRecord& collector = *network->sections->front();
+    SectionRecord& one = *collector.children->front();
+    ASSERT_EQ(one.children->size(), 2u);
+    addSection(one, makeSection(4, "Участок №4", 1, 15, {fiting(0, 1, 1)}));
+    ASSERT_TRUE(removeSection(one, *one.children->front()));
+    one.fittings->push_back(fiting(4, 1));
+    one.fittings->erase(one.fittings->begin());
+    collector.fittings = std::vector<FitingUse>{fiting(2, 3), fiting(1, 1)};
+
+    ObjectList again;
+    ObjectEntry& e = again.emplace_back(makeObject("Склад"));
+    e.network = std::move(network);
+    const ObjectList back = readObjects(writeObjects(again));
+    const SectionRecord& c = *back[0].network->sections->front();
+    ASSERT_EQ(c.fittings->size(), 2u);
+    EXPECT_EQ((*c.fittings)[1].fitingIndex, 1);
+    const SectionRecord& o = *c.children->front();
+    ASSERT_EQ(o.fittings->size(), 2u);
+    EXPECT_EQ((*o.fittings)[0].fitingIndex, 3);
+    EXPECT_EQ((*o.fittings)[1].fitingIndex, 4);
+    ASSERT_EQ(o.children->size(), 2u);
+    EXPECT_EQ((*o.children)[0]->number, 3);
+    EXPECT_EQ((*o.children)[1]->number, 4);
+    EXPECT_EQ((*o.children)[1]->fittings->front().zoneIndex, 1);
 }
 
 } // namespace

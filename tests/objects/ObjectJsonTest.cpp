@@ -166,5 +166,80 @@ TEST(ObjectJson, DeepestReadableTreePrints) {
     EXPECT_EQ(levels, kMaxSectionDepth);
 }
 
+// Objects whose texts and numbers need every rule of the JSON text: escapes, bytes without a character,
+// numbers that are not finite, signed zero, the extremes of the integer fields, and every shape of list.
+ObjectList awkwardList() {
+    ObjectList list;
+    ObjectEntry& e = list.emplace_back(makeObject("Склад \"Север\"\t№1 \\ x"));
+    const char controls[] = "\x01\x08\x0c\n\r\x1f\x7f\x98\xff";
+    std::memcpy(e.header.customer, controls, sizeof controls);
+    std::memset(e.header.contractDate, 'A', sizeof e.header.contractDate); // no terminator
+    e.header.pipeVolume = std::numeric_limits<double>::quiet_NaN();
+    e.header.totalMass = std::numeric_limits<double>::infinity();
+    e.header.pipeResidue = -std::numeric_limits<double>::infinity();
+    e.header.fillRatio = -0.0;
+    e.header.dischargeTimeNorm = 1e300;
+    e.header.agentReducedFlow = std::numeric_limits<double>::denorm_min();
+    e.header.networkVolume = 0.1;
+    e.header.massConcentrationNorm = 100;
+    e.header.tMin = std::numeric_limits<std::int32_t>::min();
+    e.header.t0 = std::numeric_limits<std::int32_t>::max();
+    e.header.massDone = 255;
+    e.zones = {makeZone("Зона 1", 10, 4), makeZone("Зона \"2\"", -2.5e-5, -1)};
+    e.network = makeNetwork();
+    (*e.network->sections)[0]->children->front()->fittings->front().characteristic =
+        std::numeric_limits<double>::quiet_NaN();
+    list.push_back(makeObject(""));
+    list.emplace_back(makeObject("Сеть без участков")).network = std::make_unique<BatareyRecord>();
+    ObjectEntry& empty = list.emplace_back(makeObject("Пустой список участков"));
+    empty.network = std::make_unique<BatareyRecord>();
+    empty.network->sections.emplace();
+    return list;
+}
+
+TEST(ObjectJson, WriterWritesTheDocumentText) {
+    const ObjectList deep = readObjects(test::deepChainFile(kMaxSectionDepth));
+    const ObjectList cases[] = {ObjectList{}, awkwardList(), readObjects(writeObjects(awkwardList()))};
+    for (const ObjectList& list : cases)
+        EXPECT_EQ(objectsJsonText(list), jsonText(objectsJson(list)));
+    EXPECT_EQ(objectsJsonText(deep), jsonText(objectsJson(deep)));
+    EXPECT_EQ(objectsJsonText({}), "{\n  \"objects\": []\n}");
+}
+
+TEST(ObjectJson, WriterHandsOnPiecesAndStopsWhenRefused) {
+    ObjectList list;
+    for (int i = 0; i < 200; ++i) {
+        ObjectEntry& e = list.emplace_back(makeObject("Объект " + std::to_string(i)));
+        e.zones = {makeZone("Зона 1", i, 4)};
+        e.network = makeNetwork();
+    }
+    const std::string whole = jsonText(objectsJson(list));
+    ASSERT_GT(whole.size(), 4u * 64 * 1024);
+
+    std::vector<std::string> pieces;
+    ObjectsJsonWriter writer([&](std::string_view piece) {
+        pieces.emplace_back(piece);
+        return true;
+    });
+    for (const ObjectEntry& e : list)
+        writer.add(e);
+    EXPECT_TRUE(writer.finish());
+    EXPECT_GE(pieces.size(), 4u);
+    std::string joined;
+    for (const std::string& p : pieces) {
+        EXPECT_LE(p.size(), 80u * 1024);
+        joined += p;
+    }
+    EXPECT_EQ(joined, whole);
+
+    // A sink that fails the second piece is asked for no more, and the writer says so.
+    int calls = 0;
+    ObjectsJsonWriter refused([&](std::string_view) { return ++calls < 2; });
+    for (const ObjectEntry& e : list)
+        refused.add(e);
+    EXPECT_FALSE(refused.finish());
+    EXPECT_EQ(calls, 2);
+}
+
 } // namespace
 } // namespace velkor
