@@ -98,38 +98,41 @@ std::string writeObjects(const ObjectList& list) {
     return out;
 }
 
-ObjectList loadObjects(const std::filesystem::path& path) {
-    // A missing file is a new, empty object file; one that is there but cannot be read is never taken
-    // for an empty one, so that nothing is saved over it.
+namespace {
+
+// Reads the object file and runs `parse` on its bytes, with the file's name in every failure. A missing
+// file is a new, empty object file (false); one that is there but cannot be read is never taken for an
+// empty one, so that nothing is saved over it.
+bool parseObjectFile(const std::filesystem::path& path, const std::function<void(std::string_view)>& parse) {
     const FileContents file = readFile(path);
     if (file.status == ReadStatus::Missing)
-        return {};
+        return false;
     if (file.status == ReadStatus::Unreadable)
         throw VelkorError("Не удалось прочитать файл объектов \"" + path.string() +
                           "\": " + fileErrorText(file.error));
-    const std::string* const bytes = &file.bytes;
     try {
-        return readObjects(*bytes);
+        parse(file.bytes);
     } catch (const VelkorError& e) {
         throw VelkorError("Файл объектов \"" + path.string() + "\" поврежден: " + e.what());
     } catch (const std::bad_alloc&) {
         throw VelkorError("Файл объектов \"" + path.string() + "\" не помещается в памяти");
     }
+    return true;
+}
+
+} // namespace
+
+ObjectList loadObjects(const std::filesystem::path& path) {
+    ObjectList list;
+    parseObjectFile(path, [&](std::string_view bytes) { list = readObjects(bytes); });
+    return list;
 }
 
 void visitObjects(const std::filesystem::path& path, const std::function<void(const ObjectEntry&)>& each) {
-    // The file is read as loadObjects reads it.
-    const std::optional<std::string> bytes = readWholeFile(path);
-    if (!bytes)
-        return;
-    try {
-        forEachObject(*bytes, [](const ObjectEntry&) {}); // the whole file is checked first
-        forEachObject(*bytes, each);
-    } catch (const VelkorError& e) {
-        throw VelkorError("Файл объектов \"" + path.string() + "\" поврежден: " + e.what());
-    } catch (const std::bad_alloc&) {
-        throw VelkorError("Файл объектов \"" + path.string() + "\" не помещается в памяти");
-    }
+    parseObjectFile(path, [&](std::string_view bytes) {
+        forEachObject(bytes, [](const ObjectEntry&) {}); // the whole file is checked first
+        forEachObject(bytes, each);
+    });
 }
 
 void saveObjects(const std::filesystem::path& path, const ObjectList& list) {
