@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <random>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,6 +71,52 @@ FileContents readFile(const std::filesystem::path& path) {
     ::close(fd);
     out.status = ReadStatus::Read;
     return out;
+}
+
+MappedFile::MappedFile(const std::filesystem::path& path) {
+    m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (m_fd < 0 || g_faults.readFails || ::fstat(m_fd, &st) != 0 || S_ISDIR(st.st_mode) ||
+        !S_ISREG(st.st_mode)) {
+        const int error = m_fd < 0 ? errno : g_faults.readFails ? EIO : S_ISDIR(st.st_mode) ? EISDIR : 0;
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+        if (error == 0) {
+            // Not a regular file: read as it comes.
+            FileContents read = readFile(path);
+            m_status = read.status;
+            m_error = read.error;
+            m_read = std::move(read.bytes);
+            return;
+        }
+        if (!(error == ENOENT && !somethingAt(path))) {
+            m_status = ReadStatus::Unreadable;
+            m_error = error;
+        }
+        return;
+    }
+    ::flock(m_fd, LOCK_SH);
+    m_status = ReadStatus::Read;
+    m_size = static_cast<std::size_t>(st.st_size);
+    if (m_size == 0)
+        return;
+    void* map = ::mmap(nullptr, m_size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, m_fd, 0);
+    if (map != MAP_FAILED) {
+        m_map = static_cast<const char*>(map);
+        return;
+    }
+    FileContents read = readFile(path);
+    m_status = read.status;
+    m_error = read.error;
+    m_read = std::move(read.bytes);
+}
+
+MappedFile::~MappedFile() {
+    if (m_map != nullptr)
+        ::munmap(const_cast<char*>(m_map), m_size);
+    if (m_fd >= 0)
+        ::close(m_fd);
 }
 
 std::optional<std::string> readWholeFile(const std::filesystem::path& path) {
@@ -318,6 +365,8 @@ bool rewriteInPlace(const std::filesystem::path& path, std::string_view bytes, c
         return false;
     if (opened != nullptr)
         *opened = true;
+    // A file being read from its mapping is not cut short under the reader: it is waited for.
+    ::flock(fd, LOCK_EX);
     const auto oldSize = static_cast<off_t>(old.st_size);
     const auto newSize = static_cast<off_t>(bytes.size());
     if (newSize > oldSize) {

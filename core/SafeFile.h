@@ -23,6 +23,30 @@ struct FileContents {
 // Reads a whole file and tells a missing file from one that exists but cannot be read.
 FileContents readFile(const std::filesystem::path& path);
 
+// A whole file mapped for reading, without a copy: what a large file is parsed from. It tells a missing
+// file from an unreadable one as readFile does. While it is held, the file is under a shared lock, so
+// that the program's own in-place saves (writeFileAtomically in a folder that refuses temporaries) wait
+// instead of cutting the mapping short. Files that cannot be mapped (pipes, say) are read instead.
+class MappedFile final {
+public:
+    explicit MappedFile(const std::filesystem::path& path);
+    ~MappedFile();
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+
+    ReadStatus status() const { return m_status; }
+    int error() const { return m_error; } // the system's error number when unreadable
+    std::string_view bytes() const { return m_map != nullptr ? std::string_view(m_map, m_size) : m_read; }
+
+private:
+    ReadStatus m_status = ReadStatus::Missing;
+    int m_error = 0;
+    int m_fd = -1;
+    const char* m_map = nullptr;
+    std::size_t m_size = 0;
+    std::string m_read; // the bytes of a file that could not be mapped
+};
+
 // Reads a whole file; nothing when it cannot be opened or read.
 std::optional<std::string> readWholeFile(const std::filesystem::path& path);
 

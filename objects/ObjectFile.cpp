@@ -104,14 +104,14 @@ namespace {
 // file is a new, empty object file (false); one that is there but cannot be read is never taken for an
 // empty one, so that nothing is saved over it.
 bool parseObjectFile(const std::filesystem::path& path, const std::function<void(std::string_view)>& parse) {
-    const FileContents file = readFile(path);
-    if (file.status == ReadStatus::Missing)
+    const MappedFile file(path);
+    if (file.status() == ReadStatus::Missing)
         return false;
-    if (file.status == ReadStatus::Unreadable)
+    if (file.status() == ReadStatus::Unreadable)
         throw VelkorError("Не удалось прочитать файл объектов \"" + path.string() +
-                          "\": " + fileErrorText(file.error));
+                          "\": " + fileErrorText(file.error()));
     try {
-        parse(file.bytes);
+        parse(file.bytes());
     } catch (const VelkorError& e) {
         throw VelkorError("Файл объектов \"" + path.string() + "\" поврежден: " + e.what());
     } catch (const std::bad_alloc&) {

@@ -44,6 +44,52 @@ TEST(SafeFile, MissingFileReadsAsNothing) {
 }
 
 // A writable file in a folder the saver may not write to is rewritten in place, the same file.
+// A mapped file tells missing from unreadable as a read does, and gives the file's bytes.
+TEST(SafeFile, AMappedFileTellsMissingFromUnreadable) {
+    test::TempDir dir;
+    ASSERT_TRUE(writeFileAtomically(dir / "a", std::string("ab\0c", 4)));
+    ASSERT_TRUE(writeFileAtomically(dir / "empty", ""));
+    fs::create_directory(dir / "folder");
+    const struct {
+        fs::path path;
+        ReadStatus status;
+        std::string bytes;
+    } cases[] = {
+        {dir / "a", ReadStatus::Read, std::string("ab\0c", 4)},
+        {dir / "empty", ReadStatus::Read, ""},
+        {dir / "none", ReadStatus::Missing, ""},
+        {dir / "folder", ReadStatus::Unreadable, ""},
+        {dir / "a" / "below", ReadStatus::Unreadable, ""},
+        {dir / std::string(300, 'x'), ReadStatus::Unreadable, ""},
+    };
+    for (const auto& c : cases) {
+        const MappedFile file(c.path);
+        EXPECT_EQ(file.status(), c.status) << c.path;
+        EXPECT_EQ(file.bytes(), c.bytes) << c.path;
+        EXPECT_EQ(file.error() != 0, c.status == ReadStatus::Unreadable) << c.path;
+    }
+    InjectedFileFaults faults(FileFaults{.readFails = true});
+    const MappedFile failing(dir / "a");
+    EXPECT_EQ(failing.status(), ReadStatus::Unreadable);
+    EXPECT_EQ(failing.error(), EIO);
+}
+
+// While a file is read from its mapping, the in-place save (which takes the file's lock) cannot cut it.
+TEST(SafeFile, AMappedFileHoldsOffTheInPlaceSave) {
+    test::TempDir dir;
+    ASSERT_TRUE(writeFileAtomically(dir / "a", "old bytes"));
+    const int other = ::open((dir / "a").c_str(), O_RDONLY);
+    ASSERT_GE(other, 0);
+    {
+        const MappedFile file(dir / "a");
+        EXPECT_EQ(file.bytes(), "old bytes");
+        EXPECT_EQ(::flock(other, LOCK_EX | LOCK_NB), -1);
+        EXPECT_EQ(errno, EWOULDBLOCK);
+    }
+    EXPECT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    ::close(other);
+}
+
 TEST(SafeFile, UnwritableFolderRewritesAWritableFileInPlace) {
     const int status = test::runAsUser([] {
         test::TempDir dir;
