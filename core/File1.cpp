@@ -167,20 +167,25 @@ void keepOrRemove(FilterResult& r, std::size_t& kept, std::string_view ch, bool 
     }
 }
 
-} // namespace
-
-FilterResult filterChars(std::string_view text, std::string_view allowed) {
+// A filter that judges every character on its own: `keep` sees each whole well-formed character.
+template <class Keep> FilterResult filterEach(std::string_view text, const Keep& keep) {
     FilterResult r;
     r.text.reserve(text.size());
     std::size_t kept = 0;
     for (std::size_t i = 0; i < text.size();) {
         const CharSpan c = charAt(text, i);
         const std::string_view ch = text.substr(i, c.length);
-        // A whole well-formed character found in a well-formed `allowed` is one of its characters.
-        keepOrRemove(r, kept, ch, c.valid && allowed.find(ch) != std::string_view::npos);
+        keepOrRemove(r, kept, ch, c.valid && keep(ch));
         i += c.length;
     }
     return r;
+}
+
+} // namespace
+
+FilterResult filterChars(std::string_view text, std::string_view allowed) {
+    // A whole well-formed character found in a well-formed `allowed` is one of its characters.
+    return filterEach(text, [&](std::string_view ch) { return allowed.find(ch) != std::string_view::npos; });
 }
 
 FilterResult filterDecimal(std::string_view text, int decimals) {
@@ -209,16 +214,7 @@ FilterResult filterDecimal(std::string_view text, int decimals) {
 }
 
 FilterResult filterCp1251(std::string_view text) {
-    FilterResult r;
-    r.text.reserve(text.size());
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < text.size();) {
-        const CharSpan c = charAt(text, i);
-        const std::string_view ch = text.substr(i, c.length);
-        keepOrRemove(r, kept, ch, c.valid && representableInCp1251(ch));
-        i += c.length;
-    }
-    return r;
+    return filterEach(text, [](std::string_view ch) { return representableInCp1251(ch); });
 }
 
 bool reportFilter(UserInterface& ui, const FilterResult& result, const char* message) {

@@ -2,7 +2,9 @@
 #include "ui/Controls.h"
 
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QScreen>
 #include <QStyle>
 #include <QWidget>
@@ -25,6 +27,17 @@ QLabel* boxLabel(const QString& caption, QWidget* box, QWidget* parent) {
     auto* label = new QLabel(caption, parent);
     labelBox(label, box);
     return label;
+}
+
+QHBoxLayout* buttonRow(QPushButton* confirm, QPushButton* cancel, int width) {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(8);
+    row->addStretch(1);
+    confirm->setMinimumWidth(width);
+    cancel->setMinimumWidth(width);
+    row->addWidget(confirm);
+    row->addWidget(cancel);
+    return row;
 }
 
 void centreOnScreen(QWidget* dialog) {

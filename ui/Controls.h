@@ -6,7 +6,9 @@
 
 #include <string>
 
+class QHBoxLayout;
 class QLabel;
+class QPushButton;
 class QWidget;
 
 namespace velkor {
@@ -25,6 +27,10 @@ void labelBox(QLabel* label, QWidget* box);
 
 // A new label with the caption, made the box's label as labelBox does.
 QLabel* boxLabel(const QString& caption, QWidget* box, QWidget* parent);
+
+// The confirming and the cancelling button of a small dialog, side by side at the right, each at least
+// `width` wide.
+QHBoxLayout* buttonRow(QPushButton* confirm, QPushButton* cancel, int width);
 
 // Centres a dialog on the screen it will show on.
 void centreOnScreen(QWidget* dialog);

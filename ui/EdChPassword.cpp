@@ -1,5 +1,6 @@
 // Change-password dialog: a new password for the user or the administrator level.
 #include "ui/EdChPassword.h"
+#include "ui/Controls.h"
 
 #include "editor/LoginModel.h"
 #include "ui/BoxFilters.h"
@@ -54,13 +55,7 @@ TEdChPassword::TEdChPassword(velkor::ChangePasswordModel& model, velkor::UserInt
     m_bitBtn1->setAutoDefault(true);
     m_bitBtn2->setObjectName(QStringLiteral("BitBtn2"));
     m_bitBtn2->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
-    buttons->addStretch(1);
-    m_bitBtn1->setMinimumWidth(kButtonWidth);
-    m_bitBtn2->setMinimumWidth(kButtonWidth);
-    buttons->addWidget(m_bitBtn1);
-    buttons->addWidget(m_bitBtn2);
+    QHBoxLayout* buttons = velkor::buttonRow(m_bitBtn1, m_bitBtn2, kButtonWidth);
     layout->addLayout(buttons, 3, 0, 1, 2);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     setTabOrder(m_edit1, m_edit2);

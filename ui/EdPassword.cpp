@@ -1,5 +1,6 @@
 // Login dialog: the password that decides the access level of the run.
 #include "ui/EdPassword.h"
+#include "ui/Controls.h"
 
 #include "editor/LoginModel.h"
 #include "ui/BoxFilters.h"
@@ -42,13 +43,7 @@ TEdPassword::TEdPassword(velkor::LoginModel& model, velkor::UserInterface& ui, Q
     layout->setVerticalSpacing(10);
     layout->addWidget(m_label1, 0, 0);
     layout->addWidget(m_edit1, 1, 0);
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
-    buttons->addStretch(1);
-    m_bitBtn1->setMinimumWidth(kButtonWidth);
-    m_bitBtn2->setMinimumWidth(kButtonWidth);
-    buttons->addWidget(m_bitBtn1);
-    buttons->addWidget(m_bitBtn2);
+    QHBoxLayout* buttons = velkor::buttonRow(m_bitBtn1, m_bitBtn2, kButtonWidth);
     layout->addLayout(buttons, 2, 0);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     setTabOrder(m_edit1, m_bitBtn1);

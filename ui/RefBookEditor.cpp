@@ -23,7 +23,6 @@ constexpr int kLowerBoxWidth = 90;
 // The boxes of the upper panel are at least this wide: a whole name shows in its box.
 constexpr int kBoxMinWidth = 170;
 
-// The name a screen reader speaks for a box: its caption without the closing colon.
 } // namespace
 
 RefBookEditor::RefBookEditor(velkor::RefBookEditorModel& model, const QString& objectName, QWidget* parent)
