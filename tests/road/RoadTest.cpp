@@ -442,5 +442,88 @@ TEST_F(Road, FromTheLoginToThePrintedReportsAndBack) {
     EXPECT_NE(text.find("Склад"), std::string::npos) << text.substr(0, 400);
 }
 
+// The rest of the program's windows as an administrator opens them from the menu: each shows, answers
+// Esc (or its button) and leaves the files as they were.
+TEST_F(Road, EveryOtherWindowOpensFromTheMenuAndClosesWithEsc) {
+    startAndLogIn();
+    auto closedWithEsc = [](QWidget* w) {
+        QTest::keyClick(w, Qt::Key_Escape);
+        EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
+    };
+    const std::string books = [&] {
+        std::string all;
+        for (const char* f : {"GOTV.gaz", "Balon.gaz", "Rukav.gaz", "Fiting.gaz", "Diametr.gaz"})
+            all += readWholeFile(dir / f).value_or("");
+        return all;
+    }();
+
+    // Every reference book: its list, the editor of its first record, both closed with Esc.
+    const struct {
+        const char* item;
+        const char* list;
+        const char* editor;
+    } windows[] = {{"Справочник ГОТВ", "Form5", "Form6"},
+                   {"Справочник модулей", "Form7", "Form8"},
+                   {"Рукава высокого давления", "ListRukav", "EdRukav"},
+                   {"Типоразмеры труб", "ListDiametr", "EdDiametr"},
+                   {"Фитинги", "ListFiting", "EdFiting"}};
+    for (const auto& w : windows) {
+        SCOPED_TRACE(w.item);
+        int editors = 0;
+        expectModal(w.list, [&](QWidget* list) {
+            auto* grid = child<QTableWidget>(list, "StringGrid1");
+            ASSERT_GT(grid->rowCount(), 0);
+            expectModal(w.editor, [&](QWidget* editor) {
+                ++editors;
+                closedWithEsc(editor);
+            });
+            doubleClickRow(grid, 0);
+            closedWithEsc(list);
+        });
+        chooseMenu(*form, "Справочники", w.item);
+        EXPECT_EQ(editors, 1);
+    }
+
+    // The password change and the about box.
+    expectModal("EdChPassword", [&](QWidget* w) {
+        EXPECT_EQ(QApplication::focusWidget(), child<QLineEdit>(w, "Edit1"));
+        closedWithEsc(w);
+    });
+    chooseMenu(*form, "Файл", "Изменить пароль");
+    expectModal("Form9", [&](QWidget* w) { click(w, "BitBtn1"); });
+    chooseMenu(*form, "Информация", "О программе");
+
+    // The zone parameters of a new object's zone, from the editor's grid.
+    int zoneDialogs = 0;
+    expectModal("Form2", [&](QWidget* list) {
+        expectModal("Form3", [&](QWidget* editor) {
+            chooseTab(editor, kObjectTab);
+            retype(child<QLineEdit>(editor, "Edit12"), q("Зона 1"));
+            for (const char* box : {"Edit14", "Edit16", "Edit17"})
+                retype(child<QLineEdit>(editor, box), q("3"));
+            retype(child<QLineEdit>(editor, "Edit18"), q("2"));
+            click(editor, "SpeedButton8"); // the zone exists once the mass is calculated
+            chooseTab(editor, kSectionsTab);
+            expectModal("Form10", [&](QWidget* zone) {
+                ++zoneDialogs;
+                EXPECT_TRUE(child<QLineEdit>(zone, "Edit2")->isEnabled()); // the administrator sets the area
+                closedWithEsc(zone);
+            });
+            doubleClickRow(child<QTableWidget>(editor, "StringGrid1"), 0);
+            click(editor, "BitBtn2");
+        });
+        click(list, "SpeedButton1");
+        closedWithEsc(list);
+    });
+    chooseMenu(*form, "Расчет", "Расчет");
+    EXPECT_EQ(zoneDialogs, 1);
+
+    std::string after;
+    for (const char* f : {"GOTV.gaz", "Balon.gaz", "Rukav.gaz", "Fiting.gaz", "Diametr.gaz"})
+        after += readWholeFile(dir / f).value_or("");
+    EXPECT_EQ(after, books);
+    EXPECT_FALSE(std::filesystem::exists(dir / "objects.vlk"));
+}
+
 } // namespace
 } // namespace velkor::test
