@@ -295,13 +295,7 @@ int commandCalc(const std::vector<std::string>& args) {
     // The schematic of the network after the run, with its figures when the run succeeded and the
     // section a check's message names highlighted.
     if (!o.schematics.empty()) {
-        SchematicOptions schematic = schematicOptions(editor);
-        if (const BatareyRecord* network = editor.workingCopy().network.get())
-            for (const std::string& text : ui.texts()) {
-                schematic.highlight = highlightNamedIn(text, *network);
-                if (schematic.highlight.battery || schematic.highlight.section)
-                    break;
-            }
+        const SchematicOptions schematic = schematicOptions(editor);
         for (const std::string& file : o.schematics) {
             try {
                 writeSchematic(editor.workingCopy(), state, schematic, file);
