@@ -21,15 +21,15 @@ namespace {
 constexpr const char* kPieces = "шт";
 constexpr const char* kKilograms = "кг";
 constexpr const char* kMetres = "м";
-constexpr int kMassDecimals = 2;     // kg, as the editor shows "Общая масса ГОТВ"
-constexpr int kLengthDecimals = 2;   // m, as the section dialog takes a length
-constexpr int kOrificeDecimals = 2;  // mm
+constexpr int kMassDecimals = 2;    // kg, as the editor shows "Общая масса ГОТВ"
+constexpr int kLengthDecimals = 2;  // m, as the section dialog takes a length
+constexpr int kOrificeDecimals = 2; // mm
 constexpr double kMillimetresPerMetre = 1000;
 
 // What the walk over the network counts.
 struct NetworkCounts {
-    std::map<double, double> lengthByDiameter;      // mm -> m
-    std::map<std::int32_t, long long> fitings;      // fitting-book position -> count, nozzles left out
+    std::map<double, double> lengthByDiameter;       // mm -> m
+    std::map<std::int32_t, long long> fitings;       // fitting-book position -> count, nozzles left out
     std::map<std::int32_t, long long> nozzlesByZone; // zone index -> nozzles
 };
 
@@ -98,10 +98,10 @@ std::vector<PartRow> partsList(const ObjectEntry& entry, const AppState& state, 
     const RukavRecord& hose = itemAt(state.rukavList, entry.network->rukavIndex, kHoseListName);
 
     std::vector<PartRow> rows;
-    PartRow moduleRow = pieces(PartKind::Module,
-                               "Модуль газового пожаротушения, вместимость " +
-                                   std::to_string(module.capacity) + " л",
-                               fieldText(module.name), h.moduleCount);
+    PartRow moduleRow =
+        pieces(PartKind::Module,
+               "Модуль газового пожаротушения, вместимость " + std::to_string(module.capacity) + " л",
+               fieldText(module.name), h.moduleCount);
     moduleRow.bookIndex = moduleTypePosition;
     rows.push_back(std::move(moduleRow));
 
@@ -160,8 +160,8 @@ std::vector<PartRow> partsList(const ObjectEntry& entry, const AppState& state, 
 
     const std::string nozzleName = fieldText(itemAt(state.fitingList, kNozzleFiting, kFitingListName).name);
     for (const auto& [zone, n] : counts.nozzlesByZone) {
-        PartRow row = pieces(PartKind::Nozzle, nozzleName + ", зона " + zoneLabel(entry.zones, zone),
-                             std::string(), n);
+        PartRow row =
+            pieces(PartKind::Nozzle, nozzleName + ", зона " + zoneLabel(entry.zones, zone), std::string(), n);
         row.zoneIndex = zone;
         if (zone >= 0 && zone < static_cast<std::int32_t>(entry.zones.size())) {
             const ZoneRecord& z = entry.zones[static_cast<std::size_t>(zone)];

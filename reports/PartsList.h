@@ -18,19 +18,19 @@ enum class PartKind { Module, Agent, Hose, Pipe, Fiting, Nozzle };
 
 // One position of the list. Texts are UTF-8.
 struct PartRow {
-    int position = 0;          // "Поз.", 1, 2, ... in the order of the list
+    int position = 0; // "Поз.", 1, 2, ... in the order of the list
     PartKind kind = PartKind::Module;
-    std::string name;          // "Наименование и техническая характеристика"
-    std::string type;          // "Тип, марка": the book's name of the module, agent or hose; else empty
-    std::string unit;          // "Ед. изм.": "шт", "кг" or "м"
-    double quantity = 0;       // "Кол.", in `unit`, rounded as printed (see quantityDecimals)
-    int quantityDecimals = 0;  // decimals of the quantity: 0 for pieces, 2 for kg and m
-    std::string note;          // "Примечание"
+    std::string name;    // "Наименование и техническая характеристика"
+    std::string type;    // "Тип, марка": the book's name of the module, agent or hose; else empty
+    std::string unit;    // "Ед. изм.": "шт", "кг" or "м"
+    double quantity = 0; // "Кол.", in `unit`, rounded as printed (see quantityDecimals)
+    int quantityDecimals = 0;    // decimals of the quantity: 0 for pieces, 2 for kg and m
+    std::string note;            // "Примечание"
     std::int32_t bookIndex = -1; // position in the module, agent, hose, fitting or pipe-size book; -1 none
-    double diameter = 0;       // pipe: inner diameter, mm
+    double diameter = 0;         // pipe: inner diameter, mm
     std::int32_t zoneIndex = -1; // nozzle: the zone the nozzles discharge into
-    double nozzleArea = 0;     // nozzle: outlet area of one nozzle, m2, as the zone grid shows it
-    double orificeDiameter = 0; // nozzle: equivalent orifice diameter sqrt(4 A / pi), mm, to 0.01 mm
+    double nozzleArea = 0;       // nozzle: outlet area of one nozzle, m2, as the zone grid shows it
+    double orificeDiameter = 0;  // nozzle: equivalent orifice diameter sqrt(4 A / pi), mm, to 0.01 mm
 };
 
 // The list, in this order: the modules (the module type of the agent's module book at

@@ -16,9 +16,11 @@ class ObjectEditorModel;
 class UserInterface;
 
 // The columns of the form, left to right.
-inline constexpr const char* kPartsColumns[] = {
-    "Поз.",    "Наименование и техническая характеристика", "Тип, марка", "Код", "Поставщик", "Ед. изм.",
-    "Кол.",    "Масса ед., кг",                              "Примечание"};
+inline constexpr const char* kPartsColumns[] = {"Поз.",       "Наименование и техническая характеристика",
+                                                "Тип, марка", "Код",
+                                                "Поставщик",  "Ед. изм.",
+                                                "Кол.",       "Масса ед., кг",
+                                                "Примечание"};
 inline constexpr const char* kPartsHeading = "СПЕЦИФИКАЦИЯ ОБОРУДОВАНИЯ, ИЗДЕЛИЙ И МАТЕРИАЛОВ";
 // Told when the command runs without current hydraulic results.
 inline constexpr const char* kPartsNeedHydraulics =

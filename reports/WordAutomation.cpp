@@ -1118,7 +1118,7 @@ int WordPageSetup::Orientation() const {
 
 double WordPageSetup::PageWidth() const {
     return static_cast<double>(m_doc->orientation == word::wdOrientLandscape ? word::kPageHeight
-                                                                              : word::kPageWidth) /
+                                                                             : word::kPageWidth) /
            word::kTwipsPerPoint;
 }
 

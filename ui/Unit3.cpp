@@ -368,6 +368,10 @@ QWidget* TForm3::buildSectionsTab() {
     m_treeView1->setHeaderHidden(true);
     m_treeView1->setColumnCount(1);
     m_treeView1->setIndentation(kTreeIndent);
+    // The column is as wide as its deepest, longest node, with a scroll bar when the tree is wider than
+    // the window: a node indented past the column's edge could not be reached with the arrow keys.
+    m_treeView1->header()->setStretchLastSection(false);
+    m_treeView1->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     m_treeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_treeView1->setSelectionMode(QAbstractItemView::SingleSelection);
     m_treeView1->setAccessibleName(QStringLiteral("Участки"));
@@ -403,7 +407,6 @@ QWidget* TForm3::buildSectionsTab() {
     auto* printRow = new QHBoxLayout;
     printRow->addWidget(print);
     m_speedButton11 = button(QStringLiteral("Спецификация"), "SpeedButton11", panel);
-    m_speedButton11->setAccessibleName(QStringLiteral("Спецификация оборудования"));
     printRow->addWidget(m_speedButton11);
     grid->addLayout(printRow, 1, 1);
 
@@ -732,7 +735,7 @@ void TForm3::buildTreePopup() {
         velkor::TreeKey key;
     } items[] = {
         {"Add1", QStringLiteral("&Добавить"), QKeySequence(Qt::Key_Insert), velkor::TreeKey::Insert},
-        {"Edit1", QStringLiteral("&Изменить"), QKeySequence(Qt::Key_Return), velkor::TreeKey::Enter},
+        {"Edit1", QStringLiteral("&Изменить"), QKeySequence(Qt::Key_Enter), velkor::TreeKey::Enter},
         {"Delete1", QStringLiteral("&Удалить"), QKeySequence(Qt::Key_Delete), velkor::TreeKey::Delete},
         {"CopyBranch1", QStringLiteral("&Копировать ветвь"), QKeySequence::Copy, velkor::TreeKey::Copy},
         {"PasteBranch1", QStringLiteral("&Вставить ветвь"), QKeySequence::Paste, velkor::TreeKey::Paste},
@@ -778,6 +781,9 @@ bool TForm3::TreeView1KeyDown(QKeyEvent* event) {
     }
     if (!key)
         return false;
+    // The keys act on the node with the focus frame, which the tree may show before anything is selected.
+    if (QTreeWidgetItem* current = m_treeView1->currentItem(); current != nullptr && !current->isSelected())
+        current->setSelected(true);
     runTreeKey(*key);
     return true;
 }
@@ -797,4 +803,3 @@ void TForm3::runTreeKey(velkor::TreeKey key) {
     showNetwork();
     showModel();
 }
-

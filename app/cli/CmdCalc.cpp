@@ -44,11 +44,11 @@ struct CalcOptions {
     bool manual = false;
     bool passwordStdin = false;
     bool save = false;
-    std::optional<std::string> textReport; // "Печать" of "Участки", text file type, this name
-    std::optional<std::string> docxReport; // "Печать" of "Участки", Word file type, this name
-    std::optional<std::string> massReport; // "Печать" of "Объект", this name
+    std::optional<std::string> textReport;  // "Печать" of "Участки", text file type, this name
+    std::optional<std::string> docxReport;  // "Печать" of "Участки", Word file type, this name
+    std::optional<std::string> massReport;  // "Печать" of "Объект", this name
     std::optional<std::string> partsReport; // "Спецификация" of "Участки", this name
-    std::vector<std::string> schematics;   // the network drawn after the run: NAME.svg, .pdf or .png
+    std::vector<std::string> schematics;    // the network drawn after the run: NAME.svg, .pdf or .png
 };
 
 std::optional<long long> parseWhole(const std::string& text) {
@@ -227,7 +227,8 @@ nlohmann::ordered_json partsJson(const ObjectEditorModel& editor, RecordingUi& u
         j["note"] = row.note;
         if (row.kind == PartKind::Pipe) {
             j["diameter"] = row.diameter;
-            j["book"] = row.bookIndex < 0 ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(row.bookIndex);
+            j["book"] =
+                row.bookIndex < 0 ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(row.bookIndex);
         } else if (row.kind == PartKind::Nozzle) {
             j["zone"] = row.zoneIndex;
             j["nozzleArea"] = row.nozzleArea;
@@ -254,9 +255,9 @@ void print(const RecordingUi& ui, const std::optional<int>& result, const Object
 } // namespace
 
 // `velkor-cli calc FILE N [--modules K] [--time T] [--manual] [--password-stdin] [--save]
-// [--text-report NAME] [--docx-report NAME] [--mass-report NAME] [--parts-report NAME]`: does on object N of FILE what a user
-// does in the object editor, prints the reports it is asked for, and prints the messages, the hydraulic
-// result and the working copy as JSON.
+// [--text-report NAME] [--docx-report NAME] [--mass-report NAME] [--parts-report NAME]`: does on object N of
+// FILE what a user does in the object editor, prints the reports it is asked for, and prints the messages,
+// the hydraulic result and the working copy as JSON.
 int commandCalc(const std::vector<std::string>& args) {
     const auto options = parseOptions(args);
     if (!options)
@@ -355,7 +356,8 @@ int commandCalc(const std::vector<std::string>& args) {
             const std::size_t before = ui.texts().size();
             const ReportTarget target = reportTarget(wordFileName(*o.partsReport));
             ui.fileChoices.push_back(FileChoice{*o.partsReport, 1});
-            runHandler(ui, [&] { printPartsList(editor.workingCopy(), state, partsReportInputs(editor), ui); });
+            runHandler(ui,
+                       [&] { printPartsList(editor.workingCopy(), state, partsReportInputs(editor), ui); });
             status = reportStatus(target, ui, before, status);
         }
     }

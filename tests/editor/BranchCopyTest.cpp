@@ -24,8 +24,8 @@ using test::kToday;
 struct Dialogs final : NetworkDialogRunner {
     std::string length = "2";
     std::string diameter = "20";
-    std::string name;              // typed over the offered name when not empty
-    std::vector<int> fitings;      // fitting-book positions added, in order
+    std::string name;         // typed over the offered name when not empty
+    std::vector<int> fitings; // fitting-book positions added, in order
     int sectionRuns = 0;
     bool runFitingDialog(FitingDialogModel& d) override {
         d.chooseType(m_next);
@@ -126,9 +126,9 @@ TEST(BranchCopy, PastedSectionsAreNumberedAsIfAddedOneByOne) {
     ASSERT_TRUE(e.tab().canPaste());
     e.tab().pasteClick();
     EXPECT_TRUE(e.ui.texts().empty()) << e.ui.texts().front();
-    EXPECT_EQ(outline(e.tab()), (std::vector<std::string>{"1:1 Участок №1", "2:2 Участок №2", "3:3 Участок №3",
-                                                          "3:4 Стояк", "2:5 Участок №5", "3:6 Участок №6",
-                                                          "3:7 Стояк"}));
+    EXPECT_EQ(outline(e.tab()),
+              (std::vector<std::string>{"1:1 Участок №1", "2:2 Участок №2", "3:3 Участок №3", "3:4 Стояк",
+                                        "2:5 Участок №5", "3:6 Участок №6", "3:7 Стояк"}));
     EXPECT_EQ(e.editor.nextSectionNumber(), 8);
     // The pasted branch is selected.
     ASSERT_TRUE(e.tab().selected());

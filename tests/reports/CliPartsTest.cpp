@@ -71,13 +71,13 @@ protected:
             d.fitings = std::move(fitings);
             add ? tab.addClick(d) : tab.editClick(d);
         };
-        run(0, "", "", {}, false);                                     // the battery: the first hose
-        run(1, "5", "32", {kThroughTeeFiting}, false);                 // section No. 1
-        run(1, "1.5", "20", {kElbow, kNozzleFiting}, true);            // 2: a tooth
-        tab.copyClick();                                               // the tooth, selected after adding
-        run(1, "2", "26", {kThroughTeeFiting}, true);                  // 3
-        tab.pasteClick();                                              // 4: the tooth again, below 3
-        run(3, "2", "20", {kNozzleFiting}, true);                      // 5
+        run(0, "", "", {}, false);                          // the battery: the first hose
+        run(1, "5", "32", {kThroughTeeFiting}, false);      // section No. 1
+        run(1, "1.5", "20", {kElbow, kNozzleFiting}, true); // 2: a tooth
+        tab.copyClick();                                    // the tooth, selected after adding
+        run(1, "2", "26", {kThroughTeeFiting}, true);       // 3
+        tab.pasteClick();                                   // 4: the tooth again, below 3
+        run(3, "2", "20", {kNozzleFiting}, true);           // 5
         EXPECT_TRUE(ui.texts().empty()) << ui.texts().front();
         EXPECT_EQ(editor.calculateHydraulics(), static_cast<int>(HydraulicsResult::Success))
             << (ui.texts().empty() ? std::string() : ui.texts().front());
@@ -103,7 +103,8 @@ void walk(const nlohmann::ordered_json& sections, Sums& sums) {
         sums.lengths[s["diameter"].get<double>()] += s["length"].get<double>();
         for (const auto& f : s["fittings"]) {
             const int type = f["fitingIndex"];
-            (type == 0 ? sums.nozzles[f["zoneIndex"].get<int>()] : sums.fitings[type]) += f["count"].get<int>();
+            (type == 0 ? sums.nozzles[f["zoneIndex"].get<int>()] : sums.fitings[type]) +=
+                f["count"].get<int>();
         }
         walk(s["children"], sums);
     }
@@ -150,7 +151,8 @@ TEST_F(CliParts, TheDocumentAndTheJsonHoldTheSumsOfTheTree) {
                         0.005 + 1e-9);
         }
         if (kind == "agent")
-            EXPECT_NEAR(p["quantity"].get<double>(), out["object"]["header"]["totalMass"].get<double>(), 0.005);
+            EXPECT_NEAR(p["quantity"].get<double>(), out["object"]["header"]["totalMass"].get<double>(),
+                        0.005);
     }
     ASSERT_EQ(pipes.size(), sums.lengths.size());
     for (const auto& [d, length] : sums.lengths)

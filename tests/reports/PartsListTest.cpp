@@ -47,8 +47,8 @@ ObjectEntry branchedObject() {
     z.nozzleArea = 0.0031;
     e.zones.push_back(z);
     auto collector = makeSection(kCollectorNumber, "Коллектор", 1.5, 32, {fiting(kThroughTeeFiting, 1)});
-    SectionRecord& s1 = addChild(*collector, makeSection(1, "Участок №1", 4.25, 26,
-                                                         {fiting(kRadialTee, 1), fiting(kElbow, 2)}));
+    SectionRecord& s1 = addChild(
+        *collector, makeSection(1, "Участок №1", 4.25, 26, {fiting(kRadialTee, 1), fiting(kElbow, 2)}));
     addChild(s1, makeSection(3, "Участок №3", 2.1, 20, {fiting(kNozzleFiting, 1, 0), fiting(kElbow, 1)}));
     addChild(s1, makeSection(4, "Участок №4", 2.1, 20, {fiting(kNozzleFiting, 1, 0), fiting(kReducer, 1)}));
     SectionRecord& s2 = addChild(*collector, makeSection(2, "Участок №2", 3.333, 27.3, {fiting(kElbow, 3)}));
@@ -84,9 +84,9 @@ ObjectEntry combObject(int teeth) {
 
 // What the test counts itself, walking the tree.
 struct Sums {
-    std::map<double, double> lengths;        // diameter mm -> m
-    std::map<int, long long> fitings;        // fitting position -> count, nozzles left out
-    std::map<int, long long> nozzles;        // zone -> count
+    std::map<double, double> lengths; // diameter mm -> m
+    std::map<int, long long> fitings; // fitting position -> count, nozzles left out
+    std::map<int, long long> nozzles; // zone -> count
 };
 
 void walk(const SectionRecord& s, Sums& sums) {
@@ -242,7 +242,11 @@ TEST(PartsList, OrificeDiameterOfAnArea) {
     const struct {
         double area; // m2
         double d;    // mm
-    } cases[] = {{std::numbers::pi / 4 * 1e-4, 10.00}, {2.5e-5, 5.64}, {0.000794, 31.80}, {0, 0}, {-1e-5, 0},
+    } cases[] = {{std::numbers::pi / 4 * 1e-4, 10.00},
+                 {2.5e-5, 5.64},
+                 {0.000794, 31.80},
+                 {0, 0},
+                 {-1e-5, 0},
                  {std::nan(""), 0}};
     for (const auto& c : cases)
         EXPECT_EQ(orificeDiameter(c.area), c.d) << c.area;
