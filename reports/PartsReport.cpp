@@ -1,15 +1,19 @@
 #include "reports/PartsReport.h"
 
+#include "core/Cp1251.h"
+#include "core/SafeFile.h"
 #include "core/UserInterface.h"
 #include "editor/ObjectEditorModel.h"
 #include "reports/HydraulicReport.h"
-#include "reports/MassReport.h"
+#include "reports/TextReport.h"
 #include "reports/WordAutomation.h"
 
 #include <filesystem>
 #include <iterator>
 #include <numeric>
+#include <string>
 #include <system_error>
+#include <vector>
 
 namespace velkor {
 
@@ -36,14 +40,40 @@ void appendText(WordDocument& doc, const std::string& text, int alignment) {
     range.ParagraphFormat().Alignment(alignment);
 }
 
-void buildPartsReport(WordDocument& doc, const std::vector<PartRow>& rows, const PartsReportInputs& in) {
-    doc.PageSetup().Orientation(word::wdOrientLandscape);
-    appendText(doc, std::string(kPartsHeading) + "\n\n", word::wdAlignParagraphCenter);
+// The heading lines of both forms: the contract, then the object.
+std::string contractLine(const PartsReportInputs& in) {
     std::string contract = "Договор: №" + (in.contractNo.empty() ? std::string() : " " + in.contractNo);
     if (!in.contractDate.empty())
         contract += " от " + in.contractDate;
-    appendText(doc, contract + "\nОбъект: " + in.objectName + ", " + in.objectAddress + ".\n\n",
-               word::wdAlignParagraphLeft);
+    return contract;
+}
+
+std::string objectLine(const PartsReportInputs& in) {
+    return "Объект: " + in.objectName + ", " + in.objectAddress + ".";
+}
+
+// The cells of a row in the form's column order.
+std::vector<std::string> cellsOf(const PartRow& row) {
+    return {
+        std::to_string(row.position), row.name, row.type, {}, {}, row.unit, quantityText(row), {}, row.note};
+}
+
+std::string csvField(const std::string& text) {
+    if (text.find_first_of(";\"\n") == std::string::npos)
+        return text;
+    std::string quoted = "\"";
+    for (const char c : text) {
+        if (c == '"')
+            quoted += '"';
+        quoted += c == '\n' ? ' ' : c;
+    }
+    return quoted + "\"";
+}
+
+void buildPartsReport(WordDocument& doc, const std::vector<PartRow>& rows, const PartsReportInputs& in) {
+    doc.PageSetup().Orientation(word::wdOrientLandscape);
+    appendText(doc, std::string(kPartsHeading) + "\n\n", word::wdAlignParagraphCenter);
+    appendText(doc, contractLine(in) + "\n" + objectLine(in) + "\n\n", word::wdAlignParagraphLeft);
 
     const int columns = static_cast<int>(std::size(kPartsColumns));
     WordTable t = addTable(doc, static_cast<int>(rows.size()) + 1, columns, word::wdLineStyleSingle,
@@ -56,12 +86,10 @@ void buildPartsReport(WordDocument& doc, const std::vector<PartRow>& rows, const
     }
     int r = 2;
     for (const PartRow& row : rows) {
-        putCell(r, 1, std::to_string(row.position), t);
-        putCell(r, 2, row.name, t);
-        putCell(r, 3, row.type, t);
-        putCell(r, 6, row.unit, t);
-        putCell(r, 7, quantityText(row), t);
-        putCell(r, 9, row.note, t);
+        const std::vector<std::string> cells = cellsOf(row);
+        for (int c = 1; c <= columns; ++c)
+            if (!cells[static_cast<std::size_t>(c - 1)].empty())
+                putCell(r, c, cells[static_cast<std::size_t>(c - 1)], t);
         ++r;
     }
     appendText(doc, "\n", word::wdAlignParagraphLeft);
@@ -98,12 +126,41 @@ void printPartsList(const ObjectEntry& entry, const AppState& state, const Parts
     // dialog.
     const std::vector<PartRow> rows = partsList(entry, state, inputs.moduleTypePosition);
     FileDialogRequest request;
-    request.filter = kWordDocumentFilter;
+    request.filter = kPartsReportFilter;
     request.initialDir = currentFolder();
     const auto choice = ui.chooseSaveFile(request);
     if (!choice)
         return;
-    writePartsReport(rows, inputs, ui, choice->path);
+    if (choice->filterIndex == kTextFileType)
+        writePartsText(rows, inputs, ui, choice->path);
+    else
+        writePartsReport(rows, inputs, ui, choice->path);
+}
+
+std::string partsText(const std::vector<PartRow>& rows, const PartsReportInputs& inputs) {
+    std::string text =
+        std::string(kPartsHeading) + "\n\n" + contractLine(inputs) + "\n" + objectLine(inputs) + "\n\n";
+    auto line = [&](const std::vector<std::string>& cells) {
+        for (std::size_t c = 0; c < cells.size(); ++c)
+            text += (c == 0 ? "" : ";") + csvField(cells[c]);
+        text += "\n";
+    };
+    line(std::vector<std::string>(std::begin(kPartsColumns), std::end(kPartsColumns)));
+    for (const PartRow& row : rows)
+        line(cellsOf(row));
+    return text;
+}
+
+void writePartsText(const std::vector<PartRow>& rows, const PartsReportInputs& inputs, UserInterface& ui,
+                    const std::string& fileName) {
+    std::string bytes;
+    for (const char c : toCp1251(partsText(rows, inputs))) {
+        if (c == '\n')
+            bytes += '\r';
+        bytes += c;
+    }
+    if (!writeFileAtomically(fileName + ".txt", bytes))
+        ui.message(kFileOpenError);
 }
 
 } // namespace velkor

@@ -45,9 +45,10 @@ constexpr int kGridColumns[] = {165, 54, 127, 111, 101};
 constexpr int kGridRowHeight = 20;
 constexpr int kCellInset = 3;
 constexpr int kTreeIndent = 19;
-constexpr int kMargin = 6;       // around the tab control and inside the tabs
-constexpr int kInnerMargin = 4;  // inside the panels of the network tab
-constexpr int kNumberWidth = 90; // the number boxes of the tab "Объект"
+constexpr int kNodeTextRoom = 160; // the start of a node's text beside its indentation
+constexpr int kMargin = 6;         // around the tab control and inside the tabs
+constexpr int kInnerMargin = 4;    // inside the panels of the network tab
+constexpr int kNumberWidth = 90;   // the number boxes of the tab "Объект"
 // The nozzle count column of the zone grid and its grey background.
 constexpr int kCountColumn = 3;
 const QColor kCountBackground(0xC0, 0xC0, 0xC0);
@@ -368,10 +369,6 @@ QWidget* TForm3::buildSectionsTab() {
     m_treeView1->setHeaderHidden(true);
     m_treeView1->setColumnCount(1);
     m_treeView1->setIndentation(kTreeIndent);
-    // The column is as wide as its deepest, longest node, with a scroll bar when the tree is wider than
-    // the window: a node indented past the column's edge could not be reached with the arrow keys.
-    m_treeView1->header()->setStretchLastSection(false);
-    m_treeView1->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     m_treeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_treeView1->setSelectionMode(QAbstractItemView::SingleSelection);
     m_treeView1->setAccessibleName(QStringLiteral("Участки"));
@@ -527,6 +524,7 @@ void TForm3::showNetwork() {
         parents.push_back(item);
     }
     m_treeView1->expandAll();
+    fitTreeColumn();
     if (const auto selected = m_model.networkTab().selected()) {
         QTreeWidgetItemIterator it(m_treeView1);
         for (; *it; ++it)
@@ -537,6 +535,15 @@ void TForm3::showNetwork() {
     }
     m_showing = false;
     showSchematic();
+}
+
+// The column fills the tree and grows past it for a deep network, with a scroll bar: a node indented past
+// the column's edge could neither be read nor reached with the arrow keys.
+void TForm3::fitTreeColumn() {
+    int deepest = 0;
+    for (const auto& node : m_model.networkTab().nodes())
+        deepest = std::max(deepest, node.depth);
+    m_treeView1->header()->setMinimumSectionSize((deepest + 1) * kTreeIndent + kNodeTextRoom);
 }
 
 void TForm3::showSchematic() {

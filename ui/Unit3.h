@@ -78,6 +78,7 @@ private:
     // model's filter put it.
     void showModel(std::optional<velkor::EditorBox> edited = std::nullopt);
     void showNetwork();
+    void fitTreeColumn();
     // The schematic redrawn from the working copy, the selected node highlighted.
     void showSchematic();
     void Schematic1Click(const velkor::SectionRecord* section);

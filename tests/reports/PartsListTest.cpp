@@ -8,9 +8,10 @@
 #include "TestSupport.h"
 #include "core/Cp1251.h"
 #include "core/Errors.h"
+#include "core/SafeFile.h"
 #include "core/UserInterface.h"
-#include "reports/MassReport.h"
 #include "reports/PartsReport.h"
+#include "reports/TextReport.h"
 #include "reports/WordAutomation.h"
 
 #include <gtest/gtest.h>
@@ -345,11 +346,54 @@ TEST(PartsReport, TheCommandNeedsCurrentResultsAndAsksForTheFile) {
     ui.clear();
     printPartsList(e, state, inputs(), ui); // cancelled
     ASSERT_EQ(ui.dialogRequests.size(), 1u);
-    EXPECT_EQ(ui.dialogRequests[0].filter, kWordDocumentFilter);
+    EXPECT_EQ(ui.dialogRequests[0].filter, std::string("Документ Word|*.docx|Текстовый файл|*.txt"));
     EXPECT_TRUE(ui.texts().empty());
     ui.fileChoices.push_back(FileChoice{(dir.path() / "spec.docx").string(), 1});
     printPartsList(e, state, inputs(), ui);
     EXPECT_TRUE(std::filesystem::is_regular_file(dir.path() / "spec.docx"));
+    // The second file type: the text form under the name with ".txt" added.
+    ui.fileChoices.push_back(FileChoice{(dir.path() / "spec").string(), kTextFileType});
+    printPartsList(e, state, inputs(), ui);
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir.path() / "spec.txt"));
+    EXPECT_TRUE(ui.texts().empty()) << ui.texts().front();
+}
+
+// The text form: Windows-1251, CR LF, the heading, then the columns and one line per row separated by
+// ";", a column with ";" or a quote quoted.
+TEST(PartsReport, TheTextFormHoldsTheSameRows) {
+    test::TempDir dir;
+    AppState state = test::reportState(kAccessUser);
+    setFieldText(state.fitingList.at(kElbow).name, "Угольник; 90 \"град\"");
+    const ObjectEntry e = branchedObject();
+    const auto rows = partsList(e, state, 0);
+    RecordingUi ui;
+    writePartsText(rows, inputs(), ui, (dir.path() / "spec").string());
+    EXPECT_TRUE(ui.texts().empty());
+    const auto bytes = readWholeFile(dir.path() / "spec.txt");
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(bytes->find('\n'), bytes->find("\r\n") + 1);
+    std::string text = fromCp1251(*bytes);
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = text.find("\r\n", at);
+        ASSERT_NE(end, std::string::npos);
+        lines.push_back(text.substr(at, end - at));
+        at = end + 2;
+    }
+    ASSERT_EQ(lines.size(), 6 + rows.size());
+    EXPECT_EQ(lines[0], kPartsHeading);
+    EXPECT_EQ(lines[2], "Договор: № 17/24 от 21.12.2026");
+    EXPECT_EQ(lines[3], "Объект: Склад, ул. Ленина, 1.");
+    EXPECT_EQ(lines[5],
+              "Поз.;Наименование и техническая характеристика;Тип, марка;Код;Поставщик;Ед. изм.;Кол.;"
+              "Масса ед., кг;Примечание");
+    EXPECT_EQ(lines[6], "1;" + rows[0].name + ";" + rows[0].type + ";;;шт;3;;");
+    EXPECT_EQ(lines[7], "2;Газовое огнетушащее вещество;Углекислота;;;кг;123.46;;с остатком в модулях и "
+                        "трубопроводе");
+    EXPECT_EQ(lines[13], "8;\"Угольник; 90 \"\"град\"\"\";;;;шт;6;;");
+    // A file that cannot be written is told.
+    writePartsText(rows, inputs(), ui, (dir.path() / "missing" / "spec").string());
+    EXPECT_EQ(ui.texts(), std::vector<std::string>{kFileOpenError});
 }
 
 TEST(WordPageSetup, OrientationAndColumnWidths) {

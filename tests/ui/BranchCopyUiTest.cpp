@@ -6,7 +6,6 @@
 #include "TestSupport.h"
 #include "UiTestSupport.h"
 #include "reports/DocxReader.h"
-#include "reports/MassReport.h"
 #include "reports/PartsReport.h"
 #include "ui/NetworkDialogs.h"
 
@@ -215,7 +214,7 @@ TEST(BranchCopyWindow, AThirtyNozzleCombTakesAFewKeys) {
     w.ui.fileChoices.push_back(FileChoice{(dir.path() / "spec").string(), 1});
     QTest::mouseClick(w.button("SpeedButton11"), Qt::LeftButton);
     ASSERT_EQ(w.ui.dialogRequests.size(), 1u);
-    EXPECT_EQ(w.ui.dialogRequests[0].filter, kWordDocumentFilter);
+    EXPECT_EQ(w.ui.dialogRequests[0].filter, kPartsReportFilter);
     const nlohmann::json docx = test::readDocx(dir.path() / "spec.docx");
     bool thirty = false;
     for (const auto& block : test::bodyOf(docx))
