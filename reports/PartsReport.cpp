@@ -22,7 +22,7 @@ namespace {
 constexpr const char* kReportFont = "Times New Roman";
 // The widths of the form's columns, mm on an A3 sheet; the table takes the text width of the A4 page in
 // these proportions, the quantity and the note a little wider so that a mass and a note fit.
-constexpr double kColumnWidths[] = {14, 88, 38, 18, 27, 14, 20, 18, 45};
+constexpr double kColumnWidths[] = {14, 85, 38, 18, 30, 14, 20, 18, 45};
 static_assert(std::size(kColumnWidths) == std::size(kPartsColumns));
 
 std::string currentFolder() {
@@ -49,7 +49,11 @@ std::string contractLine(const PartsReportInputs& in) {
 }
 
 std::string objectLine(const PartsReportInputs& in) {
-    return "Объект: " + in.objectName + ", " + in.objectAddress + ".";
+    std::string line = "Объект:";
+    for (const std::string* part : {&in.objectName, &in.objectAddress})
+        if (!part->empty())
+            line += (line.back() == ':' ? " " : ", ") + *part;
+    return line + ".";
 }
 
 // The cells of a row in the form's column order.

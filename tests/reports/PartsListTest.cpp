@@ -391,6 +391,10 @@ TEST(PartsReport, TheTextFormHoldsTheSameRows) {
     EXPECT_EQ(lines[7], "2;Газовое огнетушащее вещество;Углекислота;;;кг;123.46;;с остатком в модулях и "
                         "трубопроводе");
     EXPECT_EQ(lines[13], "8;\"Угольник; 90 \"\"град\"\"\";;;;шт;6;;");
+    // An object without an address is named without the empty part.
+    PartsReportInputs noAddress = inputs();
+    noAddress.objectAddress.clear();
+    EXPECT_NE(partsText(rows, noAddress).find("\nОбъект: Склад.\n"), std::string::npos);
     // A file that cannot be written is told.
     writePartsText(rows, inputs(), ui, (dir.path() / "missing" / "spec").string());
     EXPECT_EQ(ui.texts(), std::vector<std::string>{kFileOpenError});

@@ -19,6 +19,8 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace velkor {
 namespace {
 
@@ -215,6 +217,10 @@ TEST(BranchCopyWindow, AThirtyNozzleCombTakesAFewKeys) {
     QTest::mouseClick(w.button("SpeedButton11"), Qt::LeftButton);
     ASSERT_EQ(w.ui.dialogRequests.size(), 1u);
     EXPECT_EQ(w.ui.dialogRequests[0].filter, kPartsReportFilter);
+    // With VELKOR_SHOTS the document is kept beside the pictures of the windows, to be looked at.
+    if (const QString shots = qEnvironmentVariable("VELKOR_SHOTS"); !shots.isEmpty())
+        std::filesystem::copy_file(dir.path() / "spec.docx", shots.toStdString() + "/Form3-comb-spec.docx",
+                                   std::filesystem::copy_options::overwrite_existing);
     const nlohmann::json docx = test::readDocx(dir.path() / "spec.docx");
     bool thirty = false;
     for (const auto& block : test::bodyOf(docx))
