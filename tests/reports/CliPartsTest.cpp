@@ -135,8 +135,9 @@ TEST_F(CliParts, TheDocumentAndTheJsonHoldTheSumsOfTheTree) {
     std::vector<double> pipeOrder;
     for (const auto& p : parts) {
         const std::string kind = p["kind"];
-        if (kind == "module" || kind == "hose")
+        if (kind == "module" || kind == "hose") {
             EXPECT_EQ(p["quantity"], out["object"]["header"]["moduleCount"]) << kind;
+        }
         if (kind == "pipe") {
             pipes[p["diameter"].get<double>()] = p["quantity"].get<double>();
             pipeOrder.push_back(p["diameter"].get<double>());
@@ -150,9 +151,10 @@ TEST_F(CliParts, TheDocumentAndTheJsonHoldTheSumsOfTheTree) {
             EXPECT_NEAR(p["orificeDiameter"].get<double>(), std::sqrt(4 * area / std::numbers::pi) * 1000,
                         0.005 + 1e-9);
         }
-        if (kind == "agent")
+        if (kind == "agent") {
             EXPECT_NEAR(p["quantity"].get<double>(), out["object"]["header"]["totalMass"].get<double>(),
                         0.005);
+        }
     }
     ASSERT_EQ(pipes.size(), sums.lengths.size());
     for (const auto& [d, length] : sums.lengths)
