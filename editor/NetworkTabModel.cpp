@@ -446,4 +446,141 @@ void NetworkTabModel::deleteClick() {
     });
 }
 
+// --- Copying branches --------------------------------------------------------------------------------
+
+namespace {
+
+// The number of levels of a branch: 1 for a section without continuations.
+int branchHeight(const SectionRecord& section) {
+    int below = 0;
+    if (section.children)
+        for (const auto& child : *section.children)
+            if (child)
+                below = std::max(below, branchHeight(*child));
+    return below + 1;
+}
+
+// The first nozzle of the branch whose zone the object lacks, with its section; none when all are there.
+const SectionRecord* nozzleOutsideZones(const SectionRecord& section, std::size_t zoneCount,
+                                        std::int32_t& zone) {
+    if (section.fittings)
+        for (const FitingUse& use : *section.fittings)
+            if (use.fitingIndex == kNozzleFiting &&
+                (use.zoneIndex < 0 || static_cast<std::size_t>(use.zoneIndex) >= zoneCount)) {
+                zone = use.zoneIndex;
+                return &section;
+            }
+    if (section.children)
+        for (const auto& child : *section.children)
+            if (child)
+                if (const SectionRecord* found = nozzleOutsideZones(*child, zoneCount, zone))
+                    return found;
+    return nullptr;
+}
+
+// Gives the sections of a pasted branch the numbers of new sections, depth first, and forgets the
+// results of the calculation they were copied with.
+void renumberBranch(SectionRecord& section, std::int32_t& counter) {
+    const std::string oldName = "Участок №" + std::to_string(section.number);
+    section.number = counter;
+    counter = counter == std::numeric_limits<std::int32_t>::max() ? counter : counter + 1;
+    if (fieldText(section.name) == oldName)
+        setFieldText(section.name, "Участок №" + std::to_string(section.number));
+    section.nozzlesBelow = 0;
+    section.servedZones.reset();
+    if (section.fittings)
+        for (FitingUse& use : *section.fittings)
+            use.characteristic = 0;
+    if (section.children)
+        for (auto& child : *section.children)
+            if (child)
+                renumberBranch(*child, counter);
+}
+
+// The tree texts of every section of a branch; throws as sectionText does for one that cannot be shown.
+void branchTexts(const SectionRecord& section, const std::vector<FitingRecord>& fitingList,
+                 const std::vector<ZoneRecord>& zones) {
+    sectionText(section, fitingList, zones);
+    if (section.children)
+        for (const auto& child : *section.children)
+            if (child)
+                branchTexts(*child, fitingList, zones);
+}
+
+} // namespace
+
+bool NetworkTabModel::canCopy() const {
+    return m_selected && m_nodes[*m_selected].section && m_nodes[*m_selected].section->number >= 0;
+}
+
+void NetworkTabModel::copyClick() {
+    if (!canCopy())
+        return;
+    runHandler(m_host.ui(), [&] {
+        std::unique_ptr<SectionRecord> branch = copySection(*m_nodes[*m_selected].section);
+        m_host.appState().networkClipboard = std::move(branch);
+    });
+}
+
+bool NetworkTabModel::canPaste() const {
+    return m_host.appState().networkClipboard && m_selected && m_nodes[*m_selected].section;
+}
+
+void NetworkTabModel::pasteClick() {
+    if (!canPaste())
+        return;
+    UserInterface& ui = m_host.ui();
+    runHandler(ui, [&] {
+        const std::size_t at = *m_selected;
+        SectionRecord& parent = *m_nodes[at].section;
+        const int depth = m_nodes[at].depth;
+        if (!checkAddBelow(parent, depth, ui))
+            return;
+        const SectionRecord& branch = *m_host.appState().networkClipboard;
+        if (depth + branchHeight(branch) > kMaxSectionDepth) {
+            ui.message("Ветвь не может быть вставлена: вложенность участков не может превышать " +
+                       std::to_string(kMaxSectionDepth) + " уровней");
+            return;
+        }
+        ObjectEntry& object = m_host.networkObject();
+        std::int32_t zone = -1;
+        if (const SectionRecord* s = nozzleOutsideZones(branch, object.zones.size(), zone)) {
+            ui.message("Ветвь не может быть вставлена: насадок участка \"" + fieldText(s->name) +
+                       "\" подает ГОТВ в зону №" + std::to_string(zone + 1) + ", которой нет в объекте");
+            return;
+        }
+        std::unique_ptr<SectionRecord> copy = copySection(branch);
+        std::int32_t counter = m_host.sectionCounter();
+        renumberBranch(*copy, counter);
+        // The texts are made before the tree changes: a text that cannot be made leaves it as it was.
+        branchTexts(*copy, m_host.appState().fitingList, object.zones);
+        const SectionRecord& pasted = addSection(parent, std::move(copy));
+        m_host.sectionCounter() = counter;
+        showNetwork();
+        selectSection(&pasted);
+        m_host.networkChanged();
+    });
+}
+
+bool NetworkTabModel::treeKey(TreeKey key, NetworkDialogRunner& runner) {
+    switch (key) {
+    case TreeKey::Insert:
+        addClick(runner);
+        return true;
+    case TreeKey::Enter:
+        editClick(runner);
+        return true;
+    case TreeKey::Delete:
+        deleteClick();
+        return true;
+    case TreeKey::Copy:
+        copyClick();
+        return true;
+    case TreeKey::Paste:
+        pasteClick();
+        return true;
+    }
+    return false;
+}
+
 } // namespace velkor

@@ -175,6 +175,19 @@ private:
     int m_hose = -1;
 };
 
+// The keys of the network tree that run a command of the tab.
+enum class TreeKey {
+    Insert, // "Добавить"
+    Enter,  // "Изменить"
+    Delete, // "Удалить"
+    Copy,   // Ctrl+C, "Копировать ветвь"
+    Paste,  // Ctrl+V, "Вставить ветвь"
+};
+
+// The context menu of the network tree.
+inline constexpr const char* kCopyBranchCaption = "Копировать ветвь";
+inline constexpr const char* kPasteBranchCaption = "Вставить ветвь";
+
 // What the network tab needs from the object editor that holds it.
 class NetworkHost {
 public:
@@ -214,6 +227,21 @@ public:
     void addClick(NetworkDialogRunner& runner);
     void editClick(NetworkDialogRunner& runner);
     void deleteClick();
+
+    // "Копировать ветвь": the selected section with everything below it goes to the network clipboard of
+    // the shared state (a deep copy: later edits of either side never reach the other). The battery and
+    // the collector are no branch: nothing happens for them.
+    bool canCopy() const;
+    void copyClick();
+    // "Вставить ветвь": a copy of the clipboard's branch becomes a continuation of the selected section,
+    // under the rules of "Добавить" (checkAddBelow, and the nesting limit over the whole branch); every
+    // nozzle of the branch must discharge into a zone of this object. The sections get new numbers, depth
+    // first, as if added one by one; a section still named by its old number ("Участок №7") is renamed
+    // by its new one. The pasted branch is selected.
+    bool canPaste() const;
+    void pasteClick();
+    // A key pressed in the tree: runs its command and returns true, false for a key that is none.
+    bool treeKey(TreeKey key, NetworkDialogRunner& runner);
 
 private:
     void appendNodes(const std::optional<SectionList>& list, int depth);

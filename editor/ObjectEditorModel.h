@@ -163,6 +163,8 @@ public:
     bool massCalcButtonVisible() const { return m_massButtonVisible; } // "Расчет" over the results
     bool resultsEnabled() const { return m_resultsEnabled; }
     bool sectionsTabVisible() const { return m_resultsEnabled; } // tab "Участки"
+    // "Спецификация" of the tab "Участки": only while the hydraulic results are current.
+    bool partsListEnabled() const { return m_work && m_work->header.hydraulicsDone != 0; }
     EditorTab currentTab() const { return m_tab; }
     void setCurrentTab(EditorTab tab);
     // The box a failed command asks to focus; every command that checks starts without one.

@@ -75,6 +75,7 @@ void shutDown(AppState& state, UserInterface& ui) {
         state.objectFilePath.clear();
         state.workDir.clear();
         state.objectClipboard.reset();
+        state.networkClipboard.reset();
     });
 }
 

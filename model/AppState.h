@@ -28,6 +28,10 @@ struct AppState {
     std::vector<DiametrRecord> diametrList;
 
     std::unique_ptr<ObjectEntry> objectClipboard; // the object copied in the object list, or none
+    // The branch copied in a network tree ("Копировать ветвь"): a section with everything below it, kept
+    // across editors and objects until the program ends; none until the first copy. The editors hold the
+    // state read-only for its books; the clipboard is the one part they change.
+    mutable std::unique_ptr<SectionRecord> networkClipboard;
 };
 
 } // namespace velkor

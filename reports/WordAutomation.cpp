@@ -40,6 +40,7 @@ constexpr int kMarginLeft = 1701;
 constexpr int kMarginRight = 850;
 constexpr int kMarginTopBottom = 1134;
 constexpr int kTextWidth = kPageWidth - kMarginLeft - kMarginRight;
+constexpr int kTwipsPerPoint = 20;
 // The font of text that nobody set a font for (Word's own default).
 constexpr const char* kDefaultFont = "Calibri";
 
@@ -81,6 +82,7 @@ struct TableState {
     int inside = wdLineStyleSingle;
     int outside = wdLineStyleSingle;
     std::vector<std::unique_ptr<Story>> cells; // row by row
+    std::vector<double> widths;                // per column, points; 0 = the column's share of the page
 };
 
 } // namespace word
@@ -103,6 +105,7 @@ struct DocumentState {
     std::vector<std::unique_ptr<TableState>> tables;
     std::vector<std::unique_ptr<PictureState>> pictures;
     std::vector<std::string> fonts;
+    int orientation = wdOrientPortrait; // the page of the one section
 };
 
 namespace {
@@ -359,6 +362,11 @@ const char* jcValue(int align) {
     }
 }
 
+// The width between the margins of the document's page, twips.
+int textWidth(const DocumentState& doc) {
+    return doc.orientation == wdOrientLandscape ? kPageHeight - kMarginLeft - kMarginRight : kTextWidth;
+}
+
 class DocxWriter final {
 public:
     explicit DocxWriter(const DocumentState& doc) : m_doc(doc) {}
@@ -483,6 +491,14 @@ private:
         geom.append_child("a:avLst");
     }
 
+    // A column's width in twips: as set, or an equal share of the page's text width.
+    int columnWidth(const TableState& t, int column) const {
+        const double set = t.widths.empty() ? 0 : t.widths[static_cast<std::size_t>(column)];
+        if (set > 0)
+            return static_cast<int>(std::lround(set * kTwipsPerPoint));
+        return textWidth(m_doc) / t.columns;
+    }
+
     void border(pugi::xml_node parent, const char* side, int style) {
         auto b = parent.append_child(side);
         b.append_attribute("w:val") = borderValue(style);
@@ -505,16 +521,18 @@ private:
         for (const char* side : {"w:insideH", "w:insideV"})
             border(borders, side, t.inside);
         tblPr.append_child("w:tblLayout").append_attribute("w:type") = "fixed";
-        const int width = kTextWidth / t.columns;
+        std::vector<int> widths;
+        for (int c = 0; c < t.columns; ++c)
+            widths.push_back(columnWidth(t, c));
         auto grid = tbl.append_child("w:tblGrid");
         for (int c = 0; c < t.columns; ++c)
-            grid.append_child("w:gridCol").append_attribute("w:w") = width;
+            grid.append_child("w:gridCol").append_attribute("w:w") = widths[static_cast<std::size_t>(c)];
         for (int r = 0; r < t.rows; ++r) {
             auto tr = tbl.append_child("w:tr");
             for (int c = 0; c < t.columns; ++c) {
                 auto tc = tr.append_child("w:tc");
                 auto tcW = tc.append_child("w:tcPr").append_child("w:tcW");
-                tcW.append_attribute("w:w") = width;
+                tcW.append_attribute("w:w") = widths[static_cast<std::size_t>(c)];
                 tcW.append_attribute("w:type") = "dxa";
                 story(tc, *t.cells[static_cast<std::size_t>(r * t.columns + c)]);
             }
@@ -554,8 +572,11 @@ std::string documentXml(const DocumentState& doc) {
     DocxWriter(doc).story(body, doc.main);
     auto sect = body.append_child("w:sectPr");
     auto size = sect.append_child("w:pgSz");
-    size.append_attribute("w:w") = kPageWidth;
-    size.append_attribute("w:h") = kPageHeight;
+    const bool landscape = doc.orientation == wdOrientLandscape;
+    size.append_attribute("w:w") = landscape ? kPageHeight : kPageWidth;
+    size.append_attribute("w:h") = landscape ? kPageWidth : kPageHeight;
+    if (landscape)
+        size.append_attribute("w:orient") = "landscape";
     auto mar = sect.append_child("w:pgMar");
     mar.append_attribute("w:top") = kMarginTopBottom;
     mar.append_attribute("w:right") = kMarginRight;
@@ -1061,11 +1082,60 @@ int WordTable::Rows() const {
     return m_table->rows;
 }
 
+WordColumn WordTable::Columns(int column) const {
+    requireEditable(*m_doc);
+    if (column < 1 || column > m_table->columns)
+        throw VelkorError("Столбец " + std::to_string(column) + " вне таблицы из " +
+                          std::to_string(m_table->columns) + " столбцов.");
+    return WordColumn(m_doc, m_table, column);
+}
+
+void WordColumn::Width(double points) {
+    requireEditable(*m_doc);
+    if (!(points > 0) || !std::isfinite(points))
+        throw VelkorError("Недопустимая ширина столбца таблицы.");
+    if (m_table->widths.empty())
+        m_table->widths.assign(static_cast<std::size_t>(m_table->columns), 0.0);
+    m_table->widths[static_cast<std::size_t>(m_column - 1)] = points;
+}
+
+double WordColumn::Width() const {
+    if (m_table->widths.empty() || m_table->widths[static_cast<std::size_t>(m_column - 1)] == 0)
+        return static_cast<double>(word::textWidth(*m_doc) / m_table->columns) / word::kTwipsPerPoint;
+    return m_table->widths[static_cast<std::size_t>(m_column - 1)];
+}
+
+void WordPageSetup::Orientation(int orientation) {
+    requireEditable(*m_doc);
+    if (orientation != word::wdOrientPortrait && orientation != word::wdOrientLandscape)
+        throw VelkorError("Недопустимая ориентация страницы: " + std::to_string(orientation) + ".");
+    m_doc->orientation = orientation;
+}
+
+int WordPageSetup::Orientation() const {
+    return m_doc->orientation;
+}
+
+double WordPageSetup::PageWidth() const {
+    return static_cast<double>(m_doc->orientation == word::wdOrientLandscape ? word::kPageHeight
+                                                                             : word::kPageWidth) /
+           word::kTwipsPerPoint;
+}
+
+double WordPageSetup::TextWidth() const {
+    return static_cast<double>(word::textWidth(*m_doc)) / word::kTwipsPerPoint;
+}
+
 int WordTable::Columns() const {
     return m_table->columns;
 }
 
 // ---- WordDocument ----
+
+WordPageSetup WordDocument::PageSetup() const {
+    requireEditable(*m_doc);
+    return WordPageSetup(m_doc);
+}
 
 WordRange WordDocument::Range() const {
     requireEditable(*m_doc);

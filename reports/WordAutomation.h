@@ -26,6 +26,8 @@ inline constexpr int wdCollapseStart = 1;
 inline constexpr int wdLineStyleNone = 0;
 inline constexpr int wdLineStyleSingle = 1;
 inline constexpr int wdLineStyleDouble = 7;
+inline constexpr int wdOrientPortrait = 0;
+inline constexpr int wdOrientLandscape = 1;
 
 struct DocumentState;
 struct Story;
@@ -189,6 +191,23 @@ private:
     word::Story* m_story;
 };
 
+// One column of a table.
+class WordColumn final {
+public:
+    // The column's width, points; a column whose width was never set takes an equal share of the page's
+    // text width.
+    void Width(double points);
+    double Width() const;
+
+private:
+    friend class WordTable;
+    WordColumn(std::shared_ptr<word::DocumentState> doc, word::TableState* table, int column)
+        : m_doc(std::move(doc)), m_table(table), m_column(column) {}
+    std::shared_ptr<word::DocumentState> m_doc;
+    word::TableState* m_table;
+    int m_column;
+};
+
 // A table of a document.
 class WordTable final {
 public:
@@ -197,6 +216,8 @@ public:
     WordCell Cell(int row, int column) const;
     int Rows() const;
     int Columns() const;
+    // The column counted from 1.
+    WordColumn Columns(int column) const;
 
 private:
     friend class WordTables;
@@ -206,11 +227,27 @@ private:
     word::TableState* m_table;
 };
 
+// The page of a document: A4, portrait (wdOrientPortrait) unless turned to landscape.
+class WordPageSetup final {
+public:
+    void Orientation(int orientation);
+    int Orientation() const;
+    // The page's width and the width between its margins, points, in the current orientation.
+    double PageWidth() const;
+    double TextWidth() const;
+
+private:
+    friend class WordDocument;
+    explicit WordPageSetup(std::shared_ptr<word::DocumentState> doc) : m_doc(std::move(doc)) {}
+    std::shared_ptr<word::DocumentState> m_doc;
+};
+
 // A document of the application: a new one (Add) or a file opened for the user to see (Open).
 class WordDocument final {
 public:
     // The whole document (outside and inside its tables).
     WordRange Range() const;
+    WordPageSetup PageSetup() const;
     // Writes the document as a .docx under the file name; a name without an extension gets ".docx".
     // The file is replaced as a whole or not at all.
     void SaveAs(const std::string& fileName);

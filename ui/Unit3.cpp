@@ -5,6 +5,7 @@
 #include "editor/NetworkTabModel.h"
 #include "reports/HydraulicReport.h"
 #include "reports/MassReport.h"
+#include "reports/PartsReport.h"
 #include "reports/Schematic.h"
 #include "ui/BoxFilters.h"
 #include "ui/Controls.h"
@@ -21,6 +22,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QSplitter>
@@ -43,9 +45,10 @@ constexpr int kGridColumns[] = {165, 54, 127, 111, 101};
 constexpr int kGridRowHeight = 20;
 constexpr int kCellInset = 3;
 constexpr int kTreeIndent = 19;
-constexpr int kMargin = 6;       // around the tab control and inside the tabs
-constexpr int kInnerMargin = 4;  // inside the panels of the network tab
-constexpr int kNumberWidth = 90; // the number boxes of the tab "Объект"
+constexpr int kNodeTextRoom = 160; // the start of a node's text beside its indentation
+constexpr int kMargin = 6;         // around the tab control and inside the tabs
+constexpr int kInnerMargin = 4;    // inside the panels of the network tab
+constexpr int kNumberWidth = 90;   // the number boxes of the tab "Объект"
 // The nozzle count column of the zone grid and its grey background.
 constexpr int kCountColumn = 3;
 const QColor kCountBackground(0xC0, 0xC0, 0xC0);
@@ -143,6 +146,7 @@ TForm3::TForm3(velkor::ObjectEditorModel& model, velkor::UserInterface& ui,
     connect(m_speedButton9, &QPushButton::clicked, this, &TForm3::SpeedButton9Click);
     connect(findChild<QPushButton*>(QStringLiteral("SpeedButton10")), &QPushButton::clicked, this,
             &TForm3::SpeedButton10Click);
+    connect(m_speedButton11, &QPushButton::clicked, this, &TForm3::SpeedButton11Click);
     connect(m_stringGrid1, &QTableWidget::cellDoubleClicked, this, &TForm3::StringGrid1DblClick);
     connect(m_schematic1, &SchematicView::nodeClicked, this, &TForm3::Schematic1Click);
     connect(m_bitBtn1, &QPushButton::clicked, this, &TForm3::BitBtn1Click);
@@ -368,6 +372,7 @@ QWidget* TForm3::buildSectionsTab() {
     m_treeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_treeView1->setSelectionMode(QAbstractItemView::SingleSelection);
     m_treeView1->setAccessibleName(QStringLiteral("Участки"));
+    buildTreePopup();
     m_splitter1->addWidget(m_treeView1);
     m_schematic1 = new SchematicView(m_ui, m_splitter1);
     m_schematic1->setObjectName(QStringLiteral("Schematic1"));
@@ -396,7 +401,11 @@ QWidget* TForm3::buildSectionsTab() {
     QPushButton* print = button(QStringLiteral("Печать"), "SpeedButton10", panel);
     print->setAccessibleName(QStringLiteral("Печать гидравлического расчета"));
     grid->addWidget(calc, 0, 1);
-    grid->addWidget(print, 1, 1);
+    auto* printRow = new QHBoxLayout;
+    printRow->addWidget(print);
+    m_speedButton11 = button(QStringLiteral("Спецификация"), "SpeedButton11", panel);
+    printRow->addWidget(m_speedButton11);
+    grid->addLayout(printRow, 1, 1);
 
     m_stringGrid1 = new QTableWidget(1, static_cast<int>(std::size(kGridColumns)), panel);
     m_stringGrid1->setObjectName(QStringLiteral("StringGrid1"));
@@ -488,6 +497,7 @@ void TForm3::showModel(std::optional<EditorBox> edited) {
     m_speedButton8->setVisible(m_model.massCalcButtonVisible());
     m_panelCaption->setVisible(!m_model.massCalcButtonVisible());
     m_results->setEnabled(m_model.resultsEnabled());
+    m_speedButton11->setEnabled(m_model.partsListEnabled());
     m_pageControl1->setTabVisible(tabIndex(EditorTab::Sections), m_model.sectionsTabVisible());
     m_pageControl1->setCurrentIndex(tabIndex(m_model.currentTab()));
 
@@ -514,6 +524,7 @@ void TForm3::showNetwork() {
         parents.push_back(item);
     }
     m_treeView1->expandAll();
+    fitTreeColumn();
     if (const auto selected = m_model.networkTab().selected()) {
         QTreeWidgetItemIterator it(m_treeView1);
         for (; *it; ++it)
@@ -524,6 +535,15 @@ void TForm3::showNetwork() {
     }
     m_showing = false;
     showSchematic();
+}
+
+// The column fills the tree and grows past it for a deep network, with a scroll bar: a node indented past
+// the column's edge could neither be read nor reached with the arrow keys.
+void TForm3::fitTreeColumn() {
+    int deepest = 0;
+    for (const auto& node : m_model.networkTab().nodes())
+        deepest = std::max(deepest, node.depth);
+    m_treeView1->header()->setMinimumSectionSize((deepest + 1) * kTreeIndent + kNodeTextRoom);
 }
 
 void TForm3::showSchematic() {
@@ -597,6 +617,9 @@ void TForm3::UpDown1Click(bool up) {
 }
 
 bool TForm3::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_treeView1 && event->type() == QEvent::KeyPress &&
+        TreeView1KeyDown(static_cast<QKeyEvent*>(event)))
+        return true;
     // The arrow keys in the module count box move its up-down.
     if (watched == m_boxes[static_cast<std::size_t>(EditorBox::ModuleCount)] &&
         event->type() == QEvent::KeyPress) {
@@ -696,4 +719,94 @@ void TForm3::BitBtn2Click() {
 
 void TForm3::reject() {
     BitBtn2Click();
+}
+
+// --- The equipment list and the tree's keys and menu -------------------------------------------------
+
+void TForm3::SpeedButton11Click() {
+    velkor::runHandler(m_ui, [this] {
+        velkor::printPartsList(m_model.workingCopy(), m_model.state(), velkor::partsReportInputs(m_model),
+                               m_ui);
+    });
+    showModel();
+}
+
+void TForm3::buildTreePopup() {
+    m_popupMenu1 = new QMenu(m_treeView1);
+    m_popupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    m_popupMenu1->setAccessibleName(QStringLiteral("Участки"));
+    const struct {
+        const char* objectName;
+        QString text;
+        QKeySequence keys;
+        velkor::TreeKey key;
+    } items[] = {
+        {"Add1", QStringLiteral("&Добавить"), QKeySequence(Qt::Key_Insert), velkor::TreeKey::Insert},
+        {"Edit1", QStringLiteral("&Изменить"), QKeySequence(Qt::Key_Enter), velkor::TreeKey::Enter},
+        {"Delete1", QStringLiteral("&Удалить"), QKeySequence(Qt::Key_Delete), velkor::TreeKey::Delete},
+        {"CopyBranch1", QStringLiteral("&Копировать ветвь"), QKeySequence::Copy, velkor::TreeKey::Copy},
+        {"PasteBranch1", QStringLiteral("&Вставить ветвь"), QKeySequence::Paste, velkor::TreeKey::Paste},
+    };
+    for (const auto& item : items) {
+        if (item.key == velkor::TreeKey::Copy)
+            m_popupMenu1->addSeparator();
+        QAction* action = m_popupMenu1->addAction(item.text);
+        action->setObjectName(QLatin1String(item.objectName));
+        // The keys are shown in the menu; the tree's own key handler runs them.
+        action->setShortcut(item.keys);
+        action->setShortcutContext(Qt::WidgetShortcut);
+        const velkor::TreeKey key = item.key;
+        connect(action, &QAction::triggered, this, [this, key] { runTreeKey(key); });
+    }
+    m_treeView1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_treeView1, &QWidget::customContextMenuRequested, this, &TForm3::TreeView1ContextPopup);
+    m_treeView1->installEventFilter(this);
+}
+
+// The tree's keys: Insert, Enter, Delete, Ctrl+C and Ctrl+V run the tab's commands.
+bool TForm3::TreeView1KeyDown(QKeyEvent* event) {
+    std::optional<velkor::TreeKey> key;
+    if (event->matches(QKeySequence::Copy))
+        key = velkor::TreeKey::Copy;
+    else if (event->matches(QKeySequence::Paste))
+        key = velkor::TreeKey::Paste;
+    else if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+        switch (event->key()) {
+        case Qt::Key_Insert:
+            key = velkor::TreeKey::Insert;
+            break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            key = velkor::TreeKey::Enter;
+            break;
+        case Qt::Key_Delete:
+            key = velkor::TreeKey::Delete;
+            break;
+        default:
+            break;
+        }
+    }
+    if (!key)
+        return false;
+    // The keys act on the node with the focus frame, which the tree may show before anything is selected.
+    if (QTreeWidgetItem* current = m_treeView1->currentItem(); current != nullptr && !current->isSelected())
+        current->setSelected(true);
+    runTreeKey(*key);
+    return true;
+}
+
+// The context menu opens on the node under the mouse, its items enabled as the model allows.
+void TForm3::TreeView1ContextPopup(const QPoint& pos) {
+    if (QTreeWidgetItem* item = m_treeView1->itemAt(pos))
+        m_treeView1->setCurrentItem(item);
+    const velkor::NetworkTabModel& network = m_model.networkTab();
+    m_popupMenu1->findChild<QAction*>(QStringLiteral("CopyBranch1"))->setEnabled(network.canCopy());
+    m_popupMenu1->findChild<QAction*>(QStringLiteral("PasteBranch1"))->setEnabled(network.canPaste());
+    m_popupMenu1->popup(m_treeView1->viewport()->mapToGlobal(pos));
+}
+
+void TForm3::runTreeKey(velkor::TreeKey key) {
+    m_model.networkTab().treeKey(key, m_dialogs);
+    showNetwork();
+    showModel();
 }

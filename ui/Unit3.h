@@ -14,8 +14,11 @@ class QDateEdit;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
+class QPoint;
 class QPushButton;
 class QSplitter;
+class QKeyEvent;
 class QTabWidget;
 class QTableWidget;
 class QToolButton;
@@ -59,6 +62,12 @@ private:
     void SpeedButton8Click();  // "Расчет" of the tab "Объект"
     void SpeedButton9Click();  // "Печать" of the mass calculation
     void SpeedButton10Click(); // "Печать" of the hydraulic results
+    void SpeedButton11Click(); // "Спецификация": the equipment list
+    // The network tree's keys and context menu ("Копировать ветвь", "Вставить ветвь").
+    void buildTreePopup();
+    bool TreeView1KeyDown(QKeyEvent* event);
+    void TreeView1ContextPopup(const QPoint& pos);
+    void runTreeKey(velkor::TreeKey key);
     void StringGrid1DblClick();
     void BitBtn1Click(); // "Сохранить"
     void BitBtn2Click(); // "Выход"
@@ -69,6 +78,7 @@ private:
     // model's filter put it.
     void showModel(std::optional<velkor::EditorBox> edited = std::nullopt);
     void showNetwork();
+    void fitTreeColumn();
     // The schematic redrawn from the working copy, the selected node highlighted.
     void showSchematic();
     void Schematic1Click(const velkor::SectionRecord* section);
@@ -92,6 +102,8 @@ private:
     QWidget* m_results = nullptr;
     QPushButton* m_speedButton9 = nullptr;
     QTreeWidget* m_treeView1 = nullptr;
+    QMenu* m_popupMenu1 = nullptr; // the tree's context menu
+    QPushButton* m_speedButton11 = nullptr;
     QSplitter* m_splitter1 = nullptr;
     SchematicView* m_schematic1 = nullptr; // the network as a picture, beside the tree
     QCheckBox* m_checkBox1 = nullptr;

@@ -12,6 +12,7 @@
 #include "refdata/Passwords.h"
 #include "reports/HydraulicReport.h"
 #include "reports/MassReport.h"
+#include "reports/PartsReport.h"
 #include "reports/Schematic.h"
 #include "reports/TextReport.h"
 
@@ -43,10 +44,11 @@ struct CalcOptions {
     bool manual = false;
     bool passwordStdin = false;
     bool save = false;
-    std::optional<std::string> textReport; // "Печать" of "Участки", text file type, this name
-    std::optional<std::string> docxReport; // "Печать" of "Участки", Word file type, this name
-    std::optional<std::string> massReport; // "Печать" of "Объект", this name
-    std::vector<std::string> schematics;   // the network drawn after the run: NAME.svg, .pdf or .png
+    std::optional<std::string> textReport;  // "Печать" of "Участки", text file type, this name
+    std::optional<std::string> docxReport;  // "Печать" of "Участки", Word file type, this name
+    std::optional<std::string> massReport;  // "Печать" of "Объект", this name
+    std::optional<std::string> partsReport; // "Спецификация" of "Участки", this name
+    std::vector<std::string> schematics;    // the network drawn after the run: NAME.svg, .pdf or .png
 };
 
 std::optional<long long> parseWhole(const std::string& text) {
@@ -88,6 +90,8 @@ std::optional<CalcOptions> parseOptions(const std::vector<std::string>& args) {
             o.docxReport = args[++i];
         } else if (a == "--mass-report" && i + 1 < args.size()) {
             o.massReport = args[++i];
+        } else if (a == "--parts-report" && i + 1 < args.size()) {
+            o.partsReport = args[++i];
         } else if (a == "--schematic" && i + 1 < args.size() && drawingFormatOf(args[i + 1])) {
             o.schematics.push_back(args[++i]);
         } else {
@@ -181,11 +185,69 @@ int reportStatus(const ReportTarget& target, const RecordingUi& ui, std::size_t 
     return kExitBadInput;
 }
 
-void print(const RecordingUi& ui, const std::optional<int>& result, const ObjectEntry* object) {
+const char* partKindName(PartKind kind) {
+    switch (kind) {
+    case PartKind::Module:
+        return "module";
+    case PartKind::Agent:
+        return "agent";
+    case PartKind::Hose:
+        return "hose";
+    case PartKind::Pipe:
+        return "pipe";
+    case PartKind::Fiting:
+        return "fiting";
+    case PartKind::Nozzle:
+        return "nozzle";
+    }
+    return "";
+}
+
+// The equipment list of the run as numbers; null when the hydraulic results are not current or the list
+// cannot be made (its failure is among the messages).
+nlohmann::ordered_json partsJson(const ObjectEditorModel& editor, RecordingUi& ui) {
+    const ObjectEntry& object = editor.workingCopy();
+    if (object.header.hydraulicsDone == 0)
+        return nullptr;
+    std::vector<PartRow> rows;
+    if (!runHandler(ui, [&] { rows = partsList(object, editor.state(), editor.modulePosition()); }))
+        return nullptr;
+    nlohmann::ordered_json parts = nlohmann::ordered_json::array();
+    for (const PartRow& row : rows) {
+        nlohmann::ordered_json j;
+        j["position"] = row.position;
+        j["kind"] = partKindName(row.kind);
+        j["name"] = row.name;
+        j["type"] = row.type;
+        j["unit"] = row.unit;
+        if (row.quantityDecimals == 0)
+            j["quantity"] = static_cast<long long>(row.quantity);
+        else
+            j["quantity"] = row.quantity;
+        j["note"] = row.note;
+        if (row.kind == PartKind::Pipe) {
+            j["diameter"] = row.diameter;
+            j["book"] =
+                row.bookIndex < 0 ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(row.bookIndex);
+        } else if (row.kind == PartKind::Nozzle) {
+            j["zone"] = row.zoneIndex;
+            j["nozzleArea"] = row.nozzleArea;
+            j["orificeDiameter"] = row.orificeDiameter;
+        } else {
+            j["book"] = row.bookIndex;
+        }
+        parts.push_back(std::move(j));
+    }
+    return parts;
+}
+
+void print(const RecordingUi& ui, const std::optional<int>& result, const ObjectEntry* object,
+           const nlohmann::ordered_json& parts = nullptr) {
     nlohmann::ordered_json doc;
     doc["messages"] = ui.texts();
     doc["result"] = result ? nlohmann::ordered_json(*result) : nlohmann::ordered_json(nullptr);
     doc["object"] = object ? objectJson(*object) : nlohmann::ordered_json(nullptr);
+    doc["parts"] = parts;
     const std::string text = jsonText(doc) + "\n";
     std::fwrite(text.data(), 1, text.size(), stdout);
 }
@@ -193,9 +255,9 @@ void print(const RecordingUi& ui, const std::optional<int>& result, const Object
 } // namespace
 
 // `velkor-cli calc FILE N [--modules K] [--time T] [--manual] [--password-stdin] [--save]
-// [--text-report NAME] [--docx-report NAME] [--mass-report NAME]`: does on object N of FILE what a user
-// does in the object editor, prints the reports it is asked for, and prints the messages, the hydraulic
-// result and the working copy as JSON.
+// [--text-report NAME] [--docx-report NAME] [--mass-report NAME] [--parts-report NAME]`: does on object N of
+// FILE what a user does in the object editor, prints the reports it is asked for, and prints the messages,
+// the hydraulic result and the working copy as JSON.
 int commandCalc(const std::vector<std::string>& args) {
     const auto options = parseOptions(args);
     if (!options)
@@ -290,7 +352,16 @@ int commandCalc(const std::vector<std::string>& args) {
             });
             status = reportStatus(target, ui, before, status);
         }
+        if (o.partsReport) {
+            const std::size_t before = ui.texts().size();
+            const ReportTarget target = reportTarget(wordFileName(*o.partsReport));
+            ui.fileChoices.push_back(FileChoice{*o.partsReport, 1});
+            runHandler(ui,
+                       [&] { printPartsList(editor.workingCopy(), state, partsReportInputs(editor), ui); });
+            status = reportStatus(target, ui, before, status);
+        }
     }
+    const nlohmann::ordered_json parts = partsJson(editor, ui);
 
     // The schematic of the network after the run, with its figures when the run succeeded and the
     // section a check's message names highlighted.
@@ -315,10 +386,10 @@ int commandCalc(const std::vector<std::string>& args) {
             std::fprintf(stderr, "velkor-cli: %s\n", e.what());
             status = kExitBadInput;
         }
-        print(ui, result, &entry);
+        print(ui, result, &entry, parts);
         return status;
     }
-    print(ui, result, &editor.workingCopy());
+    print(ui, result, &editor.workingCopy(), parts);
     return status;
 }
 

@@ -44,6 +44,7 @@ void printUsage(std::FILE* out) {
                "  objects [FILE]            print the object file (default objects.vlk) as JSON\n"
                "  calc FILE N [--modules K] [--time T] [--manual] [--password-stdin] [--save]\n"
                "       [--text-report NAME] [--docx-report NAME] [--mass-report NAME]\n"
+               "       [--parts-report NAME]\n"
                "       [--schematic NAME.svg|NAME.pdf|NAME.png]  also draw the network after the run\n"
                "                            open object N in the editor, run the mass and the hydraulic\n"
                "                            calculations, print the reports asked for (NAME as typed in the\n"

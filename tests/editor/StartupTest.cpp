@@ -85,6 +85,7 @@ TEST(Startup, ShutDownReleasesEverything) {
     RecordingUi ui;
     ASSERT_TRUE(startUp(s, ui));
     s.objectClipboard = std::make_unique<ObjectEntry>();
+    s.networkClipboard = std::make_unique<SectionRecord>();
     shutDown(s, ui);
     EXPECT_TRUE(ui.events.empty());
     EXPECT_TRUE(s.gotvList.empty() && s.balonList1.empty() && s.balonList2.empty() && s.rukavList.empty() &&
@@ -93,6 +94,7 @@ TEST(Startup, ShutDownReleasesEverything) {
     EXPECT_TRUE(s.objectFilePath.empty());
     EXPECT_TRUE(s.workDir.empty());
     EXPECT_EQ(s.objectClipboard, nullptr);
+    EXPECT_EQ(s.networkClipboard, nullptr);
     // Shutting down twice is harmless.
     shutDown(s, ui);
     EXPECT_TRUE(ui.events.empty());

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Prints the content of a .docx as JSON, read with python-docx: the body's paragraphs and tables in
 order, each paragraph with its alignment and runs (text and font), each table with its borders and the
-paragraphs of every cell. The report tests compare it with what the program wrote."""
+paragraphs of every cell; and the page of each section (orientation, size in EMU, the tables' column
+widths in twips). The report tests compare it with what the program wrote."""
 import json
 import sys
 
@@ -55,7 +56,20 @@ def main():
             body.append(paragraph(Paragraph(child, document)))
         elif child.tag == qn("w:tbl"):
             body.append(table(Table(child, document)))
-    json.dump({"body": body}, sys.stdout, ensure_ascii=False)
+    sections = [
+        {
+            "orientation": str(s.orientation).split(".")[-1].split(" ")[0],
+            "pageWidth": s.page_width,
+            "pageHeight": s.page_height,
+            "columnWidths": [],
+        }
+        for s in document.sections
+    ]
+    for t in document.tables:
+        widths = [int(c.get(qn("w:w"))) for c in t._tbl.tblGrid.iterchildren() if c.tag == qn("w:gridCol")]
+        for s in sections:
+            s["columnWidths"].append(widths)
+    json.dump({"body": body, "sections": sections}, sys.stdout, ensure_ascii=False)
 
 
 if __name__ == "__main__":

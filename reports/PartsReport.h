@@ -1,0 +1,64 @@
+#pragma once
+
+// The equipment list ("Спецификация оборудования, изделий и материалов") as a Word document, landscape
+// A4 with the columns of the specification form, or as a text file; both print the rows of partsList.
+
+#include "model/AppState.h"
+#include "model/ObjectRecords.h"
+#include "reports/HydraulicReport.h"
+#include "reports/PartsList.h"
+
+#include <string>
+#include <vector>
+
+namespace velkor {
+
+class ObjectEditorModel;
+class UserInterface;
+
+// The columns of the form, left to right.
+inline constexpr const char* kPartsColumns[] = {"Поз.",       "Наименование и техническая характеристика",
+                                                "Тип, марка", "Код",
+                                                "Поставщик",  "Ед. изм.",
+                                                "Кол.",       "Масса ед., кг",
+                                                "Примечание"};
+inline constexpr const char* kPartsHeading = "СПЕЦИФИКАЦИЯ ОБОРУДОВАНИЯ, ИЗДЕЛИЙ И МАТЕРИАЛОВ";
+// The file types of the save dialog: those of the hydraulic results (Word, or text as the second type).
+inline constexpr const char* kPartsReportFilter = kHydraulicReportFilter;
+// Told when the command runs without current hydraulic results.
+inline constexpr const char* kPartsNeedHydraulics =
+    "Спецификация составляется по результатам гидравлического расчета. Выполните расчет.";
+
+// What the document's heading prints besides the rows, as the object editor's boxes show it now.
+struct PartsReportInputs {
+    int moduleTypePosition = -1; // "Тип модуля" in the agent's module list
+    std::string contractNo;      // "№ договора:"
+    std::string contractDate;    // "Дата договора", dd.mm.yyyy
+    std::string objectName;      // "Наименование объекта:"
+    std::string objectAddress;   // "Адрес объекта:"
+};
+
+PartsReportInputs partsReportInputs(const ObjectEditorModel& editor);
+
+// "Спецификация" of the network tab: nothing but the message when the hydraulic results are not current;
+// otherwise asks for the file (starting in the current directory), and after a cancel nothing happens;
+// else writePartsText (the text file type) or writePartsReport under the name as chosen.
+void printPartsList(const ObjectEntry& entry, const AppState& state, const PartsReportInputs& inputs,
+                    UserInterface& ui);
+
+// Builds the document of `rows` and saves it under fileName. A failure after Word has started is shown
+// through `ui`; Word is ended on every path.
+void writePartsReport(const std::vector<PartRow>& rows, const PartsReportInputs& inputs, UserInterface& ui,
+                      const std::string& fileName);
+
+// The list as text: the heading lines, then one line per row with the form's columns separated by ";"
+// (a column holding ";" or a double quote is put in double quotes, its quotes doubled), so that a
+// spreadsheet reads it as a table. UTF-8, "\n" line ends.
+std::string partsText(const std::vector<PartRow>& rows, const PartsReportInputs& inputs);
+
+// Writes partsText into fileName + ".txt" in Windows-1251 with CR LF line ends; a file that cannot be
+// written is told with kFileOpenError.
+void writePartsText(const std::vector<PartRow>& rows, const PartsReportInputs& inputs, UserInterface& ui,
+                    const std::string& fileName);
+
+} // namespace velkor

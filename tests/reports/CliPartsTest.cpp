@@ -1,0 +1,201 @@
+// velkor-cli calc --parts-report on a branched network built with copy and paste: the JSON's parts and
+// the document's rows against sums worked out in the test from the object the run printed.
+#include "CliSupport.h"
+#include "DocxReader.h"
+#include "TestSupport.h"
+#include "editor/EditorTestSupport.h"
+#include "editor/NetworkTabModel.h"
+#include "editor/ObjectEditorModel.h"
+#include "editor/Startup.h"
+#include "network/Hydraulics.h"
+#include "objects/ObjectFile.h"
+#include "reports/PartsReport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <numbers>
+
+namespace velkor {
+namespace {
+
+constexpr int kElbow = 1;
+
+// The section dialog types what the test asks; the fitting dialog adds the fitting-book positions given.
+struct Dialogs final : NetworkDialogRunner {
+    std::string length, diameter;
+    std::vector<int> fitings;
+    bool runFitingDialog(FitingDialogModel& d) override {
+        d.chooseType(m_next);
+        return d.save();
+    }
+    bool runSectionDialog(SectionDialogModel& d) override {
+        d.setLengthText(length);
+        d.setDiameterText(diameter);
+        for (const int f : fitings) {
+            m_next = f;
+            d.addFitingClick(*this);
+        }
+        return d.save();
+    }
+    bool runBatareyDialog(BatareyDialogModel& d) override { return d.chooseHose(0), d.save(); }
+
+private:
+    int m_next = 0;
+};
+
+class CliParts : public ::testing::Test {
+protected:
+    // One module; section No. 1 (5 m of 32 mm, a tee) feeds a nozzle section (1.5 m of 20 mm, an elbow)
+    // and section 3 (2 m of 26 mm, a tee), which feeds a pasted copy of the nozzle section and an end
+    // section of 2 m of 20 mm: three nozzles.
+    CliParts() {
+        test::CurrentDir here(dir.path());
+        RecordingUi ui;
+        EXPECT_TRUE(startUp(state, ui));
+        state.accessLevel = kAccessUser;
+        ObjectEditorModel editor(state, ui);
+        EXPECT_TRUE(editor.open(nullptr, test::kToday));
+        test::typeNewObject(editor, "2");
+        editor.setText(EditorBox::ZoneNozzleCount, "3");
+        editor.chooseModule(4);
+        EXPECT_TRUE(editor.calculateMass());
+        NetworkTabModel& tab = editor.networkTab();
+        Dialogs d;
+        auto run = [&](std::size_t node, const char* length, const char* diameter, std::vector<int> fitings,
+                       bool add) {
+            tab.select(node);
+            d.length = length;
+            d.diameter = diameter;
+            d.fitings = std::move(fitings);
+            add ? tab.addClick(d) : tab.editClick(d);
+        };
+        run(0, "", "", {}, false);                          // the battery: the first hose
+        run(1, "5", "32", {kThroughTeeFiting}, false);      // section No. 1
+        run(1, "1.5", "20", {kElbow, kNozzleFiting}, true); // 2: a tooth
+        tab.copyClick();                                    // the tooth, selected after adding
+        run(1, "2", "26", {kThroughTeeFiting}, true);       // 3
+        tab.pasteClick();                                   // 4: the tooth again, below 3
+        run(3, "2", "20", {kNozzleFiting}, true);           // 5
+        EXPECT_TRUE(ui.texts().empty()) << ui.texts().front();
+        EXPECT_EQ(editor.calculateHydraulics(), static_cast<int>(HydraulicsResult::Success))
+            << (ui.texts().empty() ? std::string() : ui.texts().front());
+        EXPECT_TRUE(editor.save());
+        ObjectList list;
+        list.push_back(std::move(*editor.takeResult()));
+        saveObjects(dir / "objects.vlk", list);
+    }
+
+    test::TempDir dir;
+    AppState state;
+};
+
+// The test's own sums over the printed network.
+struct Sums {
+    std::map<double, double> lengths;
+    std::map<int, long long> fitings;
+    std::map<int, long long> nozzles;
+};
+
+void walk(const nlohmann::ordered_json& sections, Sums& sums) {
+    for (const auto& s : sections) {
+        sums.lengths[s["diameter"].get<double>()] += s["length"].get<double>();
+        for (const auto& f : s["fittings"]) {
+            const int type = f["fitingIndex"];
+            (type == 0 ? sums.nozzles[f["zoneIndex"].get<int>()] : sums.fitings[type]) +=
+                f["count"].get<int>();
+        }
+        walk(s["children"], sums);
+    }
+}
+
+std::string cellText(const nlohmann::json& cell) {
+    std::string text;
+    for (const auto& p : cell)
+        text += (text.empty() ? "" : "\n") + p.at("text").get<std::string>();
+    return text;
+}
+
+TEST_F(CliParts, TheDocumentAndTheJsonHoldTheSumsOfTheTree) {
+    const test::CliRun run = test::runCli(dir.path(), "calc objects.vlk 1 --parts-report spec");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto& out = run.json;
+    EXPECT_EQ(out["result"], 0);
+    EXPECT_TRUE(out["messages"].empty()) << out.dump();
+    Sums sums;
+    walk(out["object"]["network"]["sections"], sums);
+    EXPECT_EQ(sums.nozzles.at(0), 3);
+    EXPECT_EQ(sums.fitings.at(kElbow), 2);
+
+    const auto& parts = out["parts"];
+    ASSERT_TRUE(parts.is_array());
+    std::map<double, double> pipes;
+    std::map<int, long long> fitings, nozzles;
+    std::vector<double> pipeOrder;
+    for (const auto& p : parts) {
+        const std::string kind = p["kind"];
+        if (kind == "module" || kind == "hose") {
+            EXPECT_EQ(p["quantity"], out["object"]["header"]["moduleCount"]) << kind;
+        }
+        if (kind == "pipe") {
+            pipes[p["diameter"].get<double>()] = p["quantity"].get<double>();
+            pipeOrder.push_back(p["diameter"].get<double>());
+        }
+        if (kind == "fiting")
+            fitings[p["book"].get<int>()] = p["quantity"].get<long long>();
+        if (kind == "nozzle") {
+            nozzles[p["zone"].get<int>()] = p["quantity"].get<long long>();
+            const auto& zone = out["object"]["zones"][0];
+            const double area = zone["nozzleArea"].get<double>() / zone["nozzleCount"].get<double>();
+            EXPECT_NEAR(p["orificeDiameter"].get<double>(), std::sqrt(4 * area / std::numbers::pi) * 1000,
+                        0.005 + 1e-9);
+        }
+        if (kind == "agent") {
+            EXPECT_NEAR(p["quantity"].get<double>(), out["object"]["header"]["totalMass"].get<double>(),
+                        0.005);
+        }
+    }
+    ASSERT_EQ(pipes.size(), sums.lengths.size());
+    for (const auto& [d, length] : sums.lengths)
+        EXPECT_NEAR(pipes.at(d), length, 1e-9) << d;
+    EXPECT_EQ(pipeOrder, (std::vector<double>{20, 26, 32})); // the order of the pipe-size book
+    EXPECT_EQ(fitings, sums.fitings);
+    EXPECT_EQ(nozzles, sums.nozzles);
+
+    // The document's rows are the JSON's rows.
+    const nlohmann::json docx = test::readDocx(dir / "spec.docx");
+    EXPECT_EQ(docx["sections"][0]["orientation"], "LANDSCAPE");
+    const nlohmann::json* table = nullptr;
+    for (const auto& block : test::bodyOf(docx))
+        if (block["type"] == "table")
+            table = &block;
+    ASSERT_TRUE(table);
+    ASSERT_EQ((*table)["rows"].get<std::size_t>(), parts.size() + 1);
+    for (std::size_t r = 0; r < parts.size(); ++r) {
+        const auto& row = (*table)["cells"][r + 1];
+        EXPECT_EQ(cellText(row[0]), std::to_string(parts[r]["position"].get<int>()));
+        EXPECT_EQ(cellText(row[1]), parts[r]["name"]);
+        EXPECT_EQ(cellText(row[5]), parts[r]["unit"]);
+        EXPECT_EQ(std::stod(cellText(row[6])), parts[r]["quantity"].get<double>()) << r;
+    }
+    bool heading = false;
+    for (const auto& block : test::bodyOf(docx))
+        heading |= block.value("text", "") == "Договор: № 17/24 от 21.12.2026";
+    EXPECT_TRUE(heading);
+}
+
+// Without a successful hydraulic calculation there is no list: the JSON's parts is null, the command
+// says why and writes nothing, and the run is no failure.
+TEST_F(CliParts, NoListWithoutCurrentHydraulicResults) {
+    const test::CliRun run = test::runCli(dir.path(), "calc objects.vlk 1 --time 0 --parts-report spec");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(run.json["parts"].is_null());
+    const auto& messages = run.json["messages"];
+    EXPECT_NE(std::find(messages.begin(), messages.end(), kPartsNeedHydraulics), messages.end())
+        << messages.dump();
+    EXPECT_FALSE(std::filesystem::exists(dir / "spec.docx"));
+}
+
+} // namespace
+} // namespace velkor
