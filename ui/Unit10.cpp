@@ -70,6 +70,7 @@ TForm10::TForm10(velkor::ZoneParamsDialogModel& model, velkor::UserInterface& /*
     connect(m_bitBtn1, &QPushButton::clicked, this, &TForm10::BitBtn1Click);
     connect(m_bitBtn2, &QPushButton::clicked, this, &TForm10::BitBtn2Click);
     m_edit1->setFocus();
+    velkor::centreOnScreen(this);
 }
 
 namespace {

@@ -775,10 +775,13 @@ TEST(EditorBoxes, FreeTextsRefuseWhatTheObjectFileCannotStore) {
         int caret; // where the refused edit began
     };
     const Case cases[] = {
-        {EditorBox::ContractNo, "17/24", "17\xE6\x97\xA5/24", 2},                    // a CJK character typed
-        {EditorBox::Customer, "ООО", "\xF0\x9F\x98\x80ООО", 0},                      // an emoji in front
-        {EditorBox::ObjectName, "Склад", "Склад\xE2\x84\x96\xE2\x98\x83", 5},     // "№" is storable, "☃" not
-        {EditorBox::ObjectAddress, "ул. ", "ул. M\xC3\xBCller-Stra\xC3\x9F" "e", 4}, // a pasted "Müller-Straße"
+        {EditorBox::ContractNo, "17/24", "17\xE6\x97\xA5/24", 2},             // a CJK character typed
+        {EditorBox::Customer, "ООО", "\xF0\x9F\x98\x80ООО", 0},               // an emoji in front
+        {EditorBox::ObjectName, "Склад", "Склад\xE2\x84\x96\xE2\x98\x83", 5}, // "№" is storable, "☃" not
+        {EditorBox::ObjectAddress, "ул. ",
+         "ул. M\xC3\xBCller-Stra\xC3\x9F"
+         "e",
+         4}, // a pasted "Müller-Straße"
         {EditorBox::ZoneName, "Зона 1", "Зона\xE2\x98\x83 1", 4},
     };
     for (const Case& c : cases) {
@@ -871,7 +874,8 @@ TEST(EditorChecks, NegativeNumbersAreRefused) {
         const char* message;
     } cases[] = {
         {EditorBox::PipeVolume, "-0.5", "Объем трубопровода не может быть отрицательным!"},
-        {EditorBox::Concentration, "-6", "Нормативная массовая огнетушащая концентрация не может быть отрицательной!"},
+        {EditorBox::Concentration, "-6",
+         "Нормативная массовая огнетушащая концентрация не может быть отрицательной!"},
         {EditorBox::ZoneLength, "-2", "Длина помещения не может быть отрицательной!"},
         {EditorBox::ZoneWidth, "-0.5", "Ширина помещения не может быть отрицательной!"},
         {EditorBox::ZoneHeight, "-3", "Высота помещения не может быть отрицательной!"},
@@ -958,9 +962,13 @@ TEST(ZoneGrid, LargeNumbersInTheExponentForm) {
         double area; // total, one nozzle
         const char* shown;
     } cases[] = {
-        {0.000216, "0.000216"}, {0.000001, "0.000001"}, {12.5, "12.5"},
-        {999999999999999, "999999999999999"}, {4.45930434782609e18, "4.45930434782609E18"},
-        {1e15, "1E15"}, {-2.5e20, "-2.5E20"},
+        {0.000216, "0.000216"},
+        {0.000001, "0.000001"},
+        {12.5, "12.5"},
+        {999999999999999, "999999999999999"},
+        {4.45930434782609e18, "4.45930434782609E18"},
+        {1e15, "1E15"},
+        {-2.5e20, "-2.5E20"},
     };
     for (const auto& c : cases) {
         ZoneRecord z{};
