@@ -801,7 +801,7 @@ TEST(EditorBoxes, FreeTextsRefuseWhatTheObjectFileCannotStore) {
         model.setText(c.box, model.text(c.box)); // the rewrite itself passes silently
         EXPECT_TRUE(ui.events.empty());
     }
-    // What Windows-1251 holds passes whole: the euro sign, "№", Cyrillic, the Latin-1 letters it has.
+    // What Windows-1251 holds passes whole: the euro sign, "№", Cyrillic, the guillemets.
     {
         AppState state = test::factoryState();
         RecordingUi ui;
