@@ -514,6 +514,9 @@ void TForm3::setUpTreeTexts() {
     // One column as wide as the longest text: the tree scrolls sideways instead of cutting texts.
     m_treeView1->header()->setStretchLastSection(false);
     m_treeView1->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    // Measured over every node, not only the first thousand: the deep sections of a big network are
+    // the longest texts.
+    m_treeView1->header()->setResizeContentsPrecision(-1);
     m_treeView1->setTextElideMode(Qt::ElideNone);
     m_treeView1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_treeView1->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);

@@ -250,7 +250,8 @@ TEST(RefBookWindows, HeaderCaptionsFitTheirColumns) {
             const int given = form->model().def().columns[c].width;
             EXPECT_GE(grid->columnWidth(c), metrics.horizontalAdvance(caption) + 2 * margin)
                 << caption.toStdString();
-            EXPECT_EQ(grid->columnWidth(c), std::max(given, header->sectionSizeHint(c))) << caption.toStdString();
+            EXPECT_EQ(grid->columnWidth(c), std::max(given, header->sectionSizeHint(c)))
+                << caption.toStdString();
             total += grid->columnWidth(c);
         }
         EXPECT_LE(total, grid->viewport()->width());

@@ -1,6 +1,7 @@
 #include "ui/Unit3.h"
 
 #include "EditorUiSupport.h"
+#include "NetworkTestSupport.h"
 #include "UiTestSupport.h"
 #include "core/File1.h"
 #include "reports/DocxReader.h"
@@ -813,6 +814,54 @@ TEST(TForm3, TreeShowsWholeTexts) {
     EXPECT_TRUE(tree->horizontalScrollBar()->isVisible());
     EXPECT_GE(tree->horizontalScrollBar()->maximum() + tree->viewport()->width(), widest);
     test::saveShot(e.form.get(), QStringLiteral("Form3-narrow-tree"));
+}
+
+// A network of 512 nozzles, nine levels deep: every node's text, the deepest with their fittings
+// summaries, fits the tree's one column.
+void addBranches(SectionRecord& parent, int levels, std::int32_t& number) {
+    for (int side = 0; side < 2; ++side) {
+        const std::int32_t n = number++;
+        std::vector<FitingUse> fittings;
+        if (levels == 0)
+            fittings = {test::fiting(1, 2), test::fiting(4, 1), test::fiting(0, 1, 0)};
+        else
+            fittings = {test::fiting(side == 0 ? 2 : 3, 1), test::fiting(1, 3)};
+        SectionRecord& child = test::addChild(
+            parent, test::makeSection(n, "Участок №" + std::to_string(n), 12.75, 32.5, std::move(fittings)));
+        if (levels > 0)
+            addBranches(child, levels - 1, number);
+    }
+}
+
+TEST(TForm3, TreeOfABigNetworkShowsWholeTexts) {
+    ObjectEntry big = storedObject();
+    big.network = std::make_unique<BatareyRecord>();
+    big.network->rukavIndex = 1;
+    big.network->sections.emplace();
+    big.network->sections->push_back(test::makeSection(1, "Участок №1", 3, 50, {test::fiting(2, 1)}));
+    std::int32_t number = 2;
+    addBranches(*big.network->sections->front(), 8, number);
+    Editor e(kAccessUser, &big);
+    e.goToTab(kObjectTab);
+    e.click("SpeedButton8");
+    ASSERT_TRUE(e.sectionsShown());
+    e.goToTab(kSectionsTab);
+    QApplication::processEvents();
+    QTreeWidget* tree = e.tree();
+    ASSERT_EQ(e.treeTexts().size(), 2 + 1022);
+    int widest = 0;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        int depth = 0;
+        for (QTreeWidgetItem* p = (*it)->parent(); p != nullptr; p = p->parent())
+            ++depth;
+        widest = std::max(widest, (depth + 1) * tree->indentation() +
+                                      tree->fontMetrics().horizontalAdvance((*it)->text(0)));
+        ASSERT_EQ((*it)->toolTip(0), (*it)->text(0));
+    }
+    EXPECT_TRUE(e.treeTexts().last().endsWith(QStringLiteral(",  фитинги: 2adn - Зона 1")))
+        << e.treeTexts().last().toStdString();
+    EXPECT_GE(tree->columnWidth(0), widest);
+    EXPECT_TRUE(tree->horizontalScrollBar()->isVisible());
 }
 
 // After a reopen the tree is built while the count box is empty; the mass calculation keeps the network
