@@ -40,9 +40,9 @@ using velkor::EditorTab;
 namespace {
 
 // The window's default size and the zone grid's columns, in logical pixels. The default gives the
-// network tree and the schematic beside it room for a battery with its hose and a few levels of sections.
-constexpr int kWidth = 1000;
-constexpr int kHeight = 660;
+// network tree beside the schematic room for the battery with its hose and the first levels of sections.
+constexpr int kWidth = 1200;
+constexpr int kHeight = 700;
 constexpr int kGridColumns[] = {165, 54, 127, 111, 101};
 constexpr int kGridRowHeight = 20;
 constexpr int kCellInset = 3;

@@ -657,7 +657,7 @@ TEST(TForm3, LayoutSizesAndGridDrawing) {
     Editor e;
     // The default size gives the tree and the schematic room, within the screen's free area.
     const QSize free = e.form->screen()->availableGeometry().size();
-    EXPECT_EQ(e.form->size(), QSize(1000, 660).boundedTo(free));
+    EXPECT_EQ(e.form->size(), QSize(1200, 700).boundedTo(free));
     QTableWidget* grid = e.grid();
     ASSERT_EQ(grid->columnCount(), 5);
     // Every caption fits its column in the bold header font; a column keeps its width where it fits.
@@ -956,7 +956,7 @@ TEST(TForm3, CentredAndRememberedSize) {
         ASSERT_TRUE(model.open(nullptr, test::kToday));
         TForm3 form(model, ui, dialogs);
         form.rememberSizeIn(remembered);
-        EXPECT_EQ(form.size(), QSize(1000, 660).boundedTo(free.size()));
+        EXPECT_EQ(form.size(), QSize(1200, 700).boundedTo(free.size()));
         EXPECT_EQ(form.geometry().center(), free.center());
         form.show();
         form.resize(700, 560);
