@@ -299,9 +299,16 @@ void ZoneParamsDialogModel::setAreaText(std::string_view text) {
 }
 
 bool ZoneParamsDialogModel::save() {
+    m_areaFocused = false;
     const std::int32_t n = readInteger(m_countText);
     if (n <= 0) {
         m_ui.message(kNoNozzlesMessage);
+        return false;
+    }
+    // A negative area would be fitted from and printed as if it were one; 0 keeps its meaning.
+    if (m_areaEnabled && readDecimal(m_areaText) < 0) {
+        m_ui.message("Площадь насадков не может быть отрицательной!");
+        m_areaFocused = true;
         return false;
     }
     ZoneRecord& zone = m_zones[m_zoneIndex];

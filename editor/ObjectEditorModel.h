@@ -102,6 +102,8 @@ public:
     // "Сохранить": true when the zone took the values and the dialog closes; otherwise the message has
     // been shown and the dialog stays open.
     bool save();
+    // After a failed save: whether the area box (rather than the count box) is to be focused.
+    bool areaFocused() const { return m_areaFocused; }
 
 private:
     std::vector<ZoneRecord>& m_zones;
@@ -114,6 +116,7 @@ private:
     std::string m_shownCountText; // the texts as opened: confirming them unchanged keeps the area
     std::string m_shownAreaText;
     bool m_areaEnabled = false;
+    bool m_areaFocused = false;
 };
 
 // Largest group number the zone parameters dialog offers; a stored group beyond it is refused.

@@ -118,7 +118,7 @@ void TForm10::BitBtn1Click() {
     if (m_model.save())
         accept();
     else
-        m_edit1->setFocus();
+        (m_model.areaFocused() ? m_edit2 : m_edit1)->setFocus();
 }
 
 void TForm10::BitBtn2Click() {

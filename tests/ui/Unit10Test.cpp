@@ -128,5 +128,21 @@ TEST(TForm10, CentredOnTheScreen) {
     EXPECT_EQ(form.size(), form.sizeHint());
 }
 
+TEST(TForm10, NegativeAreaIsRefusedOnItsBox) {
+    ZoneDialog d(kAccessAdmin);
+    retype(d.area(), QStringLiteral("-0.0002"));
+    d.save();
+    EXPECT_EQ(d.ui.texts(), std::vector<std::string>{"Площадь насадков не может быть отрицательной!"});
+    EXPECT_TRUE(d.form->isVisible());
+    EXPECT_TRUE(d.area()->hasFocus());
+    EXPECT_EQ(d.zones[0].nozzleArea, 0.0003);
+    // Zero passes, as before.
+    d.ui.clear();
+    retype(d.area(), QStringLiteral("0"));
+    d.save();
+    EXPECT_TRUE(d.ui.texts().empty());
+    EXPECT_EQ(d.zones[0].nozzleArea, 0.0);
+}
+
 } // namespace
 } // namespace velkor
