@@ -405,7 +405,7 @@ void ObjectEditorModel::assign(EditorBox box, std::string text) {
         if (filterStorable(current).changed) {
             m_ui.beep();
             m_carets[index(box)] = commonPrefixChars(previous, current);
-            current = filterStorable(previous).text;
+            current = previous;
         }
         if (current == previous)
             return;

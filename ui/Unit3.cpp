@@ -736,6 +736,7 @@ void TForm3::SpeedButton7Click() {
     m_model.calculateHydraulics();
     showModel();
     showSchematic();
+    focusRequestedBox();
 }
 
 void TForm3::SpeedButton8Click() {

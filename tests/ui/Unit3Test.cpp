@@ -789,6 +789,22 @@ TEST(TForm3, MassCalculationRefusesNegativeInputs) {
     }
 }
 
+TEST(TForm3, HydraulicCalculationRefusesANegativeNormativeTime) {
+    Editor e;
+    e.calculateOneModule();
+    e.buildOneModuleNetwork();
+    retype(e.box("Edit19"), QStringLiteral("-30"));
+    e.tree()->setFocus();
+    ASSERT_FALSE(e.box("Edit19")->hasFocus());
+    e.ui.clear();
+    e.click("SpeedButton7");
+    EXPECT_EQ(e.ui.texts(),
+              std::vector<std::string>{"Нормативное время выпуска ГОТВ не может быть отрицательным!"});
+    EXPECT_EQ(e.tabs()->currentIndex(), kSectionsTab);
+    EXPECT_TRUE(e.box("Edit19")->hasFocus());
+    EXPECT_EQ(e.model.workingCopy().header.hydraulicsDone, 0);
+}
+
 // The network tree shows whole texts: one column as wide as the longest text, a horizontal scroll bar
 // when the tree is narrower, the full text as each node's tooltip.
 TEST(TForm3, TreeShowsWholeTexts) {
