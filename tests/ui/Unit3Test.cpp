@@ -2,6 +2,7 @@
 
 #include "EditorUiSupport.h"
 #include "NetworkTestSupport.h"
+#include "TestSupport.h"
 #include "UiTestSupport.h"
 #include "core/File1.h"
 #include "reports/DocxReader.h"
@@ -576,9 +577,9 @@ TEST(TForm3, HydraulicCalculationFromTheTab) {
 }
 
 TEST(TForm3, PrintButtonsWriteTheReports) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "velkor_unit3_print";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    // A folder of its own: another run of the tests at the same time writes reports too.
+    const test::TempDir folder;
+    const std::filesystem::path& dir = folder.path();
     Editor e;
     e.calculateOneModule();
     e.buildOneModuleNetwork();
@@ -617,7 +618,6 @@ TEST(TForm3, PrintButtonsWriteTheReports) {
     const auto before = std::distance(std::filesystem::directory_iterator(dir), {});
     e.click("SpeedButton10");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), before);
-    std::filesystem::remove_all(dir);
 }
 
 TEST(TForm3, ZoneGridOpensTheZoneParameters) {
