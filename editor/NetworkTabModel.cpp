@@ -344,6 +344,12 @@ void NetworkTabModel::showNetwork() {
     }
 }
 
+void NetworkTabModel::refreshBatteryText() {
+    if (m_nodes.empty() || m_nodes.front().section != nullptr || !m_host.networkObject().network)
+        return;
+    m_nodes.front().text = textOf(m_nodes.front());
+}
+
 void NetworkTabModel::select(std::optional<std::size_t> node) {
     if (node && *node >= m_nodes.size())
         return;

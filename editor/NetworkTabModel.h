@@ -217,6 +217,8 @@ public:
 
     // Refills the tree from the working copy's network (nothing without a network).
     void showNetwork();
+    // The battery node's text anew: the module type and count boxes it shows have changed.
+    void refreshBatteryText();
 
     // Selection: a node position in nodes(), or none.
     std::optional<std::size_t> selected() const { return m_selected; }

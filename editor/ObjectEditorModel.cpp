@@ -103,6 +103,67 @@ FilterResult filterStorable(std::string_view text) {
     return r;
 }
 
+// A single-line box holds one line: a line break (CR LF, CR or LF) or a tab that came with a paste
+// becomes one blank, so that the list row and the report lines stay whole.
+std::string blankLineBreaks(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            continue; // CR LF: the LF gives the blank
+        out += c == '\r' || c == '\n' || c == '\t' ? ' ' : c;
+    }
+    return out;
+}
+
+// The characters two UTF-8 texts share at their start: where an edit that turned `before` into
+// `after` began.
+int commonPrefixChars(std::string_view before, std::string_view after) {
+    std::size_t same = 0;
+    while (same < before.size() && same < after.size() && before[same] == after[same])
+        ++same;
+    // Back to the start of the character the texts differ in.
+    while (same > 0 && same < before.size() && (static_cast<unsigned char>(before[same]) & 0xC0) == 0x80)
+        --same;
+    return static_cast<int>(charCount(before.substr(0, same)));
+}
+
+// Where an edit that turned `before` into `after` ended in `after`, in characters: after its last
+// character that differs from the end of `before`.
+int editEndChars(std::string_view before, std::string_view after) {
+    const std::size_t prefix = std::min(before.size(), after.size());
+    std::size_t same = 0;
+    while (same < prefix && before[before.size() - 1 - same] == after[after.size() - 1 - same])
+        ++same;
+    std::size_t end = after.size() - same;
+    // Forward to the end of the character the texts differ in.
+    while (end < after.size() && (static_cast<unsigned char>(after[end]) & 0xC0) == 0x80)
+        ++end;
+    return static_cast<int>(charCount(after.substr(0, end)));
+}
+
+// The message for a negative value in a number box the calculations read; a zero keeps its meaning
+// (no agent in the pipes, no concentration; a zone size of 0 is refused as not set).
+const char* negativeMessage(EditorBox box) {
+    switch (box) {
+    case EditorBox::PipeVolume:
+        return "Объем трубопровода не может быть отрицательным!";
+    case EditorBox::Concentration:
+        return "Нормативная массовая огнетушащая концентрация не может быть отрицательной!";
+    case EditorBox::ZoneLength:
+        return "Длина помещения не может быть отрицательной!";
+    case EditorBox::ZoneWidth:
+        return "Ширина помещения не может быть отрицательной!";
+    case EditorBox::ZoneHeight:
+        return "Высота помещения не может быть отрицательной!";
+    case EditorBox::DischargeTime:
+        return "Нормативное время выпуска ГОТВ не может быть отрицательным!";
+    default:
+        return "";
+    }
+}
+
 bool isLeapYear(int y) {
     return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
 }
@@ -172,15 +233,24 @@ CalendarDate todaysDate() {
 
 // --- Zone grid ---------------------------------------------------------------------------------------
 
-ZoneGridRow zoneGridRow(const ZoneRecord& zone) {
+std::string zoneGridNumber(double x) {
+    std::string text = numberText(x);
+    // numberText's exponent form below 0.0001 is not needed: the grid's areas have 6 decimals at most.
+    if (text.find('E') != std::string::npos && std::fabs(x) >= 1)
+        return text;
+    return pointText(x);
+}
+
+ZoneGridRow zoneGridRow(const ZoneRecord& zone, bool dischargeTimeCurrent) {
     ZoneGridRow row;
     row.zone = fieldText(zone.name);
     row.group = zone.group == 0 ? std::string() : integerText(zone.group);
     const double perNozzle = zone.nozzleCount == 0 ? 0.0 : zone.nozzleArea / zone.nozzleCount;
-    row.nozzleArea = pointText(std::isfinite(perNozzle) ? roundHalf(perNozzle, kAreaDecimals) : 0.0);
+    row.nozzleArea = zoneGridNumber(std::isfinite(perNozzle) ? roundHalf(perNozzle, kAreaDecimals) : 0.0);
     row.nozzleCount = integerText(zone.nozzleCount);
-    row.dischargeTime =
-        numberText(std::isfinite(zone.dischargeTime) ? roundHalf(zone.dischargeTime, 1) : 0.0);
+    if (dischargeTimeCurrent)
+        row.dischargeTime =
+            numberText(std::isfinite(zone.dischargeTime) ? roundHalf(zone.dischargeTime, 1) : 0.0);
     return row;
 }
 
@@ -229,9 +299,16 @@ void ZoneParamsDialogModel::setAreaText(std::string_view text) {
 }
 
 bool ZoneParamsDialogModel::save() {
+    m_areaFocused = false;
     const std::int32_t n = readInteger(m_countText);
     if (n <= 0) {
         m_ui.message(kNoNozzlesMessage);
+        return false;
+    }
+    // A negative area would be fitted from and printed as if it were one; 0 keeps its meaning.
+    if (m_areaEnabled && readDecimal(m_areaText) < 0) {
+        m_ui.message("Площадь насадков не может быть отрицательной!");
+        m_areaFocused = true;
         return false;
     }
     ZoneRecord& zone = m_zones[m_zoneIndex];
@@ -305,6 +382,7 @@ void ObjectEditorModel::assign(EditorBox box, std::string text) {
     if (text == current)
         return;
     const BoxRule& rule = ruleOf(box);
+    const std::string previous = current;
     current = std::move(text);
     if (rule.filter != BoxRule::Filter::None) {
         const FilterResult r = rule.filter == BoxRule::Filter::Chars ? filterChars(current, rule.allowed)
@@ -318,13 +396,19 @@ void ObjectEditorModel::assign(EditorBox box, std::string text) {
             m_carets[index(box)] = r.caret;
         }
     } else if (!rule.readOnly) {
-        // The free texts refuse what the object file could not store, with the beep.
-        const FilterResult r = filterStorable(current);
-        if (r.changed) {
-            m_ui.beep();
-            current = r.text;
-            m_carets[index(box)] = r.caret;
+        if (std::string single = blankLineBreaks(current); single != current) {
+            m_carets[index(box)] = editEndChars(previous, single);
+            current = std::move(single);
         }
+        // The free texts refuse an edit that brings what the object file could not store, typed or
+        // pasted, with the beep: the box keeps its text, the caret where the edit began.
+        if (filterStorable(current).changed) {
+            m_ui.beep();
+            m_carets[index(box)] = commonPrefixChars(previous, current);
+            current = previous;
+        }
+        if (current == previous)
+            return;
     }
     react(box);
 }
@@ -347,6 +431,8 @@ void ObjectEditorModel::react(EditorBox box) {
         break;
     case EditorBox::ModuleCount:
         recalcFillRatio();
+        // The battery node shows the count as soon as it is known, also when the network is kept.
+        m_network.refreshBatteryText();
         break;
     default:
         break;
@@ -397,7 +483,23 @@ void ObjectEditorModel::setCurrentTab(EditorTab tab) {
 }
 
 void ObjectEditorModel::redrawZoneRow() {
-    m_gridRow = m_work->zones.empty() ? ZoneGridRow{} : velkor::zoneGridRow(m_work->zones.front());
+    m_gridRow = m_work->zones.empty() ? ZoneGridRow{}
+                                      : velkor::zoneGridRow(m_work->zones.front(), m_dischargeTimeCurrent);
+}
+
+void ObjectEditorModel::areaChangedWithoutRun() {
+    m_dischargeTimeCurrent = false;
+    redrawZoneRow();
+}
+
+bool ObjectEditorModel::checkNotNegative(const std::vector<EditorBox>& boxes) {
+    for (const EditorBox box : boxes)
+        if (readDecimal(text(box)) < 0) {
+            fail(box == EditorBox::DischargeTime ? EditorTab::Sections : EditorTab::Object, box,
+                 negativeMessage(box));
+            return false;
+        }
+    return true;
 }
 
 void ObjectEditorModel::fail(EditorTab tab, EditorBox box, const char* message) {
@@ -445,7 +547,7 @@ void ObjectEditorModel::recalcNozzleArea() {
     const double t = readDecimal(text(EditorBox::DischargeTime));
     if (const auto area = velkor::recalcNozzleArea(zone.mass, m_work->header.agentReducedFlow, t)) {
         zone.nozzleArea = *area;
-        redrawZoneRow();
+        areaChangedWithoutRun();
     }
 }
 
@@ -561,6 +663,9 @@ bool ObjectEditorModel::runOpening(const ObjectEntry* source, const CalendarDate
         assign(EditorBox::ZoneNozzleCount, "1");
     }
 
+    // The stored discharge time belongs to the stored area only when the object was saved right after a
+    // successful run.
+    m_dischargeTimeCurrent = source != nullptr && source->header.hydraulicsDone != 0;
     redrawZoneRow();
     m_network.showNetwork();
     setMassValid(false, true);
@@ -575,6 +680,9 @@ bool ObjectEditorModel::calculateMass() {
     m_focus.reset();
     bool valid = false;
     runHandler(m_ui, [&] {
+        if (!checkNotNegative({EditorBox::PipeVolume, EditorBox::Concentration, EditorBox::ZoneLength,
+                               EditorBox::ZoneWidth, EditorBox::ZoneHeight}))
+            return;
         const ZoneInputCheck check =
             checkZoneInputs({text(EditorBox::ZoneLength), text(EditorBox::ZoneWidth),
                              text(EditorBox::ZoneHeight), text(EditorBox::ZoneNozzleCount)});
@@ -591,6 +699,8 @@ bool ObjectEditorModel::calculateMass() {
 
         if (m_work->zones.empty())
             m_work->zones.push_back(ZoneRecord{});
+        // The calculation gives the zone a new area estimate: no discharge time belongs to it yet.
+        m_dischargeTimeCurrent = false;
         {
             ZoneRecord& zone = m_work->zones.front();
             ZoneRecord updated = zone;
@@ -669,9 +779,14 @@ std::optional<int> ObjectEditorModel::calculateHydraulics() {
     if (!sectionsTabVisible())
         return std::nullopt;
     m_hydraulicsMessage.clear();
+    m_focus.reset();
     FirstMessageUi ui(m_ui, m_hydraulicsMessage);
     std::optional<int> result;
     runHandler(ui, [&] {
+        if (!checkNotNegative({EditorBox::DischargeTime})) {
+            m_hydraulicsMessage = negativeMessage(EditorBox::DischargeTime);
+            return;
+        }
         HydraulicsInputs in;
         in.moduleCountText = text(EditorBox::ModuleCount);
         in.moduleTypePosition = m_modulePosition;
@@ -687,9 +802,17 @@ std::optional<int> ObjectEditorModel::calculateHydraulics() {
                 t = r.text;
             recalcNozzleArea();
         };
-        hooks.refreshZoneRow = [this] { redrawZoneRow(); };
-        if (const auto r = runHydraulics(*m_work, m_state, in, ui, hooks))
+        hooks.refreshZoneRow = [this] {
+            m_dischargeTimeCurrent = true;
+            redrawZoneRow();
+        };
+        if (const auto r = runHydraulics(*m_work, m_state, in, ui, hooks)) {
             result = static_cast<int>(*r);
+            // A fit that ran all its passes left an area and the time computed for it, shown with the
+            // next redraw of the row.
+            if (*r == HydraulicsResult::NotConverged)
+                m_dischargeTimeCurrent = true;
+        }
     });
     return result;
 }
@@ -701,8 +824,12 @@ void ObjectEditorModel::zoneGridDoubleClick(const std::function<bool(ZoneParamsD
         return;
     runHandler(m_ui, [&] {
         ZoneParamsDialogModel model(m_work->zones, 0, m_state.accessLevel, m_ui);
+        const ZoneRecord before = m_work->zones.front();
         if (!dialog(model))
             return;
+        const ZoneRecord& after = m_work->zones.front();
+        if (after.nozzleArea != before.nozzleArea || after.nozzleCount != before.nozzleCount)
+            m_dischargeTimeCurrent = false;
         redrawZoneRow();
         setHydraulicsDone(false);
         m_modified = true;
@@ -754,6 +881,13 @@ bool ObjectEditorModel::runSave() {
         fail(EditorTab::Object, EditorBox::Tmin, "Диапазон температур указан неправильно !");
         return false;
     }
+    std::vector<EditorBox> numbers = {EditorBox::PipeVolume, EditorBox::Concentration, EditorBox::ZoneLength,
+                                      EditorBox::ZoneWidth, EditorBox::ZoneHeight};
+    // The normative time can be put right only while its tab is shown.
+    if (sectionsTabVisible())
+        numbers.push_back(EditorBox::DischargeTime);
+    if (!checkNotNegative(numbers))
+        return false;
 
     // The header is built aside and taken whole, so a failure leaves the working copy as it was.
     ObjectRecord h = m_work->header;

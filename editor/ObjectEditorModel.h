@@ -73,7 +73,12 @@ struct ZoneGridRow {
     std::string dischargeTime; // "Время выпуска", s
     bool operator==(const ZoneGridRow&) const = default;
 };
-ZoneGridRow zoneGridRow(const ZoneRecord& zone);
+// `dischargeTimeCurrent`: the zone's discharge time was computed for the area it now has; otherwise the
+// cell "Время выпуска" stays empty, so that the row never pairs figures of different runs.
+ZoneGridRow zoneGridRow(const ZoneRecord& zone, bool dischargeTimeCurrent = true);
+// A number of the zone grid: plain decimals as far as numberText writes them plainly, its exponent form
+// for the magnitudes it writes so (1E15 and more), so that no cell grows to 19 digits.
+std::string zoneGridNumber(double x);
 
 // The zone parameters dialog ("Параметры зоны", TForm10) for one zone of the working copy.
 class ZoneParamsDialogModel final {
@@ -97,6 +102,8 @@ public:
     // "Сохранить": true when the zone took the values and the dialog closes; otherwise the message has
     // been shown and the dialog stays open.
     bool save();
+    // After a failed save: whether the area box (rather than the count box) is to be focused.
+    bool areaFocused() const { return m_areaFocused; }
 
 private:
     std::vector<ZoneRecord>& m_zones;
@@ -109,6 +116,7 @@ private:
     std::string m_shownCountText; // the texts as opened: confirming them unchanged keeps the area
     std::string m_shownAreaText;
     bool m_areaEnabled = false;
+    bool m_areaFocused = false;
 };
 
 // Largest group number the zone parameters dialog offers; a stored group beyond it is refused.
@@ -233,6 +241,11 @@ private:
     const GotvRecord& agent() const;
     bool runOpening(const ObjectEntry* source, const CalendarDate& today);
     bool runSave();
+    // The number boxes that must not hold a negative value, in their order on the tab: false, with the
+    // message naming the box, its tab switched to and the box focused, for the first that does.
+    bool checkNotNegative(const std::vector<EditorBox>& boxes);
+    // The zone's area changed without a run: the discharge time shown no longer belongs to it.
+    void areaChangedWithoutRun();
 
     const AppState& m_state;
     UserInterface& m_ui;
@@ -255,6 +268,7 @@ private:
     bool m_loading = false;
     int m_nextSectionNumber = 1;
     ZoneGridRow m_gridRow;
+    bool m_dischargeTimeCurrent = false; // zone 0's discharge time belongs to its present area
     std::string m_hydraulicsMessage;
     NetworkTabModel m_network;
 };

@@ -1,8 +1,11 @@
 // The input filters on the Qt boxes: run them from a box's textChanged.
 #include "ui/BoxFilters.h"
 
+#include "core/UserInterface.h"
+
 #include <QComboBox>
 #include <QLineEdit>
+#include <QVariant>
 
 namespace velkor {
 
@@ -30,9 +33,39 @@ void filterDecimal(UserInterface& ui, QLineEdit* edit, int decimals, const char*
     filterDecimal(ui, box, decimals, message);
 }
 
+namespace {
+
+// The text a box held after its last edit that passed, kept on the box itself.
+constexpr const char* kAcceptedText = "velkorAcceptedText";
+
+// The characters (not UTF-16 units) that two texts share at their start.
+int commonPrefixChars(const QString& a, const QString& b) {
+    qsizetype same = 0;
+    while (same < a.size() && same < b.size() && a.at(same) == b.at(same))
+        ++same;
+    if (same > 0 && same < a.size() && a.at(same).isLowSurrogate())
+        --same; // not inside a character beyond the BMP
+    return static_cast<int>(a.left(same).toUcs4().size());
+}
+
+} // namespace
+
 void filterCp1251(UserInterface& ui, QLineEdit* edit) {
+    const QString text = edit->text();
     LineEditBox box(edit);
-    filterCp1251(ui, box);
+    const FilterResult r = velkor::filterCp1251(box.text());
+    if (!r.changed) {
+        edit->setProperty(kAcceptedText, text);
+        return;
+    }
+    ui.beep();
+    // The edit is refused whole, typed or pasted: the box goes back to what it held before it, the
+    // caret where the edit began. A box that never held an accepted text keeps what can be stored.
+    const QVariant accepted = edit->property(kAcceptedText);
+    if (accepted.isValid())
+        box.setText(accepted.toString().toStdString(), commonPrefixChars(accepted.toString(), text));
+    else
+        box.setText(r.text, r.caret);
 }
 
 void filterDecimal(UserInterface& ui, QComboBox* combo, int decimals, const char* message) {

@@ -25,7 +25,8 @@ private:
 
 void filterChars(UserInterface& ui, QLineEdit* edit, std::string_view allowed, const char* message);
 void filterDecimal(UserInterface& ui, QLineEdit* edit, int decimals, const char* message);
-// A text box: characters that Windows-1251 cannot store are refused with the beep.
+// A text box: an edit (typed or pasted) that brings a character Windows-1251 cannot store is refused
+// whole with the beep; the box keeps the text it had, the caret where the edit began.
 void filterCp1251(UserInterface& ui, QLineEdit* edit);
 // The text part of an editable combo box.
 void filterDecimal(UserInterface& ui, QComboBox* combo, int decimals, const char* message);

@@ -3,10 +3,12 @@
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QTableWidget>
 #include <QWidget>
 
 namespace velkor {
@@ -44,12 +46,33 @@ void centreOnScreen(QWidget* dialog) {
     // The size is final only once the style has polished the controls.
     dialog->ensurePolished();
     dialog->adjustSize();
-    const QScreen* screen = dialog->screen() != nullptr ? dialog->screen() : QGuiApplication::primaryScreen();
-    if (screen == nullptr)
+    centreOnScreen(dialog, dialog->size());
+}
+
+void centreOnScreen(QWidget* window, QSize size) {
+    const QScreen* screen = window->screen() != nullptr ? window->screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr) {
+        window->resize(size);
         return;
+    }
+    const QRect free = screen->availableGeometry();
+    size = size.boundedTo(free.size()).expandedTo(window->minimumSize());
     // The window's frame is known only once it is shown: the client area is centred.
-    dialog->setGeometry(
-        QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, dialog->size(), screen->availableGeometry()));
+    window->setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, free));
+}
+
+int fitHeaderCaptions(QTableWidget* grid) {
+    QHeaderView* header = grid->horizontalHeader();
+    header->ensurePolished();
+    int total = 0;
+    for (int c = 0; c < grid->columnCount(); ++c) {
+        // The header's own measure of the caption: its font, the style's margins around the text.
+        const int needed = header->sectionSizeHint(c);
+        if (grid->columnWidth(c) < needed)
+            grid->setColumnWidth(c, needed);
+        total += grid->columnWidth(c);
+    }
+    return total;
 }
 
 } // namespace velkor

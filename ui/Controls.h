@@ -2,6 +2,7 @@
 // dialogs centred on their screen.
 #pragma once
 
+#include <QSize>
 #include <QString>
 
 #include <string>
@@ -9,6 +10,7 @@
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
+class QTableWidget;
 class QWidget;
 
 namespace velkor {
@@ -32,7 +34,14 @@ QLabel* boxLabel(const QString& caption, QWidget* box, QWidget* parent);
 // `width` wide.
 QHBoxLayout* buttonRow(QPushButton* confirm, QPushButton* cancel, int width);
 
-// Centres a dialog on the screen it will show on.
+// Centres a dialog on the screen it will show on, at the size its contents ask for.
 void centreOnScreen(QWidget* dialog);
+// Centres a window of a chosen size on its screen; a size beyond the screen's free area is cut to it.
+void centreOnScreen(QWidget* window, QSize size);
+
+// Widens every column of a grid whose caption does not fit its width in the header's font (bold in our
+// grids, wider than the widths were chosen for); the columns whose captions fit keep their widths.
+// Returns the grid's columns' total width.
+int fitHeaderCaptions(QTableWidget* grid);
 
 } // namespace velkor

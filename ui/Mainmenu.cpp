@@ -30,6 +30,7 @@ TForm1::TForm1(velkor::UserInterface& ui, QWidget* parent) : QMainWindow(parent)
     m_editorRunner = [this](velkor::ObjectEditorModel& model, QWidget* owner) {
         QtNetworkDialogRunner dialogs(m_ui, owner);
         TForm3 form(model, m_ui, dialogs, owner);
+        form.rememberSizeIn(m_editorSize);
         form.exec();
     };
     m_referenceOpener = [this](velkor::RefBook book, QWidget* owner) {

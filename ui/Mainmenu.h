@@ -5,6 +5,7 @@
 #include "model/AppState.h"
 
 #include <QMainWindow>
+#include <QSize>
 
 #include <functional>
 
@@ -60,6 +61,7 @@ private:
     velkor::AppState m_state;
     ObjectEditorRunner m_editorRunner;
     ReferenceBookOpener m_referenceOpener;
+    QSize m_editorSize; // the object editor's size when it last closed in this run
     bool m_loginDone = false;
     bool m_loginScheduled = false;
     QAction* m_n3 = nullptr;  // Изменить пароль

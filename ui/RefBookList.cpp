@@ -11,6 +11,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kToolbarHeight = 33;
@@ -160,6 +162,21 @@ RefBookList::RefBookList(const velkor::RefBookListDef& def, const QString& objec
 
     if (m_model.created())
         showGrid();
+    fitCaptions(def);
+}
+
+void RefBookList::fitCaptions(const velkor::RefBookListDef& def) {
+    const int columns = velkor::fitHeaderCaptions(m_stringGrid1);
+    int given = 0;
+    for (int c = 0; c < m_model.columnCount(); ++c)
+        given += def.columns[c].width;
+    if (columns <= given)
+        return;
+    const int width = def.width + columns - given;
+    if (def.resizable)
+        resize(std::max(this->width(), width), height());
+    else
+        setFixedSize(width, def.height);
 }
 
 int RefBookList::run() {

@@ -42,6 +42,9 @@ private:
     void StringGrid1DblClick();
     void StringGrid1SelectCell(int row);
     void showGrid();
+    // The header captions fit their columns (a column is widened where its bold caption needs it, the
+    // others keep their widths); the window grows by what the grid then lacks.
+    void fitCaptions(const velkor::RefBookListDef& def);
     velkor::RefBookEditorRunner editorRunner();
 
     velkor::RefBookListModel m_model;

@@ -70,6 +70,7 @@ TForm10::TForm10(velkor::ZoneParamsDialogModel& model, velkor::UserInterface& /*
     connect(m_bitBtn1, &QPushButton::clicked, this, &TForm10::BitBtn1Click);
     connect(m_bitBtn2, &QPushButton::clicked, this, &TForm10::BitBtn2Click);
     m_edit1->setFocus();
+    velkor::centreOnScreen(this);
 }
 
 namespace {
@@ -117,7 +118,7 @@ void TForm10::BitBtn1Click() {
     if (m_model.save())
         accept();
     else
-        m_edit1->setFocus();
+        (m_model.areaFocused() ? m_edit2 : m_edit1)->setFocus();
 }
 
 void TForm10::BitBtn2Click() {

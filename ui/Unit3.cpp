@@ -12,6 +12,7 @@
 #include "ui/SchematicView.h"
 #include "ui/Unit10.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -26,7 +27,9 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStyle>
 #include <QStyledItemDelegate>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
@@ -38,14 +41,14 @@ using velkor::EditorTab;
 
 namespace {
 
-// The window's default size and the zone grid's columns, in logical pixels.
-constexpr int kWidth = 604;
-constexpr int kHeight = 507;
+// The window's default size and the zone grid's columns, in logical pixels. The default gives the
+// network tree beside the schematic room for the battery with its hose and the first levels of sections.
+constexpr int kWidth = 1200;
+constexpr int kHeight = 700;
 constexpr int kGridColumns[] = {165, 54, 127, 111, 101};
 constexpr int kGridRowHeight = 20;
 constexpr int kCellInset = 3;
 constexpr int kTreeIndent = 19;
-constexpr int kNodeTextRoom = 160; // the start of a node's text beside its indentation
 constexpr int kMargin = 6;         // around the tab control and inside the tabs
 constexpr int kInnerMargin = 4;    // inside the panels of the network tab
 constexpr int kNumberWidth = 90;   // the number boxes of the tab "Объект"
@@ -152,7 +155,7 @@ TForm3::TForm3(velkor::ObjectEditorModel& model, velkor::UserInterface& ui,
     connect(m_bitBtn1, &QPushButton::clicked, this, &TForm3::BitBtn1Click);
     connect(m_bitBtn2, &QPushButton::clicked, this, &TForm3::BitBtn2Click);
 
-    resize(kWidth, kHeight);
+    velkor::centreOnScreen(this, QSize(kWidth, kHeight));
     showNetwork();
     showModel();
     m_boxes[static_cast<std::size_t>(EditorBox::ContractNo)]->setFocus();
@@ -373,6 +376,7 @@ QWidget* TForm3::buildSectionsTab() {
     m_treeView1->setSelectionMode(QAbstractItemView::SingleSelection);
     m_treeView1->setAccessibleName(QStringLiteral("Участки"));
     buildTreePopup();
+    setUpTreeTexts();
     m_splitter1->addWidget(m_treeView1);
     m_schematic1 = new SchematicView(m_ui, m_splitter1);
     m_schematic1->setObjectName(QStringLiteral("Schematic1"));
@@ -419,25 +423,20 @@ QWidget* TForm3::buildSectionsTab() {
     m_stringGrid1->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     QFont headerFont = m_stringGrid1->horizontalHeader()->font();
     headerFont.setBold(true);
-    // One point smaller, so that the bold captions fit the columns' widths.
-    headerFont.setPointSizeF(headerFont.pointSizeF() - 1);
     m_stringGrid1->horizontalHeader()->setFont(headerFont);
     m_stringGrid1->horizontalHeader()->setFixedHeight(kGridRowHeight + 2);
-    for (int c = 0; c < static_cast<int>(std::size(kGridColumns)); ++c)
-        m_stringGrid1->setColumnWidth(c, kGridColumns[c]);
     m_stringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_stringGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_stringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     m_stringGrid1->setItemDelegate(new ZoneGridDelegate(m_stringGrid1));
+    // One line per cell: a long number is not broken after its point and cut to "4.…".
+    m_stringGrid1->setWordWrap(false);
     for (int c = 0; c < m_stringGrid1->columnCount(); ++c)
         m_stringGrid1->setItem(0, c, new QTableWidgetItem);
     // The grid shows its header and its one row whole: the window keeps room for every column.
     m_stringGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_stringGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    int columns = 0;
-    for (const int w : kGridColumns)
-        columns += w;
-    m_stringGrid1->setMinimumWidth(columns + 2 * m_stringGrid1->frameWidth());
+    fitZoneGridCaptions();
     m_stringGrid1->setFixedHeight(m_stringGrid1->horizontalHeader()->height() + kGridRowHeight +
                                   2 * m_stringGrid1->frameWidth());
     m_stringGrid1->selectRow(0);
@@ -463,10 +462,15 @@ void TForm3::showModel(std::optional<EditorBox> edited) {
         const std::string& text = m_model.text(box);
         if (edit->text() == velkor::qtText(text))
             continue;
-        if (edited == box)
+        if (edited == box) {
             velkor::LineEditBox(edit).setText(text, m_model.caret(box));
-        else
+        } else {
             edit->setText(velkor::qtText(text));
+            // A text wider than its box shows its front: "1.04999895E24", never "4999895E24".
+            edit->setCursorPosition(0);
+        }
+        if (edit->isReadOnly())
+            edit->setToolTip(velkor::qtText(text));
     }
 
     QStringList agents;
@@ -498,15 +502,101 @@ void TForm3::showModel(std::optional<EditorBox> edited) {
     m_panelCaption->setVisible(!m_model.massCalcButtonVisible());
     m_results->setEnabled(m_model.resultsEnabled());
     m_speedButton11->setEnabled(m_model.partsListEnabled());
-    m_pageControl1->setTabVisible(tabIndex(EditorTab::Sections), m_model.sectionsTabVisible());
+    showSectionsTab(m_model.sectionsTabVisible());
     m_pageControl1->setCurrentIndex(tabIndex(m_model.currentTab()));
 
     const velkor::ZoneGridRow& row = m_model.zoneGridRow();
     const std::string* cells[] = {&row.zone, &row.group, &row.nozzleArea, &row.nozzleCount,
                                   &row.dischargeTime};
-    for (int c = 0; c < m_stringGrid1->columnCount(); ++c)
+    for (int c = 0; c < m_stringGrid1->columnCount(); ++c) {
         m_stringGrid1->item(0, c)->setText(velkor::qtText(*cells[c]));
+        m_stringGrid1->item(0, c)->setToolTip(velkor::qtText(*cells[c]));
+    }
+    fitZoneGridCells();
+    showTreeTexts();
     m_showing = false;
+}
+
+// --- Whole texts: the tree, the zone grid's captions, the boxes' fronts -----------------------------
+
+void TForm3::setUpTreeTexts() {
+    // One column as wide as the longest text: the tree scrolls sideways instead of cutting texts.
+    m_treeView1->header()->setStretchLastSection(false);
+    m_treeView1->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    // Measured over every node, not only the first thousand: the deep sections of a big network are
+    // the longest texts.
+    m_treeView1->header()->setResizeContentsPrecision(-1);
+    m_treeView1->setTextElideMode(Qt::ElideNone);
+    m_treeView1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_treeView1->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+}
+
+void TForm3::showTreeTexts() {
+    const auto& nodes = m_model.networkTab().nodes();
+    for (QTreeWidgetItemIterator it(m_treeView1); *it; ++it) {
+        const auto node = static_cast<std::size_t>((*it)->data(0, Qt::UserRole).toULongLong());
+        if (node >= nodes.size())
+            continue;
+        const QString text = velkor::qtText(nodes[node].text);
+        if ((*it)->text(0) != text)
+            (*it)->setText(0, text);
+        if ((*it)->toolTip(0) != text)
+            (*it)->setToolTip(0, text);
+    }
+}
+
+void TForm3::fitZoneGridCaptions() {
+    for (int c = 0; c < static_cast<int>(std::size(kGridColumns)); ++c)
+        m_stringGrid1->setColumnWidth(c, kGridColumns[c]);
+    const int columns = velkor::fitHeaderCaptions(m_stringGrid1);
+    m_stringGrid1->setMinimumWidth(columns + 2 * m_stringGrid1->frameWidth());
+}
+
+void TForm3::fitZoneGridCells() {
+    int columns = 0;
+    for (int c = 0; c < m_stringGrid1->columnCount(); ++c) {
+        QFont font = m_stringGrid1->font();
+        font.setBold(c == kCountColumn);
+        // The text, the cell's inset on both sides, and the style's text margin, which the item view
+        // takes on both sides twice (once laying the cell out, once drawing its text), the grid line.
+        const int margin =
+            m_stringGrid1->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_stringGrid1) + 1;
+        const int needed = QFontMetrics(font).horizontalAdvance(m_stringGrid1->item(0, c)->text()) +
+                           2 * (kCellInset + 2 * margin) + 1;
+        if (m_stringGrid1->columnWidth(c) < needed)
+            m_stringGrid1->setColumnWidth(c, needed);
+        columns += m_stringGrid1->columnWidth(c);
+    }
+    m_stringGrid1->setMinimumWidth(columns + 2 * m_stringGrid1->frameWidth());
+}
+
+void TForm3::showSectionsTab(bool shown) {
+    const int index = tabIndex(EditorTab::Sections);
+    if (m_pageControl1->isTabVisible(index) == shown)
+        return;
+    m_pageControl1->setTabVisible(index, shown);
+    // The tab bar's child of the tab appears or goes, and its invisible state changes with it.
+    QTabBar* bar = m_pageControl1->tabBar();
+    QAccessibleEvent appearance(bar, shown ? QAccessible::ObjectShow : QAccessible::ObjectHide);
+    appearance.setChild(index);
+    QAccessible::updateAccessibility(&appearance);
+    QAccessible::State invisible;
+    invisible.invisible = true;
+    QAccessibleStateChangeEvent state(bar, invisible);
+    state.setChild(index);
+    QAccessible::updateAccessibility(&state);
+}
+
+void TForm3::rememberSizeIn(QSize& size) {
+    m_rememberedSize = &size;
+    if (size.isValid())
+        velkor::centreOnScreen(this, size);
+}
+
+void TForm3::done(int result) {
+    if (m_rememberedSize != nullptr)
+        *m_rememberedSize = size();
+    QDialog::done(result);
 }
 
 void TForm3::showNetwork() {
@@ -520,11 +610,11 @@ void TForm3::showNetwork() {
         auto* item = depth == 0 || parents.empty() ? new QTreeWidgetItem(m_treeView1)
                                                    : new QTreeWidgetItem(parents.back());
         item->setText(0, velkor::qtText(nodes[i].text));
+        item->setToolTip(0, item->text(0));
         item->setData(0, Qt::UserRole, static_cast<qulonglong>(i));
         parents.push_back(item);
     }
     m_treeView1->expandAll();
-    fitTreeColumn();
     if (const auto selected = m_model.networkTab().selected()) {
         QTreeWidgetItemIterator it(m_treeView1);
         for (; *it; ++it)
@@ -535,15 +625,6 @@ void TForm3::showNetwork() {
     }
     m_showing = false;
     showSchematic();
-}
-
-// The column fills the tree and grows past it for a deep network, with a scroll bar: a node indented past
-// the column's edge could neither be read nor reached with the arrow keys.
-void TForm3::fitTreeColumn() {
-    int deepest = 0;
-    for (const auto& node : m_model.networkTab().nodes())
-        deepest = std::max(deepest, node.depth);
-    m_treeView1->header()->setMinimumSectionSize((deepest + 1) * kTreeIndent + kNodeTextRoom);
 }
 
 void TForm3::showSchematic() {
@@ -667,6 +748,7 @@ void TForm3::SpeedButton7Click() {
     m_model.calculateHydraulics();
     showModel();
     showSchematic();
+    focusRequestedBox();
 }
 
 void TForm3::SpeedButton8Click() {

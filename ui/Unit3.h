@@ -4,6 +4,7 @@
 #include "editor/ObjectEditorModel.h"
 
 #include <QDialog>
+#include <QSize>
 
 #include <array>
 #include <optional>
@@ -41,6 +42,10 @@ public:
 
     // Esc and the close box: "Выход".
     void reject() override;
+    // The editor opens at the size it had when it last closed in this run (kept in `size`, which the
+    // caller holds for the run; an invalid size gives the default size) and keeps its size there.
+    void rememberSizeIn(QSize& size);
+    void done(int result) override;
 
 private:
     QWidget* buildContractTab();
@@ -78,11 +83,19 @@ private:
     // model's filter put it.
     void showModel(std::optional<velkor::EditorBox> edited = std::nullopt);
     void showNetwork();
-    void fitTreeColumn();
     // The schematic redrawn from the working copy, the selected node highlighted.
     void showSchematic();
     void Schematic1Click(const velkor::SectionRecord* section);
     void focusRequestedBox();
+    // Whole texts of the tree: scrolled sideways rather than cut, each node's text also as its tooltip.
+    void setUpTreeTexts();
+    void showTreeTexts();
+    // The zone grid's captions widened where the bold header font needs it.
+    void fitZoneGridCaptions();
+    // A cell's text wider than its column widens the column: the grid never cuts a figure.
+    void fitZoneGridCells();
+    // The tab "Участки" shown or hidden, told to accessibility clients, which see no other sign of it.
+    void showSectionsTab(bool shown);
 
     velkor::ObjectEditorModel& m_model;
     velkor::UserInterface& m_ui;
@@ -110,4 +123,5 @@ private:
     QTableWidget* m_stringGrid1 = nullptr;
     QPushButton* m_bitBtn1 = nullptr;
     QPushButton* m_bitBtn2 = nullptr;
+    QSize* m_rememberedSize = nullptr;
 };

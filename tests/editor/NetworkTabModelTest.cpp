@@ -529,5 +529,70 @@ TEST(NetworkDialogs, IndexesOutsideTheirListsAreChosenAgain) {
     EXPECT_EQ(hose.hosePosition(), -1);
 }
 
+// The battery node after a reopen: the tree is built while the count box is empty (the results open
+// stale), and the mass calculation keeps the built network; the node must still show the count.
+TEST(NetworkTab, BatteryNodeShowsTheCountOnceKnown) {
+    Tab t;
+    buildSingleNozzleNetwork(t);
+    ASSERT_TRUE(t.editor.save());
+    const std::unique_ptr<ObjectEntry> saved = t.editor.takeResult();
+    ObjectEditorModel reopened(t.state, t.ui);
+    ASSERT_TRUE(reopened.open(saved.get(), kToday));
+    ASSERT_FALSE(reopened.networkTab().nodes().empty());
+    const std::string hose = fieldText(t.state.rukavList[0].name);
+    EXPECT_EQ(reopened.networkTab().nodes()[0].text,
+              "Батарея  -  тип балона: 2ЛТ(150-100-12),  кол-во: , рукав: " + hose);
+    ASSERT_TRUE(reopened.calculateMass());
+    EXPECT_EQ(reopened.networkTab().nodes().size(), 2u); // the network is kept
+    EXPECT_EQ(reopened.networkTab().nodes()[0].text,
+              "Батарея  -  тип балона: 2ЛТ(150-100-12),  кол-во: 1, рукав: " + hose);
+    // The up-down changes the count the node shows.
+    reopened.moduleCountUp();
+    EXPECT_EQ(reopened.networkTab().nodes()[0].text,
+              "Батарея  -  тип балона: 2ЛТ(150-100-12),  кол-во: 2, рукав: " + hose);
+}
+
+// The zone row shows a discharge time only next to the area it was computed for.
+TEST(Hydraulics, ZoneRowNeverPairsFiguresOfDifferentRuns) {
+    Tab t;
+    buildSingleNozzleNetwork(t);
+    // Before any run: the area estimate of the mass calculation and no time.
+    EXPECT_EQ(t.editor.zoneGridRow().dischargeTime, "");
+    ASSERT_EQ(t.editor.calculateHydraulics(), 0);
+    const ZoneRecord& z = t.editor.workingCopy().zones[0];
+    EXPECT_EQ(t.editor.zoneGridRow().dischargeTime, numberText(roundHalf(z.dischargeTime, 1)));
+    // A new normative time gives a new area estimate without a run.
+    t.editor.setText(EditorBox::DischargeTime, "35");
+    EXPECT_EQ(t.editor.zoneGridRow().nozzleArea, pointText(roundHalf(z.nozzleArea, 6)));
+    EXPECT_EQ(t.editor.zoneGridRow().dischargeTime, "");
+    ASSERT_EQ(t.editor.calculateHydraulics(), 0);
+    EXPECT_EQ(t.editor.zoneGridRow().dischargeTime, numberText(roundHalf(z.dischargeTime, 1)));
+    // A failed run: the run's own estimate replaced the fitted area, the time of the last run is gone.
+    t.dialogs.section = typedSection("10", "1");
+    t.tab().select(1);
+    t.tab().editClick(t.dialogs);
+    t.ui.clear();
+    EXPECT_EQ(t.editor.calculateHydraulics(), 1); // the nozzles' area exceeds the pipes' area
+    EXPECT_EQ(t.editor.zoneGridRow().dischargeTime, "");
+    // The zone parameters dialog changes the area: no time either, after a good run.
+    t.dialogs.section = typedSection("10", "20");
+    t.tab().editClick(t.dialogs);
+    ASSERT_EQ(t.editor.calculateHydraulics(), 0);
+    ASSERT_NE(t.editor.zoneGridRow().dischargeTime, "");
+    t.editor.zoneGridDoubleClick([](ZoneParamsDialogModel& d) { return d.setCountText("2"), d.save(); });
+    EXPECT_EQ(t.editor.zoneGridRow().nozzleCount, "2");
+    EXPECT_EQ(t.editor.zoneGridRow().dischargeTime, "");
+    // After a reopen and the mass calculation the row holds the new estimate and no time of the old run.
+    t.editor.zoneGridDoubleClick([](ZoneParamsDialogModel& d) { return d.setCountText("1"), d.save(); });
+    ASSERT_EQ(t.editor.calculateHydraulics(), 0);
+    ASSERT_TRUE(t.editor.save());
+    const std::unique_ptr<ObjectEntry> saved = t.editor.takeResult();
+    ObjectEditorModel reopened(t.state, t.ui);
+    ASSERT_TRUE(reopened.open(saved.get(), kToday));
+    EXPECT_EQ(reopened.zoneGridRow().dischargeTime, numberText(roundHalf(saved->zones[0].dischargeTime, 1)));
+    ASSERT_TRUE(reopened.calculateMass());
+    EXPECT_EQ(reopened.zoneGridRow().dischargeTime, "");
+}
+
 } // namespace
 } // namespace velkor

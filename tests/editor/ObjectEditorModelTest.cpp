@@ -766,36 +766,49 @@ namespace velkor {
 namespace {
 
 TEST(EditorBoxes, FreeTextsRefuseWhatTheObjectFileCannotStore) {
+    // An edit (a typed character or a paste) that brings a character Windows-1251 has no code for is
+    // refused whole: the box keeps its text, the caret where the edit began, one beep, no message.
     struct Case {
         EditorBox box;
-        const char* typed;
-        const char* kept;
-        int caret; // where the last refused character stood
+        const char* before;
+        const char* edited;
+        int caret; // where the refused edit began
     };
     const Case cases[] = {
-        {EditorBox::ContractNo, "17\xE6\x97\xA5/24", "17/24", 2},                         // a CJK character
-        {EditorBox::Customer, "\xF0\x9F\x98\x80ООО \xE2\x82\xAC", "ООО \xE2\x82\xAC", 0}, // the euro stays
-        {EditorBox::ObjectName, "Склад\xE2\x84\x96\xE2\x98\x83", "Склад\xE2\x84\x96", 6}, // "№" stays
-        {EditorBox::ObjectAddress,
-         "a\xC3\x9F"
-         "b\xC4\x85"
-         "c",
-         "abc", 2}, // "ß", "ą"
-        {EditorBox::ZoneName, "Зона\xE2\x98\x83 1", "Зона 1", 4},
+        {EditorBox::ContractNo, "17/24", "17\xE6\x97\xA5/24", 2},             // a CJK character typed
+        {EditorBox::Customer, "ООО", "\xF0\x9F\x98\x80ООО", 0},               // an emoji in front
+        {EditorBox::ObjectName, "Склад", "Склад\xE2\x84\x96\xE2\x98\x83", 5}, // "№" is storable, "☃" not
+        {EditorBox::ObjectAddress, "ул. ",
+         "ул. M\xC3\xBCller-Stra\xC3\x9F"
+         "e",
+         4}, // a pasted "Müller-Straße"
+        {EditorBox::ZoneName, "Зона 1", "Зона\xE2\x98\x83 1", 4},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.typed);
+        SCOPED_TRACE(c.edited);
         AppState state = test::factoryState();
         RecordingUi ui;
         ObjectEditorModel model(state, ui);
         ASSERT_TRUE(model.open(nullptr, test::kToday));
-        model.setText(c.box, c.typed);
-        EXPECT_EQ(model.text(c.box), c.kept);
+        model.setText(c.box, c.before);
+        ui.clear();
+        model.setText(c.box, c.edited);
+        EXPECT_EQ(model.text(c.box), c.before);
         EXPECT_EQ(model.caret(c.box), c.caret);
         EXPECT_EQ(ui.beeps(), 1);        // one beep for the edit
-        EXPECT_TRUE(ui.texts().empty()); // and no message
+        EXPECT_TRUE(ui.texts().empty()); // and no message, as for a typed character
         ui.clear();
         model.setText(c.box, model.text(c.box)); // the rewrite itself passes silently
+        EXPECT_TRUE(ui.events.empty());
+    }
+    // What Windows-1251 holds passes whole: the euro sign, "№", Cyrillic, the guillemets.
+    {
+        AppState state = test::factoryState();
+        RecordingUi ui;
+        ObjectEditorModel model(state, ui);
+        ASSERT_TRUE(model.open(nullptr, test::kToday));
+        model.setText(EditorBox::Customer, "ООО \xE2\x82\xAC №5 \xC2\xAB\xC2\xBB");
+        EXPECT_EQ(model.text(EditorBox::Customer), "ООО \xE2\x82\xAC №5 \xC2\xAB\xC2\xBB");
         EXPECT_TRUE(ui.events.empty());
     }
     // What the boxes kept can be stored.
@@ -804,6 +817,7 @@ TEST(EditorBoxes, FreeTextsRefuseWhatTheObjectFileCannotStore) {
     ObjectEditorModel model(state, ui);
     ASSERT_TRUE(model.open(nullptr, test::kToday));
     test::typeNewObject(model);
+    model.setText(EditorBox::ContractNo, "17/24");
     model.setText(EditorBox::ContractNo, "17\xE2\x98\x83/24");
     ASSERT_TRUE(model.save());
     EXPECT_EQ(fieldText(model.workingCopy().header.contractNo), "17/24");
@@ -849,6 +863,120 @@ TEST(EditorBoxes, FocusRequestBelongsToTheLastCommand) {
     model.setText(EditorBox::ContractNo, "1");
     EXPECT_TRUE(model.save());
     EXPECT_EQ(model.focusedBox(), std::nullopt);
+}
+
+// A negative pipe volume, concentration or zone size is refused by "Расчет" and by "Сохранить", naming
+// the box; a zero keeps its meaning (no agent in the pipes, no concentration).
+TEST(EditorChecks, NegativeNumbersAreRefused) {
+    const struct {
+        EditorBox box;
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {EditorBox::PipeVolume, "-0.5", "Объем трубопровода не может быть отрицательным!"},
+        {EditorBox::Concentration, "-6",
+         "Нормативная массовая огнетушащая концентрация не может быть отрицательной!"},
+        {EditorBox::ZoneLength, "-2", "Длина помещения не может быть отрицательной!"},
+        {EditorBox::ZoneWidth, "-0.5", "Ширина помещения не может быть отрицательной!"},
+        {EditorBox::ZoneHeight, "-3", "Высота помещения не может быть отрицательной!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Editor e;
+        ASSERT_TRUE(e.model.open(nullptr, kToday));
+        typeNewObject(e.model);
+        e.model.setText(c.box, c.text);
+        e.model.setCurrentTab(EditorTab::Contract);
+        EXPECT_FALSE(e.model.calculateMass());
+        EXPECT_EQ(e.ui.texts(), std::vector<std::string>{c.message});
+        EXPECT_EQ(e.model.focusedBox(), c.box);
+        EXPECT_EQ(e.model.currentTab(), EditorTab::Object);
+        EXPECT_FALSE(e.model.resultsEnabled());
+        EXPECT_TRUE(e.model.workingCopy().zones.empty());
+        e.ui.clear();
+        e.model.setCurrentTab(EditorTab::Contract);
+        EXPECT_FALSE(e.model.save());
+        EXPECT_EQ(e.ui.texts(), std::vector<std::string>{c.message});
+        EXPECT_EQ(e.model.focusedBox(), c.box);
+        EXPECT_EQ(e.model.currentTab(), EditorTab::Object);
+        EXPECT_FALSE(e.model.hasResult());
+    }
+    // Zero passes, as before: no concentration gives no zone mass, no pipe volume no agent in the pipes.
+    Editor e;
+    ASSERT_TRUE(e.model.open(nullptr, kToday));
+    typeNewObject(e.model);
+    e.model.setText(EditorBox::PipeVolume, "0");
+    e.model.setText(EditorBox::Concentration, "0");
+    EXPECT_TRUE(e.model.calculateMass());
+    EXPECT_EQ(e.model.workingCopy().zones[0].mass, 0.0);
+    EXPECT_EQ(e.model.text(EditorBox::PipeResidue), "0");
+    EXPECT_TRUE(e.model.save());
+}
+
+TEST(EditorChecks, NegativeNormativeTimeIsRefusedOnTheSectionsTab) {
+    Editor e;
+    ASSERT_TRUE(e.model.open(nullptr, kToday));
+    typeNewObject(e.model);
+    ASSERT_TRUE(e.model.calculateMass());
+    e.model.setText(EditorBox::DischargeTime, "-30");
+    e.ui.clear();
+    EXPECT_EQ(e.model.calculateHydraulics(), std::nullopt);
+    const std::string message = "Нормативное время выпуска ГОТВ не может быть отрицательным!";
+    EXPECT_EQ(e.ui.texts(), std::vector<std::string>{message});
+    EXPECT_EQ(e.model.hydraulicsMessage(), message);
+    EXPECT_EQ(e.model.focusedBox(), EditorBox::DischargeTime);
+    EXPECT_EQ(e.model.currentTab(), EditorTab::Sections);
+    e.ui.clear();
+    EXPECT_FALSE(e.model.save());
+    EXPECT_EQ(e.ui.texts(), std::vector<std::string>{message});
+}
+
+// Pasted line breaks and tabs become blanks in the single-line boxes; the caret after the paste.
+TEST(EditorBoxes, PastedLineBreaksAndTabsBecomeBlanks) {
+    const struct {
+        EditorBox box;
+        const char* before;
+        const char* pasted;
+        const char* kept;
+        int caret;
+    } cases[] = {
+        {EditorBox::ObjectAddress, "", "ул. Лесная,\r\nд. 5", "ул. Лесная, д. 5", 16},
+        {EditorBox::Customer, "ООО ", "ООО Заказчик\tи\nсыновья", "ООО Заказчик и сыновья", 22},
+        {EditorBox::ZoneName, "Зона", "Зона\r1", "Зона 1", 6},
+        {EditorBox::ContractNo, "17/24", "17\n/24", "17 /24", 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pasted);
+        Editor e;
+        ASSERT_TRUE(e.model.open(nullptr, kToday));
+        e.model.setText(c.box, c.before);
+        e.model.setText(c.box, c.pasted);
+        EXPECT_EQ(e.model.text(c.box), c.kept);
+        EXPECT_EQ(e.model.caret(c.box), c.caret);
+        EXPECT_TRUE(e.ui.events.empty());
+    }
+}
+
+TEST(ZoneGrid, LargeNumbersInTheExponentForm) {
+    const struct {
+        double area; // total, one nozzle
+        const char* shown;
+    } cases[] = {
+        {0.000216, "0.000216"},
+        {0.000001, "0.000001"},
+        {12.5, "12.5"},
+        {999999999999999, "999999999999999"},
+        {4.45930434782609e18, "4.45930434782609E18"},
+        {1e15, "1E15"},
+        {-2.5e20, "-2.5E20"},
+    };
+    for (const auto& c : cases) {
+        ZoneRecord z{};
+        z.nozzleCount = 1;
+        z.nozzleArea = c.area;
+        EXPECT_EQ(zoneGridRow(z).nozzleArea, c.shown) << c.area;
+    }
+    EXPECT_EQ(zoneGridNumber(0), "0");
 }
 
 } // namespace

@@ -36,6 +36,31 @@ TEST(BoxFilters, TextBoxRefusesWhatWindows1251CannotStoreWithABeepOnly) {
     EXPECT_TRUE(ui.texts().empty());
 }
 
+// A paste is refused whole, as a typed character is: the box keeps its text, one beep, no message.
+TEST(BoxFilters, TextBoxRefusesAPasteWithWhatWindows1251CannotStore) {
+    RecordingUi ui;
+    QLineEdit edit;
+    QObject::connect(&edit, &QLineEdit::textChanged, [&] { filterCp1251(ui, &edit); });
+    edit.show();
+    QTest::keyClicks(&edit, "Herr ");
+    edit.insert(QStringLiteral("Müller 😀"));
+    EXPECT_EQ(edit.text(), QStringLiteral("Herr "));
+    EXPECT_EQ(edit.cursorPosition(), 5);
+    EXPECT_EQ(ui.beeps(), 1);
+    EXPECT_TRUE(ui.texts().empty());
+    // Pasted in the middle: the caret goes back to where the paste began.
+    edit.setCursorPosition(2);
+    edit.insert(QStringLiteral("日本"));
+    EXPECT_EQ(edit.text(), QStringLiteral("Herr "));
+    EXPECT_EQ(edit.cursorPosition(), 2);
+    EXPECT_EQ(ui.beeps(), 2);
+    // What Windows-1251 holds passes whole.
+    edit.setCursorPosition(5);
+    edit.insert(QStringLiteral("Мюллер №5 €"));
+    EXPECT_EQ(edit.text(), QStringLiteral("Herr Мюллер №5 €"));
+    EXPECT_EQ(ui.beeps(), 2);
+}
+
 TEST(BoxFilters, PastedTextIsCleanedAndTheCaretSetInCharacters) {
     RecordingUi ui;
     QLineEdit edit;

@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -225,6 +226,36 @@ TEST(RefBookWindows, GridsDrawTheHeaderBoldAndNumbersRightAligned) {
         EXPECT_EQ(cell->text(QAccessible::Name), q(m.firstCell));
         EXPECT_EQ(a->text(QAccessible::Name), q(m.caption));
         EXPECT_EQ(a->tableInterface()->columnDescription(0), grid->horizontalHeaderItem(0)->text());
+    }
+}
+
+// Every caption fits its column in the bold header font: a column keeps the width the book gives it
+// where its caption fits and is widened where it does not; the window keeps room for all columns.
+TEST(RefBookWindows, HeaderCaptionsFitTheirColumns) {
+    for (const Member& m : members()) {
+        SCOPED_TRACE(m.caption);
+        TempDir dir;
+        AppState s = booksIn(dir, kAccessAdmin);
+        RecordingUi ui;
+        auto form = m.make(s, ui);
+        form->show();
+        QApplication::processEvents();
+        auto* grid = child<QTableWidget>(form.get(), "StringGrid1");
+        QHeaderView* header = grid->horizontalHeader();
+        const QFontMetrics metrics(header->font());
+        const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        int total = 0;
+        for (int c = 0; c < grid->columnCount(); ++c) {
+            const QString caption = grid->horizontalHeaderItem(c)->text();
+            const int given = form->model().def().columns[c].width;
+            EXPECT_GE(grid->columnWidth(c), metrics.horizontalAdvance(caption) + 2 * margin)
+                << caption.toStdString();
+            EXPECT_EQ(grid->columnWidth(c), std::max(given, header->sectionSizeHint(c)))
+                << caption.toStdString();
+            total += grid->columnWidth(c);
+        }
+        EXPECT_LE(total, grid->viewport()->width());
+        velkor::test::saveShot(form.get(), QStringLiteral("captions-") + q(m.file));
     }
 }
 

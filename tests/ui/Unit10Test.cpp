@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <gtest/gtest.h>
 
 namespace velkor {
@@ -115,6 +116,32 @@ TEST(TForm10, AccessibleNames) {
         ASSERT_NE(iface, nullptr);
         EXPECT_EQ(iface->text(QAccessible::Name), QString::fromUtf8(c.accessible)) << c.name;
     }
+}
+
+TEST(TForm10, CentredOnTheScreen) {
+    std::vector<ZoneRecord> zones(1);
+    zones[0].nozzleCount = 1;
+    RecordingUi ui;
+    ZoneParamsDialogModel model(zones, 0, kAccessAdmin, ui);
+    TForm10 form(model, ui);
+    EXPECT_EQ(form.geometry().center(), form.screen()->availableGeometry().center());
+    EXPECT_EQ(form.size(), form.sizeHint());
+}
+
+TEST(TForm10, NegativeAreaIsRefusedOnItsBox) {
+    ZoneDialog d(kAccessAdmin);
+    retype(d.area(), QStringLiteral("-0.0002"));
+    d.save();
+    EXPECT_EQ(d.ui.texts(), std::vector<std::string>{"Площадь насадков не может быть отрицательной!"});
+    EXPECT_TRUE(d.form->isVisible());
+    EXPECT_TRUE(d.area()->hasFocus());
+    EXPECT_EQ(d.zones[0].nozzleArea, 0.0003);
+    // Zero passes, as before.
+    d.ui.clear();
+    retype(d.area(), QStringLiteral("0"));
+    d.save();
+    EXPECT_TRUE(d.ui.texts().empty());
+    EXPECT_EQ(d.zones[0].nozzleArea, 0.0);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "ui/Unit3.h"
 
 #include "EditorUiSupport.h"
+#include "NetworkTestSupport.h"
+#include "TestSupport.h"
 #include "UiTestSupport.h"
 #include "core/File1.h"
 #include "reports/DocxReader.h"
@@ -11,18 +13,24 @@
 #include <QAccessible>
 #include <QAccessibleTableInterface>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QtGui/private/qguiapplication_p.h>
 #include <gtest/gtest.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
 
 #include <filesystem>
 #include <fstream>
@@ -336,6 +344,10 @@ TEST(TForm3, SaveChecksSwitchTheTabAndFocusTheBox) {
         {kContractTab, "Edit2", "", "Необходимо указать заказчика", kContractTab, "Edit2"},
         {kContractTab, "Edit3", " ", "Необходимо указать наименование объекта", kContractTab, "Edit3"},
         {kObjectTab, "Edit8", "-5", "Диапазон температур указан неправильно !", kObjectTab, "Edit7"},
+        {kObjectTab, "Edit5", "-0.5", "Объем трубопровода не может быть отрицательным!", kObjectTab, "Edit5"},
+        {kObjectTab, "Edit15", "-6",
+         "Нормативная массовая огнетушащая концентрация не может быть отрицательной!", kObjectTab, "Edit15"},
+        {kObjectTab, "Edit17", "-3", "Высота помещения не может быть отрицательной!", kObjectTab, "Edit17"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.box);
@@ -565,9 +577,9 @@ TEST(TForm3, HydraulicCalculationFromTheTab) {
 }
 
 TEST(TForm3, PrintButtonsWriteTheReports) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "velkor_unit3_print";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    // A folder of its own: another run of the tests at the same time writes reports too.
+    const test::TempDir folder;
+    const std::filesystem::path& dir = folder.path();
     Editor e;
     e.calculateOneModule();
     e.buildOneModuleNetwork();
@@ -606,7 +618,6 @@ TEST(TForm3, PrintButtonsWriteTheReports) {
     const auto before = std::distance(std::filesystem::directory_iterator(dir), {});
     e.click("SpeedButton10");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), before);
-    std::filesystem::remove_all(dir);
 }
 
 TEST(TForm3, ZoneGridOpensTheZoneParameters) {
@@ -644,12 +655,22 @@ TEST(TForm3, ZoneGridOpensTheZoneParameters) {
 
 TEST(TForm3, LayoutSizesAndGridDrawing) {
     Editor e;
-    EXPECT_EQ(e.form->size(), QSize(604, 507));
+    // The default size gives the tree and the schematic room, within the screen's free area.
+    const QSize free = e.form->screen()->availableGeometry().size();
+    EXPECT_EQ(e.form->size(), QSize(1200, 700).boundedTo(free));
     QTableWidget* grid = e.grid();
-    const int widths[] = {165, 54, 127, 111, 101};
     ASSERT_EQ(grid->columnCount(), 5);
-    for (int c = 0; c < 5; ++c)
-        EXPECT_EQ(grid->columnWidth(c), widths[c]) << c;
+    // Every caption fits its column in the bold header font; a column keeps its width where it fits.
+    const int widths[] = {165, 54, 127, 111, 101};
+    QFontMetrics header(grid->horizontalHeader()->font());
+    for (int c = 0; c < 5; ++c) {
+        const QString caption = grid->horizontalHeaderItem(c)->text();
+        const int needed = grid->horizontalHeader()->sectionSizeHint(c);
+        EXPECT_GE(grid->columnWidth(c), header.horizontalAdvance(caption)) << c;
+        EXPECT_EQ(grid->columnWidth(c), std::max(widths[c], needed)) << c;
+    }
+    EXPECT_EQ(grid->columnWidth(0), 165); // "Зона" fits
+    EXPECT_EQ(grid->horizontalHeader()->font().pointSizeF(), grid->font().pointSizeF());
     EXPECT_EQ(grid->rowCount(), 1);
     EXPECT_EQ(grid->rowHeight(0), 20);
     EXPECT_EQ(grid->horizontalHeaderItem(2)->text(), QStringLiteral("Площадь 1 насадка"));
@@ -739,6 +760,278 @@ TEST(TForm3, AccessibleNames) {
         names << tree->child(i)->text(QAccessible::Name);
     for (const QString& text : e.treeTexts())
         EXPECT_TRUE(names.contains(text)) << text.toStdString();
+}
+
+// "Расчет" refuses a negative input, names the box and focuses it; nothing is computed.
+TEST(TForm3, MassCalculationRefusesNegativeInputs) {
+    const struct {
+        const char* box;
+        const char* typed;
+        const char* message;
+    } cases[] = {
+        {"Edit5", "-1", "Объем трубопровода не может быть отрицательным!"},
+        {"Edit15", "-6", "Нормативная массовая огнетушащая концентрация не может быть отрицательной!"},
+        {"Edit14", "-2", "Длина помещения не может быть отрицательной!"},
+        {"Edit16", "-1.5", "Ширина помещения не может быть отрицательной!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.box);
+        Editor e;
+        e.typeObject();
+        retype(e.box(c.box), QString::fromUtf8(c.typed));
+        e.ui.clear();
+        e.click("SpeedButton8");
+        EXPECT_EQ(e.ui.texts(), std::vector<std::string>{c.message});
+        EXPECT_EQ(e.tabs()->currentIndex(), kObjectTab);
+        EXPECT_TRUE(e.box(c.box)->hasFocus());
+        EXPECT_FALSE(e.sectionsShown());
+        EXPECT_EQ(e.box("Edit9")->text(), QString());
+    }
+}
+
+TEST(TForm3, HydraulicCalculationRefusesANegativeNormativeTime) {
+    Editor e;
+    e.calculateOneModule();
+    e.buildOneModuleNetwork();
+    retype(e.box("Edit19"), QStringLiteral("-30"));
+    e.tree()->setFocus();
+    ASSERT_FALSE(e.box("Edit19")->hasFocus());
+    e.ui.clear();
+    e.click("SpeedButton7");
+    EXPECT_EQ(e.ui.texts(),
+              std::vector<std::string>{"Нормативное время выпуска ГОТВ не может быть отрицательным!"});
+    EXPECT_EQ(e.tabs()->currentIndex(), kSectionsTab);
+    EXPECT_TRUE(e.box("Edit19")->hasFocus());
+    EXPECT_EQ(e.model.workingCopy().header.hydraulicsDone, 0);
+}
+
+// The network tree shows whole texts: one column as wide as the longest text, a horizontal scroll bar
+// when the tree is narrower, the full text as each node's tooltip.
+TEST(TForm3, TreeShowsWholeTexts) {
+    Editor e;
+    e.calculateOneModule();
+    e.buildOneModuleNetwork();
+    QTreeWidget* tree = e.tree();
+    EXPECT_EQ(tree->textElideMode(), Qt::ElideNone);
+    EXPECT_EQ(tree->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    int widest = 0;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        EXPECT_EQ((*it)->toolTip(0), (*it)->text(0));
+        const QRect rect = tree->visualItemRect(*it);
+        const int textWidth = tree->fontMetrics().horizontalAdvance((*it)->text(0));
+        widest = std::max(widest, rect.left() + tree->horizontalScrollBar()->value() + textWidth);
+        // The item's cell holds its whole text.
+        EXPECT_GE(tree->columnWidth(0), textWidth) << (*it)->text(0).toStdString();
+    }
+    // A narrow tree scrolls sideways to the end of its longest text.
+    auto* splitter = child<QSplitter>(*e.form, "Splitter1");
+    splitter->setSizes({120, splitter->width() - 120});
+    QApplication::processEvents();
+    EXPECT_TRUE(tree->horizontalScrollBar()->isVisible());
+    EXPECT_GE(tree->horizontalScrollBar()->maximum() + tree->viewport()->width(), widest);
+    test::saveShot(e.form.get(), QStringLiteral("Form3-narrow-tree"));
+}
+
+// A network of 512 nozzles, nine levels deep: every node's text, the deepest with their fittings
+// summaries, fits the tree's one column.
+void addBranches(SectionRecord& parent, int levels, std::int32_t& number) {
+    for (int side = 0; side < 2; ++side) {
+        const std::int32_t n = number++;
+        std::vector<FitingUse> fittings;
+        if (levels == 0)
+            fittings = {test::fiting(1, 2), test::fiting(4, 1), test::fiting(0, 1, 0)};
+        else
+            fittings = {test::fiting(side == 0 ? 2 : 3, 1), test::fiting(1, 3)};
+        SectionRecord& child = test::addChild(
+            parent, test::makeSection(n, "Участок №" + std::to_string(n), 12.75, 32.5, std::move(fittings)));
+        if (levels > 0)
+            addBranches(child, levels - 1, number);
+    }
+}
+
+TEST(TForm3, TreeOfABigNetworkShowsWholeTexts) {
+    ObjectEntry big = storedObject();
+    big.network = std::make_unique<BatareyRecord>();
+    big.network->rukavIndex = 1;
+    big.network->sections.emplace();
+    big.network->sections->push_back(test::makeSection(1, "Участок №1", 3, 50, {test::fiting(2, 1)}));
+    std::int32_t number = 2;
+    addBranches(*big.network->sections->front(), 8, number);
+    Editor e(kAccessUser, &big);
+    e.goToTab(kObjectTab);
+    e.click("SpeedButton8");
+    ASSERT_TRUE(e.sectionsShown());
+    e.goToTab(kSectionsTab);
+    QApplication::processEvents();
+    QTreeWidget* tree = e.tree();
+    ASSERT_EQ(e.treeTexts().size(), 2 + 1022);
+    int widest = 0;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        int depth = 0;
+        for (QTreeWidgetItem* p = (*it)->parent(); p != nullptr; p = p->parent())
+            ++depth;
+        widest = std::max(widest, (depth + 1) * tree->indentation() +
+                                      tree->fontMetrics().horizontalAdvance((*it)->text(0)));
+        ASSERT_EQ((*it)->toolTip(0), (*it)->text(0));
+    }
+    EXPECT_TRUE(e.treeTexts().last().endsWith(QStringLiteral(",  фитинги: 2adn - Зона 1")))
+        << e.treeTexts().last().toStdString();
+    EXPECT_GE(tree->columnWidth(0), widest);
+    EXPECT_TRUE(tree->horizontalScrollBar()->isVisible());
+}
+
+// After a reopen the tree is built while the count box is empty; the mass calculation keeps the network
+// and the battery node shows the count at once, and follows the up-down.
+TEST(TForm3, BatteryNodeShowsTheModuleCount) {
+    ObjectEntry saved;
+    {
+        Editor e;
+        e.calculateOneModule();
+        e.buildOneModuleNetwork();
+        e.click("BitBtn1");
+        ASSERT_TRUE(e.model.hasResult());
+        saved = std::move(*e.model.takeResult());
+    }
+    Editor e(kAccessUser, &saved);
+    e.goToTab(kObjectTab);
+    e.click("SpeedButton8");
+    ASSERT_TRUE(e.sectionsShown());
+    e.goToTab(kSectionsTab);
+    ASSERT_EQ(e.treeTexts().size(), 2);
+    EXPECT_TRUE(e.treeTexts()[0].contains(QStringLiteral(",  кол-во: 1, рукав: ")))
+        << e.treeTexts()[0].toStdString();
+    QTest::mouseClick(child<QToolButton>(*e.form, "UpDown1Up"), Qt::LeftButton);
+    EXPECT_TRUE(e.treeTexts()[0].contains(QStringLiteral(",  кол-во: 2, рукав: ")))
+        << e.treeTexts()[0].toStdString();
+    EXPECT_EQ(e.tree()->topLevelItem(0)->toolTip(0), e.treeTexts()[0]);
+}
+
+// Huge inputs: the result boxes show the fronts of their numbers, the zone grid the exponent form.
+TEST(TForm3, LongNumbersShowTheirFront) {
+    Editor e;
+    e.typeObject(QStringLiteral("1"));
+    for (const char* side : {"Edit14", "Edit16", "Edit17"})
+        retype(e.box(side), QStringLiteral("999999"));
+    retype(e.box("Edit15"), QStringLiteral("999999"));
+    e.click("SpeedButton8");
+    ASSERT_TRUE(e.sectionsShown());
+    QLineEdit* total = e.box("Edit9");
+    EXPECT_EQ(total->text(), QStringLiteral("1.04999895E24"));
+    EXPECT_EQ(total->cursorPosition(), 0);
+    EXPECT_EQ(total->toolTip(), total->text());
+    // What the box draws starts with the number's first digit: its text fits, or the front is shown.
+    EXPECT_GE(total->width(), total->fontMetrics().horizontalAdvance(total->text()));
+    test::saveShot(e.form.get(), QStringLiteral("Form3-long-numbers"));
+    e.goToTab(kSectionsTab);
+    const QString area = e.grid()->item(0, 2)->text();
+    EXPECT_TRUE(area.contains(QLatin1Char('E'))) << area.toStdString();
+    EXPECT_EQ(area.toStdString(), zoneGridNumber(roundHalf(e.model.workingCopy().zones[0].nozzleArea, 6)));
+    EXPECT_EQ(e.grid()->item(0, 2)->toolTip(), area);
+    EXPECT_LE(QFontMetrics(e.grid()->font()).horizontalAdvance(area), e.grid()->columnWidth(2) - 6);
+    test::saveShot(e.form.get(), QStringLiteral("Form3-long-area"));
+}
+
+// Pasting into single-line boxes: line breaks and tabs become blanks; a paste with a character that
+// Windows-1251 cannot store is refused whole with the beep, as typing the character is.
+TEST(TForm3, PasteIntoTheBoxes) {
+    Editor e;
+    QLineEdit* address = e.box("Edit4");
+    address->setFocus();
+    QApplication::clipboard()->setText(QStringLiteral("ул. Лесная,\r\nд. 5\tкв. 1"));
+    QTest::keyClick(address, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(address->text(), QStringLiteral("ул. Лесная, д. 5 кв. 1"));
+    EXPECT_EQ(address->cursorPosition(), address->text().size());
+    EXPECT_TRUE(e.ui.events.empty());
+    QApplication::clipboard()->setText(QStringLiteral(" Müller"));
+    QTest::keyClick(address, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(address->text(), QStringLiteral("ул. Лесная, д. 5 кв. 1"));
+    EXPECT_EQ(address->cursorPosition(), address->text().size());
+    EXPECT_EQ(e.ui.beeps(), 1);
+    EXPECT_TRUE(e.ui.texts().empty());
+    // Typing the character: the same beep, the same refusal.
+    test::typeText(address, QStringLiteral("ü"));
+    EXPECT_EQ(address->text(), QStringLiteral("ул. Лесная, д. 5 кв. 1"));
+    EXPECT_EQ(e.ui.beeps(), 2);
+    EXPECT_TRUE(e.ui.texts().empty());
+    // Saved as one line.
+    e.typeObject();
+    e.click("BitBtn1");
+    ASSERT_TRUE(e.model.hasResult());
+    EXPECT_EQ(fieldText(e.model.takeResult()->header.objectAddress), "ул. Лесная, д. 5 кв. 1");
+}
+
+// The editor opens centred on its screen, at the size it had when it last closed in the run.
+TEST(TForm3, CentredAndRememberedSize) {
+    AppState state = test::factoryState();
+    RecordingUi ui;
+    test::RecordingDialogs dialogs;
+    QSize remembered;
+    const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+    {
+        ObjectEditorModel model(state, ui);
+        ASSERT_TRUE(model.open(nullptr, test::kToday));
+        TForm3 form(model, ui, dialogs);
+        form.rememberSizeIn(remembered);
+        EXPECT_EQ(form.size(), QSize(1200, 700).boundedTo(free.size()));
+        EXPECT_EQ(form.geometry().center(), free.center());
+        form.show();
+        form.resize(700, 560);
+        QTest::mouseClick(child<QPushButton>(form, "BitBtn2"), Qt::LeftButton);
+        EXPECT_FALSE(form.isVisible());
+        EXPECT_EQ(remembered, QSize(700, 560));
+    }
+    ObjectEditorModel model(state, ui);
+    ASSERT_TRUE(model.open(nullptr, test::kToday));
+    TForm3 form(model, ui, dialogs);
+    form.rememberSizeIn(remembered);
+    EXPECT_EQ(form.size(), QSize(700, 560));
+    EXPECT_EQ(form.geometry().center(), free.center());
+}
+
+// Accessibility clients are told when the tab "Участки" appears and goes.
+std::vector<std::pair<QAccessible::Event, int>>* g_tabBarEvents = nullptr;
+QObject* g_tabBar = nullptr;
+
+void recordTabBarEvent(QAccessibleEvent* event) {
+    if (g_tabBarEvents != nullptr && event->object() == g_tabBar)
+        g_tabBarEvents->emplace_back(event->type(), event->child());
+}
+
+TEST(TForm3, SectionsTabAnnouncedToAccessibilityClients) {
+    Editor e;
+    std::vector<std::pair<QAccessible::Event, int>> events;
+    g_tabBarEvents = &events;
+    g_tabBar = e.tabs()->tabBar();
+    // A client is connected, as the platform's accessibility bridge says when a screen reader starts:
+    // Qt passes events on only then.
+    QPlatformAccessibility* platform = QGuiApplicationPrivate::platformIntegration()->accessibility();
+    ASSERT_NE(platform, nullptr);
+    const bool wasActive = platform->isActive();
+    platform->setActive(true);
+    QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler(recordTabBarEvent);
+    e.typeObject();
+    e.click("SpeedButton8");
+    ASSERT_TRUE(e.sectionsShown());
+    const std::pair<QAccessible::Event, int> shown{QAccessible::ObjectShow, kSectionsTab};
+    const std::pair<QAccessible::Event, int> changed{QAccessible::StateChanged, kSectionsTab};
+    EXPECT_NE(std::find(events.begin(), events.end(), shown), events.end());
+    EXPECT_NE(std::find(events.begin(), events.end(), changed), events.end());
+    // The tab as a client then finds it: a visible child of the tab bar named "Участки".
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(e.tabs()->tabBar());
+    ASSERT_NE(bar, nullptr);
+    QAccessibleInterface* tab = bar->child(kSectionsTab);
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(tab->text(QAccessible::Name), QStringLiteral("Участки"));
+    EXPECT_FALSE(tab->state().invisible);
+    // A change of an input hides it again, and says so.
+    events.clear();
+    retype(e.box("Edit15"), QStringLiteral("7"));
+    ASSERT_FALSE(e.sectionsShown());
+    const std::pair<QAccessible::Event, int> hidden{QAccessible::ObjectHide, kSectionsTab};
+    EXPECT_NE(std::find(events.begin(), events.end(), hidden), events.end());
+    QAccessible::installUpdateHandler(previous);
+    platform->setActive(wasActive);
+    g_tabBarEvents = nullptr;
 }
 
 } // namespace
