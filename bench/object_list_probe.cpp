@@ -166,7 +166,7 @@ int main(int argc, char** argv) {
         state.objectFilePath = path;
     }
 
-    std::vector<double> seconds, created, loaded;
+    std::vector<double> seconds, loaded;
     long rssBefore = 0, rssOpen = 0;
     int rows = 0;
     std::vector<double> pageMs;
@@ -176,7 +176,6 @@ int main(int argc, char** argv) {
             QElapsedTimer clock;
             clock.start();
             TForm2 form(state, ui, {});
-            created.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e9);
             auto* grid = form.findChild<QAbstractItemView*>(QStringLiteral("StringGrid1"));
             PaintCounter counter;
             grid->viewport()->installEventFilter(&counter);
@@ -211,13 +210,10 @@ int main(int argc, char** argv) {
                 }
             }
         }
-        // What the closed windows freed goes back to the system, so that every measurement starts alike.
+        // What the closed window freed goes back to the system, so that every measurement starts alike.
         malloc_trim(0);
-    }
 
-    // The reading of the file alone, interleaved with the openings above so that both see the same machine.
-
-    for (int i = 0; i < openings; ++i) {
+        // The reading of the file alone, right after each opening so that both see the same machine.
         QElapsedTimer clock;
         clock.start();
         {
@@ -227,14 +223,32 @@ int main(int argc, char** argv) {
         malloc_trim(0);
     }
 
+    // "Сохранить" writes the whole list back, crash-safe: once, beside the file, then removed.
+    double savedIn = 0;
+    {
+        const velkor::ObjectList list = velkor::loadObjects(path);
+        const std::string copy = path + ".saved";
+        QElapsedTimer clock;
+        clock.start();
+        velkor::saveObjects(copy, list);
+        savedIn = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+        std::filesystem::remove(copy, error);
+    }
+
     const double shown = median(seconds);
     const double held = static_cast<double>(rssOpen - rssBefore) * 1024.0;
     std::printf("object list of %d objects (%.1f MiB file), %d openings\n", rows, mib(fileSize), openings);
     std::printf("  shown in %.3f s median (%.3f to %.3f s)   aim: at most %.3f s   %s\n", shown,
                 *std::min_element(seconds.begin(), seconds.end()),
                 *std::max_element(seconds.begin(), seconds.end()), aim, shown <= aim ? "met" : "MISSED");
-    std::printf("  of which the window's creation %.3f s, the reading of the file alone %.3f s (medians)\n",
-                median(created), median(loaded));
+    std::vector<double> own;
+    for (std::size_t i = 0; i < seconds.size(); ++i)
+        own.push_back(seconds[i] - loaded[i]);
+    std::printf("  the reading of the file alone %.3f s, the window's own part %.3f s (medians, opening by "
+                "opening)\n",
+                median(loaded), median(own));
+    std::printf("  saving the list %.3f s (once); the wait cursor shows while the file is read or written\n",
+                savedIn);
     std::printf("  memory held while open %.1f MiB = %.2f x the file", mib(held), held / fileSize);
     if (memoryAim > 0)
         std::printf("   aim: at most %.2f x   %s", memoryAim,

@@ -308,6 +308,10 @@ TEST_F(ObjectListWindow, ALongListShowsEveryObjectAndReachesItsEnd) {
     EXPECT_EQ(cell(*form, kCount, 2), QStringLiteral("Новый"));
     EXPECT_EQ(g->currentIndex().row(), kCount);
     EXPECT_TRUE(g->viewport()->rect().contains(g->visualRect(g->model()->index(kCount, 0))));
+    const int widths[] = {129, 124, 232, 216}; // the rows read again, the columns as they were
+    for (int c = 0; c < 4; ++c)
+        EXPECT_EQ(g->columnWidth(c), widths[c]);
+    EXPECT_EQ(g->rowHeight(kCount), 20);
 
     // "Удалить" on it leaves the list as it was, the row before it selected.
     ui.answers = {velkor::Answer::Yes};
