@@ -105,7 +105,8 @@ public:
         return index.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsEnabled : Qt::NoItemFlags;
     }
 
-    // The list changed: every row is read again.
+    // The list changed: every row is read again. Until then a painting reads the cells by their old
+    // places, and a row past the list's end as empty.
     void refill() {
         beginResetModel();
         endResetModel();
@@ -165,7 +166,8 @@ TForm2::TForm2(velkor::AppState& state, velkor::UserInterface& ui, EditorRunner 
     }
     toolbar->addStretch(1);
 
-    // The grid: one header row, whole rows selected, the header in bold on one line.
+    // The grid: one header row, whole rows selected, the header in bold on one line; its cells are read
+    // from the list as they come into view.
     m_stringGrid1->setObjectName(QStringLiteral("StringGrid1"));
     m_stringGrid1->setAccessibleName(QString::fromUtf8(velkor::kObjectListCaption));
     m_stringGrid1->setModel(m_rows);
@@ -227,7 +229,8 @@ int TForm2::execGuarded() {
 }
 
 void TForm2::fillGrid() {
-    const int row = m_model.selectedRow(); // the grid's new current row hands it back unchanged
+    // Read first: making a row the grid's current one hands that row back to the model as the selection.
+    const int row = m_model.selectedRow();
     m_rows->refill();
     const QModelIndex selected = m_rows->index(row, 0);
     m_stringGrid1->setCurrentIndex(selected);
