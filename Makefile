@@ -3,6 +3,7 @@ JOBS ?= $(shell nproc)
 BUILD := build
 ASAN_BUILD := build-asan
 BENCH_BUILD := build-bench
+BENCH_GUI_BUILD := build-bench-gui
 FUZZ_BUILD := build-fuzz
 FUZZ_SECONDS ?= 60
 
@@ -36,6 +37,14 @@ bench: deps
 	@for b in $(BENCH_BUILD)/bench/bench_*; do \
 		if [ -x "$$b" ]; then echo "== $$(basename $$b)"; "$$b" || exit 1; fi; \
 	done
+	@cmake -S . -B $(BENCH_GUI_BUILD) -DCMAKE_BUILD_TYPE=Release -DVELKOR_BUILD_TESTS=OFF > /dev/null
+	@cmake --build $(BENCH_GUI_BUILD) -j $(JOBS) --target velkor-object-list-probe
+	@echo "== velkor-object-list-probe"
+	@for n in 100000 10000; do f=$(BENCH_GUI_BUILD)/objects-$$n.vlk; \
+		[ $$f -nt bench/large_object_file.py ] || python3 bench/large_object_file.py $$f $$n || exit 1; \
+	done
+	@QT_QPA_PLATFORM=offscreen $(BENCH_GUI_BUILD)/bench/velkor-object-list-probe $(BENCH_GUI_BUILD)/objects-100000.vlk 0.25 5 1.5
+	@QT_QPA_PLATFORM=offscreen $(BENCH_GUI_BUILD)/bench/velkor-object-list-probe $(BENCH_GUI_BUILD)/objects-10000.vlk 0.11 5
 
 asan: deps
 	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVELKOR_SANITIZE=ON -DVELKOR_BUILD_BENCH=OFF > /dev/null
@@ -60,4 +69,4 @@ format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(BENCH_GUI_BUILD) $(FUZZ_BUILD)

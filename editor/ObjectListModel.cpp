@@ -40,11 +40,28 @@ int ObjectListModel::rowCount() const {
 }
 
 ObjectListRow ObjectListModel::row(int index) const {
+    ObjectListRow out;
+    for (int c = 0; c < kObjectListColumns; ++c)
+        out[static_cast<std::size_t>(c)] = cellText(index, c);
+    return out;
+}
+
+std::string ObjectListModel::cellText(int index, int column) const {
     if (index < 0 || index >= static_cast<int>(m_objects.size()))
         return {};
     const ObjectRecord& h = m_objects[static_cast<std::size_t>(index)].header;
-    return {fieldText(h.contractNo), fieldText(h.contractDate), fieldText(h.objectName),
-            fieldText(h.customer)};
+    switch (column) {
+    case 0:
+        return fieldText(h.contractNo);
+    case 1:
+        return fieldText(h.contractDate);
+    case 2:
+        return fieldText(h.objectName);
+    case 3:
+        return fieldText(h.customer);
+    default:
+        return {};
+    }
 }
 
 void ObjectListModel::selectRow(int index) {

@@ -44,6 +44,9 @@ public:
     // The grid's data rows: one per object, or one empty row for an empty list.
     int rowCount() const;
     ObjectListRow row(int index) const;
+    // One cell of row(index), column 0 to kObjectListColumns - 1: what a grid that asks for the cells it
+    // shows reads, so that a long list is never converted whole.
+    std::string cellText(int index, int column) const;
     int selectedRow() const { return m_selected; }
     void selectRow(int index);
     bool modified() const { return m_modified; }

@@ -4,11 +4,14 @@
 
 #include "editor/ObjectEditorModel.h"
 
+#include <QAbstractTableModel>
+#include <QApplication>
+#include <QCursor>
 #include <QFont>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
@@ -20,15 +23,109 @@ constexpr int kButtonHeight = 33;
 constexpr int kRowHeight = 20;
 constexpr int kColumnWidths[velkor::kObjectListColumns] = {129, 124, 232, 216};
 
+// Shows the wait cursor while a command that may take a while on a large file (reading or writing the
+// object file) runs, and paints first what is waiting to be painted, so that no window is left half drawn
+// meanwhile. Only paintings are run: no click or timer gets in before the command.
+class BusyCursor final {
+public:
+    BusyCursor() {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+// Runs `show` with the usual cursor when a command's wait cursor is up: a message or a question that
+// comes in the middle of the work waits for the user, not the other way round.
+template <typename Show> auto withUsualCursor(Show show) {
+    const QCursor* cursor = QApplication::overrideCursor();
+    if (cursor == nullptr || cursor->shape() != Qt::WaitCursor)
+        return show();
+    QApplication::setOverrideCursor(Qt::ArrowCursor);
+    struct Restore {
+        ~Restore() { QApplication::restoreOverrideCursor(); }
+    } restore;
+    return show();
+}
+
 } // namespace
 
+// The program's interface as the list and its editor use it: every box and question with the usual
+// cursor, also while the file is being read or written.
+class ObjectListUi final : public velkor::ForwardingUi {
+public:
+    using ForwardingUi::ForwardingUi;
+    void message(const std::string& text) override {
+        withUsualCursor([&] { m_ui.message(text); });
+    }
+    void warning(const std::string& text) override {
+        withUsualCursor([&] { m_ui.warning(text); });
+    }
+    velkor::Answer ask(const std::string& text, bool withCancel) override {
+        return withUsualCursor([&] { return m_ui.ask(text, withCancel); });
+    }
+    std::optional<velkor::FileChoice> chooseOpenFile(const velkor::FileDialogRequest& r) override {
+        return withUsualCursor([&] { return m_ui.chooseOpenFile(r); });
+    }
+    std::optional<velkor::FileChoice> chooseSaveFile(const velkor::FileDialogRequest& r) override {
+        return withUsualCursor([&] { return m_ui.chooseSaveFile(r); });
+    }
+};
+
+// The grid's rows as the list model gives them: each cell's text is produced when the grid shows it, so
+// a list of any length costs only the rows on the screen.
+class ObjectListGrid final : public QAbstractTableModel {
+public:
+    ObjectListGrid(const velkor::ObjectListModel& list, QObject* parent)
+        : QAbstractTableModel(parent), m_list(list) {
+        for (const std::string& h : velkor::objectListHeader())
+            m_header << velkor::qtText(h);
+    }
+
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : m_list.rowCount();
+    }
+    int columnCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : velkor::kObjectListColumns;
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::AccessibleTextRole))
+            return {};
+        return velkor::qtText(m_list.cellText(index.row(), index.column()));
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
+            section < m_header.size())
+            return m_header[section];
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+    Qt::ItemFlags flags(const QModelIndex& index) const override {
+        return index.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsEnabled : Qt::NoItemFlags;
+    }
+
+    // The list changed: every row is read again. Until then a painting reads the cells by their old
+    // places, and a row past the list's end as empty.
+    void refill() {
+        beginResetModel();
+        endResetModel();
+    }
+
+private:
+    const velkor::ObjectListModel& m_list;
+    QStringList m_header;
+};
+
 TForm2::TForm2(velkor::AppState& state, velkor::UserInterface& ui, EditorRunner runEditor, QWidget* parent)
-    : QDialog(parent), m_model(state, ui,
-                               [this, runEditor = std::move(runEditor)](velkor::ObjectEditorModel& editor) {
-                                   if (runEditor)
-                                       runEditor(editor, this);
-                               }),
-      m_stringGrid1(new QTableWidget(this)), m_bitBtn1(new QPushButton(QStringLiteral("Сохранить"), this)),
+    : QDialog(parent), m_ui(std::make_unique<ObjectListUi>(ui)),
+      m_model(state, *m_ui,
+              [this, runEditor = std::move(runEditor)](velkor::ObjectEditorModel& editor) {
+                  if (runEditor)
+                      runEditor(editor, this);
+              }),
+      m_rows(new ObjectListGrid(m_model, this)), m_stringGrid1(new QTableView(this)),
+      m_bitBtn1(new QPushButton(QStringLiteral("Сохранить"), this)),
       m_bitBtn2(new QPushButton(QStringLiteral("Выход"), this)) {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QString::fromUtf8(velkor::kObjectListCaption));
@@ -69,14 +166,11 @@ TForm2::TForm2(velkor::AppState& state, velkor::UserInterface& ui, EditorRunner 
     }
     toolbar->addStretch(1);
 
-    // The grid: one header row, whole rows selected, the header in bold on one line.
+    // The grid: one header row, whole rows selected, the header in bold on one line; its cells are read
+    // from the list as they come into view.
     m_stringGrid1->setObjectName(QStringLiteral("StringGrid1"));
     m_stringGrid1->setAccessibleName(QString::fromUtf8(velkor::kObjectListCaption));
-    m_stringGrid1->setColumnCount(velkor::kObjectListColumns);
-    QStringList header;
-    for (const std::string& h : velkor::objectListHeader())
-        header << velkor::qtText(h);
-    m_stringGrid1->setHorizontalHeaderLabels(header);
+    m_stringGrid1->setModel(m_rows);
     QFont bold = m_stringGrid1->horizontalHeader()->font();
     bold.setBold(true);
     m_stringGrid1->horizontalHeader()->setFont(bold);
@@ -109,16 +203,22 @@ TForm2::TForm2(velkor::AppState& state, velkor::UserInterface& ui, EditorRunner 
     layout->addWidget(m_stringGrid1, 1);
     layout->addLayout(bottom);
 
-    connect(m_stringGrid1, &QTableWidget::cellDoubleClicked, this, &TForm2::StringGrid1DblClick);
-    connect(m_stringGrid1, &QTableWidget::currentCellChanged, this, &TForm2::takeSelection);
+    connect(m_stringGrid1, &QTableView::doubleClicked, this, &TForm2::StringGrid1DblClick);
+    connect(m_stringGrid1->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &TForm2::takeSelection);
     connect(m_bitBtn1, &QPushButton::clicked, this, &TForm2::BitBtn1Click);
     connect(m_bitBtn2, &QPushButton::clicked, this, &TForm2::reject);
 
     FormCreate();
 }
 
+TForm2::~TForm2() = default;
+
 void TForm2::FormCreate() {
-    m_model.open();
+    {
+        const BusyCursor busy;
+        m_model.open();
+    }
     fillGrid();
 }
 
@@ -129,22 +229,19 @@ int TForm2::execGuarded() {
 }
 
 void TForm2::fillGrid() {
-    const QSignalBlocker blocker(m_stringGrid1);
-    m_stringGrid1->setRowCount(m_model.rowCount());
-    for (int r = 0; r < m_model.rowCount(); ++r) {
-        const velkor::ObjectListRow row = m_model.row(r);
-        for (int c = 0; c < velkor::kObjectListColumns; ++c) {
-            auto* item = new QTableWidgetItem(velkor::qtText(row[static_cast<std::size_t>(c)]));
-            m_stringGrid1->setItem(r, c, item);
-        }
-    }
-    m_stringGrid1->setCurrentCell(m_model.selectedRow(), 0);
-    m_stringGrid1->selectRow(m_model.selectedRow());
+    // Read first: making a row the grid's current one hands that row back to the model as the selection.
+    const int row = m_model.selectedRow();
+    m_rows->refill();
+    const QModelIndex selected = m_rows->index(row, 0);
+    m_stringGrid1->setCurrentIndex(selected);
+    m_stringGrid1->selectRow(row);
+    m_stringGrid1->scrollTo(selected);
 }
 
 void TForm2::takeSelection() {
-    if (m_stringGrid1->currentRow() >= 0)
-        m_model.selectRow(m_stringGrid1->currentRow());
+    const QModelIndex current = m_stringGrid1->currentIndex();
+    if (current.isValid())
+        m_model.selectRow(current.row());
 }
 
 void TForm2::SpeedButton1Click() {
@@ -180,14 +277,28 @@ void TForm2::StringGrid1DblClick() {
 
 void TForm2::BitBtn1Click() {
     // A file that cannot be written keeps the window open with its changes; the message has been shown.
-    if (!m_model.saveClick())
+    if (!save())
         return;
     m_closing = true;
     accept();
 }
 
+bool TForm2::save() {
+    const BusyCursor busy;
+    return m_model.saveClick();
+}
+
 void TForm2::reject() {
-    if (!m_closing && !m_model.closeQuery())
+    if (m_closing) {
+        QDialog::reject();
+        return;
+    }
+    bool close = false;
+    {
+        const BusyCursor busy; // the question is asked with the usual cursor, the save runs under this one
+        close = m_model.closeQuery();
+    }
+    if (!close)
         return;
     m_closing = true;
     QDialog::reject();

@@ -6,9 +6,12 @@
 #include <QDialog>
 
 #include <functional>
+#include <memory>
 
+class ObjectListGrid;
+class ObjectListUi;
 class QPushButton;
-class QTableWidget;
+class QTableView;
 class QWidget;
 
 namespace velkor {
@@ -26,6 +29,7 @@ public:
     // Creating the window reads the object file.
     TForm2(velkor::AppState& state, velkor::UserInterface& ui, EditorRunner runEditor,
            QWidget* parent = nullptr);
+    ~TForm2() override;
 
     // Shows the window modally, or refuses with the opening guard's message when the object file could
     // not be read (QDialog::Rejected).
@@ -47,9 +51,12 @@ private:
     void StringGrid1DblClick();
     void fillGrid();
     void takeSelection();
+    bool save();
 
+    std::unique_ptr<ObjectListUi> m_ui; // the program's interface, its boxes shown with the usual cursor
     velkor::ObjectListModel m_model;
-    QTableWidget* m_stringGrid1;
+    ObjectListGrid* m_rows; // the grid's cells, read from m_model as they are shown
+    QTableView* m_stringGrid1;
     QPushButton* m_bitBtn1;
     QPushButton* m_bitBtn2;
     bool m_closing = false; // the close was decided (saved, or the question answered)

@@ -31,6 +31,43 @@ TEST(Cp1251, EveryByteDecodes) {
     EXPECT_NE(utf8.find("я"), std::string::npos);
 }
 
+TEST(Cp1251, EveryByteIsOneCharacterAndComesBackAsItself) {
+    std::string all;
+    for (int b = 0; b < 256; ++b) {
+        const std::string byte(1, static_cast<char>(b));
+        const std::string utf8 = fromCp1251(byte);
+        all += byte;
+        if (b == 0x98) {
+            EXPECT_EQ(utf8, "\xEF\xBF\xBD");
+            continue;
+        }
+        EXPECT_EQ(toCp1251(utf8), byte) << b;
+        // One character: the length its lead byte announces.
+        ASSERT_FALSE(utf8.empty());
+        const auto lead = static_cast<unsigned char>(utf8[0]);
+        EXPECT_EQ(utf8.size(), lead < 0x80 ? 1u : lead < 0xE0 ? 2u : 3u) << b;
+    }
+    // A whole text decodes as its bytes one after another, 0x98 included.
+    std::string joined;
+    for (const char c : all)
+        joined += fromCp1251(std::string_view(&c, 1));
+    EXPECT_EQ(fromCp1251(all), joined);
+    EXPECT_EQ(fromCp1251("\xC7\xEE\xED\xE0 \xB9"
+                         "1"),
+              "Зона №1");
+}
+
+TEST(Cp1251, AFailedConversionLeavesTheNextOneWhole) {
+    // The converter is kept between texts: a refusal in the middle of a character must not spoil it.
+    for (const std::string& bad :
+         {std::string("\xD0", 1), std::string("Зона \xE2\x82"), std::string("漢字")}) {
+        EXPECT_THROW(toCp1251(bad), VelkorError);
+        EXPECT_FALSE(representableInCp1251(bad));
+        EXPECT_EQ(toCp1251("Зона"), "\xC7\xEE\xED\xE0");
+        EXPECT_TRUE(representableInCp1251("ёЁ"));
+    }
+}
+
 TEST(Cp1251, FieldWithoutTerminatorReadsToItsEnd) {
     char field[4] = {'a', 'b', 'c', 'd'};
     EXPECT_EQ(fieldText(field), "abcd");

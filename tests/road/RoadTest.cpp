@@ -129,10 +129,15 @@ void selectNode(QWidget* editor, const QString& start) {
     ASSERT_EQ(tree->currentItem(), *it);
 }
 
-void doubleClickRow(QTableWidget* grid, int row) {
-    const QPoint at = grid->visualItemRect(grid->item(row, 0)).center();
+void doubleClickRow(QTableView* grid, int row) {
+    const QPoint at = grid->visualRect(grid->model()->index(row, 0)).center();
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+}
+
+// The text a grid shows in a cell (the object list's grid reads its cells from its model).
+QString cellText(QTableView* grid, int row, int column) {
+    return grid->model()->index(row, column).data().toString();
 }
 
 // A plain message box: its text kept, then OK.
@@ -248,8 +253,8 @@ TEST_F(Road, FromTheLoginToThePrintedReportsAndBack) {
 
     // "Расчет" → the object list, empty; "Добавить" → the editor on a new object.
     expectModal("Form2", [&](QWidget* list) {
-        auto* grid = child<QTableWidget>(list, "StringGrid1");
-        EXPECT_EQ(grid->item(0, 0) == nullptr ? QString() : grid->item(0, 0)->text(), QString());
+        auto* grid = child<QTableView>(list, "StringGrid1");
+        EXPECT_EQ(cellText(grid, 0, 0), QString());
         expectModal("Form3", [&](QWidget* editor) {
             // The contract.
             chooseTab(editor, kContractTab);
@@ -330,7 +335,7 @@ TEST_F(Road, FromTheLoginToThePrintedReportsAndBack) {
         });
         click(list, "SpeedButton1");
         saveShot(list, QStringLiteral("Form2"));
-        EXPECT_EQ(grid->item(0, 0)->text(), q("17/24"));
+        EXPECT_EQ(cellText(grid, 0, 0), q("17/24"));
         click(list, "BitBtn1"); // "Сохранить": the object file is written
     });
     chooseMenu(*form, "Расчет", "Расчет");
@@ -356,9 +361,9 @@ TEST_F(Road, FromTheLoginToThePrintedReportsAndBack) {
     expectModal(
         "Form2",
         [&](QWidget* list) {
-            auto* grid = child<QTableWidget>(list, "StringGrid1");
-            ASSERT_EQ(grid->rowCount(), 1);
-            EXPECT_EQ(grid->item(0, 0)->text(), q("17/24"));
+            auto* grid = child<QTableView>(list, "StringGrid1");
+            ASSERT_EQ(grid->model()->rowCount(), 1);
+            EXPECT_EQ(cellText(grid, 0, 0), q("17/24"));
             expectModal(
                 "Form3",
                 [&](QWidget* editor) {
@@ -417,7 +422,7 @@ TEST_F(Road, FromTheLoginToThePrintedReportsAndBack) {
             click(editor, "SpeedButton2");
             click(editor, "BitBtn2");
         });
-        doubleClickRow(child<QTableWidget>(list, "StringGrid1"), 0);
+        doubleClickRow(child<QTableView>(list, "StringGrid1"), 0);
         click(list, "BitBtn2");
     });
     chooseMenu(*form, "Расчет", "Расчет");
