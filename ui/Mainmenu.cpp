@@ -13,7 +13,9 @@
 #include "ui/Unit3.h"
 #include "ui/Unit9.h"
 
+#include <QAction>
 #include <QEvent>
+#include <QKeySequence>
 #include <QMenuBar>
 #include <QScreen>
 #include <QTimer>
@@ -53,19 +55,19 @@ void TForm1::buildMenu() {
     bar->setObjectName(QStringLiteral("MainMenu1"));
     bar->setAccessibleName(QStringLiteral("Главное меню"));
 
-    QMenu* file = bar->addMenu(QStringLiteral("Файл"));
+    QMenu* file = bar->addMenu(QStringLiteral("&Файл"));
     file->setObjectName(QStringLiteral("N1"));
-    connect(addItem(file, "N2", "Загрузить/Создать"), &QAction::triggered, this, &TForm1::N2Click);
-    m_n3 = addItem(file, "N3", "Изменить пароль");
+    connect(addItem(file, "N2", "&Загрузить/Создать"), &QAction::triggered, this, &TForm1::N2Click);
+    m_n3 = addItem(file, "N3", "&Изменить пароль");
     connect(m_n3, &QAction::triggered, this, &TForm1::N3Click);
     file->addSeparator();
-    connect(addItem(file, "N4", "Выход"), &QAction::triggered, this, &TForm1::N4Click);
+    connect(addItem(file, "N4", "&Выход"), &QAction::triggered, this, &TForm1::N4Click);
 
-    QMenu* calc = bar->addMenu(QStringLiteral("Расчет"));
+    QMenu* calc = bar->addMenu(QStringLiteral("&Расчет"));
     calc->setObjectName(QStringLiteral("N5"));
-    connect(addItem(calc, "N6", "Расчет"), &QAction::triggered, this, &TForm1::N6Click);
+    connect(addItem(calc, "N6", "&Расчет"), &QAction::triggered, this, &TForm1::N6Click);
 
-    QMenu* books = bar->addMenu(QStringLiteral("Справочники"));
+    QMenu* books = bar->addMenu(QStringLiteral("&Справочники"));
     books->setObjectName(QStringLiteral("N7"));
     struct Book {
         const char* name;
@@ -73,11 +75,11 @@ void TForm1::buildMenu() {
         velkor::RefBook menu;
     };
     const Book items[] = {
-        {"N8", "Справочник ГОТВ", velkor::RefBook::Agents},
-        {"N9", "Справочник модулей", velkor::RefBook::Modules},
-        {"N10", "Рукава высокого давления", velkor::RefBook::Hoses},
-        {"N11", "Типоразмеры труб", velkor::RefBook::PipeSizes},
-        {"N12", "Фитинги", velkor::RefBook::Fittings},
+        {"N8", "Справочник &ГОТВ", velkor::RefBook::Agents},
+        {"N9", "Справочник &модулей", velkor::RefBook::Modules},
+        {"N10", "&Рукава высокого давления", velkor::RefBook::Hoses},
+        {"N11", "&Типоразмеры труб", velkor::RefBook::PipeSizes},
+        {"N12", "&Фитинги", velkor::RefBook::Fittings},
     };
     for (const Book& b : items) {
         QAction* action = addItem(books, b.name, b.text);
@@ -86,10 +88,29 @@ void TForm1::buildMenu() {
             m_n12 = action;
     }
 
-    QMenu* info = bar->addMenu(QStringLiteral("Информация"));
+    QMenu* info = bar->addMenu(QStringLiteral("&Информация"));
     info->setObjectName(QStringLiteral("N13"));
-    connect(addItem(info, "N14", "О программе"), &QAction::triggered, this, &TForm1::N14Click);
-    connect(addItem(info, "N15", "Документация"), &QAction::triggered, this, &TForm1::N15Click);
+    connect(addItem(info, "N14", "&О программе"), &QAction::triggered, this, &TForm1::N14Click);
+    connect(addItem(info, "N15", "&Документация"), &QAction::triggered, this, &TForm1::N15Click);
+
+    // F10 and the menu key open the first menu, as on other desktops; Alt alone and Alt with a title's
+    // underlined letter reach the bar through Qt's own menu bar navigation.
+    auto* menuKey = new QAction(this);
+    menuKey->setObjectName(QStringLiteral("MenuKey"));
+    menuKey->setShortcuts({QKeySequence(Qt::Key_F10), QKeySequence(Qt::Key_Menu)});
+    menuKey->setShortcutContext(Qt::WindowShortcut);
+    addAction(menuKey);
+    connect(menuKey, &QAction::triggered, this, &TForm1::openFirstMenu);
+}
+
+void TForm1::openFirstMenu() {
+    QMenuBar* bar = menuBar();
+    for (QAction* title : bar->actions()) {
+        if (title->isVisible() && title->isEnabled()) {
+            bar->setActiveAction(title);
+            return;
+        }
+    }
 }
 
 void TForm1::FormCreate() {
@@ -133,6 +154,9 @@ void TForm1::FormActivate() {
     }
     m_n12->setVisible(effect.fitingsVisible);
     m_n3->setVisible(effect.changePasswordVisible);
+    // The keyboard comes back to the main window, so that Alt and F10 reach its menu at once.
+    activateWindow();
+    setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void TForm1::N2Click() {
