@@ -5,6 +5,7 @@
 #include "editor/LoginModel.h"
 #include "editor/MainMenuModel.h"
 #include "editor/Startup.h"
+#include "ui/AccessibleCombo.h"
 #include "ui/EdChPassword.h"
 #include "ui/EdPassword.h"
 #include "ui/NetworkDialogs.h"
@@ -22,6 +23,8 @@
 
 TForm1::TForm1(velkor::UserInterface& ui, QWidget* parent) : QMainWindow(parent), m_ui(ui) {
     setObjectName(QStringLiteral("Form1"));
+    // Every window's combo boxes speak their labels from the first window on.
+    velkor::installAccessibleCombos();
     setWindowTitle(QStringLiteral("Программа  гидравлического расчета установок газового пажаротушения"));
     // The whole screen also where no window manager maximises (a kiosk session, some remote displays).
     if (const QScreen* display = screen(); display != nullptr)

@@ -85,8 +85,7 @@ RefBookEditor::RefBookEditor(velkor::RefBookEditorModel& model, const QString& o
         else
             box->setMinimumWidth(kBoxMinWidth);
         box->setObjectName(QLatin1String(f.box));
-        box->setAccessibleName(velkor::spokenName(QString::fromUtf8(f.caption)));
-        label->setBuddy(box);
+        velkor::labelBox(label, box);
         QLabel* unit = nullptr;
         if (f.unit != nullptr) {
             unit = new QLabel(QString::fromUtf8(f.unit), parentPanel);
