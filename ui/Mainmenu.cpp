@@ -36,6 +36,9 @@ TForm1::TForm1(velkor::UserInterface& ui, QWidget* parent) : QMainWindow(parent)
         QtNetworkDialogRunner dialogs(m_ui, owner);
         TForm3 form(model, m_ui, dialogs, owner);
         form.exec();
+        // The keyboard goes back to the list the editor was opened from.
+        if (owner != nullptr && owner->isVisible())
+            owner->activateWindow();
     };
     m_referenceOpener = [this](velkor::RefBook book, QWidget* owner) {
         showReferenceBook(book, m_state, m_ui, owner);
@@ -157,13 +160,21 @@ void TForm1::FormActivate() {
     }
     m_n12->setVisible(effect.fitingsVisible);
     m_n3->setVisible(effect.changePasswordVisible);
-    // The keyboard comes back to the main window, so that Alt and F10 reach its menu at once.
+    takeKeyboardBack();
+}
+
+void TForm1::takeKeyboardBack() {
+    // After the login and after every command's window the keyboard comes back to the main window, so
+    // that Alt and F10 reach its menu at once; not every window manager gives it back by itself.
+    if (!isVisible())
+        return;
     activateWindow();
     setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void TForm1::N2Click() {
     velkor::runHandler(m_ui, [&] { velkor::chooseObjectFile(m_state, m_ui); });
+    takeKeyboardBack();
 }
 
 void TForm1::N3Click() {
@@ -172,6 +183,7 @@ void TForm1::N3Click() {
         TEdChPassword dialog(model, m_ui, this);
         dialog.exec();
     });
+    takeKeyboardBack();
 }
 
 void TForm1::N4Click() {
@@ -183,6 +195,7 @@ void TForm1::N6Click() {
         TForm2 form(m_state, m_ui, m_editorRunner, this);
         form.execGuarded();
     });
+    takeKeyboardBack();
 }
 
 void TForm1::openReferenceBook(velkor::RefBook menu) {
@@ -190,13 +203,16 @@ void TForm1::openReferenceBook(velkor::RefBook menu) {
         if (m_referenceOpener)
             m_referenceOpener(menu, this);
     });
+    takeKeyboardBack();
 }
 
 void TForm1::N14Click() {
     TForm9 form(this);
     form.exec();
+    takeKeyboardBack();
 }
 
 void TForm1::N15Click() {
     velkor::openDocumentation(m_state, m_ui);
+    takeKeyboardBack();
 }

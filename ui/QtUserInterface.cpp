@@ -157,22 +157,51 @@ void fitFileDialog(QFileDialog& dialog) {
 
 } // namespace
 
+namespace {
+
+// Gives the keyboard back to the window a box or dialog belonged to once it closes: not every window
+// manager does, and a keyboard left nowhere answers neither Tab nor Alt.
+class KeyboardBack final {
+public:
+    explicit KeyboardBack(QWidget* window) : m_window(window) {}
+    KeyboardBack(const KeyboardBack&) = delete;
+    KeyboardBack& operator=(const KeyboardBack&) = delete;
+    ~KeyboardBack() {
+        if (m_window != nullptr && m_window->isVisible())
+            m_window->activateWindow();
+    }
+
+private:
+    QPointer<QWidget> m_window;
+};
+
+} // namespace
+
 QtUserInterface::QtUserInterface(QWidget* parentWindow) : m_parent(parentWindow) {}
+
+QWidget* QtUserInterface::owner() const {
+    // The window the user is in: the modal window open now (the object editor, a list), else the main one.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr)
+        return modal;
+    return m_parent;
+}
 
 void QtUserInterface::setParentWindow(QWidget* parentWindow) {
     m_parent = parentWindow;
 }
 
 void QtUserInterface::message(const std::string& text) {
+    const KeyboardBack back(owner());
     QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), velkor::qtText(text),
-                    QMessageBox::Ok, m_parent);
+                    QMessageBox::Ok, owner());
     box.setObjectName(QStringLiteral("MessageBox"));
     box.button(QMessageBox::Ok)->setText(QStringLiteral("ОК"));
     box.exec();
 }
 
 void QtUserInterface::warning(const std::string& text) {
-    TForm11 form(velkor::qtText(text), m_parent);
+    const KeyboardBack back(owner());
+    TForm11 form(velkor::qtText(text), owner());
     form.exec();
 }
 
@@ -180,8 +209,9 @@ Answer QtUserInterface::ask(const std::string& text, bool withCancel) {
     QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
     if (withCancel)
         buttons |= QMessageBox::Cancel;
+    const KeyboardBack back(owner());
     QMessageBox box(QMessageBox::Question, QStringLiteral("Предупреждение"), velkor::qtText(text), buttons,
-                    m_parent);
+                    owner());
     box.setObjectName(QStringLiteral("QuestionBox"));
     box.button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
     box.button(QMessageBox::No)->setText(QStringLiteral("Нет"));
@@ -215,7 +245,8 @@ std::optional<FileChoice> QtUserInterface::chooseSaveFile(const FileDialogReques
 }
 
 std::optional<FileChoice> QtUserInterface::runFileDialog(const FileDialogRequest& request, bool save) {
-    QFileDialog dialog(m_parent, velkor::qtText(request.title), velkor::qtText(request.initialDir));
+    const KeyboardBack back(owner());
+    QFileDialog dialog(owner(), velkor::qtText(request.title), velkor::qtText(request.initialDir));
     dialog.setObjectName(save ? QStringLiteral("SaveDialog") : QStringLiteral("OpenDialog"));
     // Qt's own dialog, whose every text the program sets: the desktop's dialog would speak its language.
     dialog.setOption(QFileDialog::DontUseNativeDialog);

@@ -30,6 +30,7 @@ public:
 
 private:
     std::optional<FileChoice> runFileDialog(const FileDialogRequest& request, bool save);
+    QWidget* owner() const;
 
     QPointer<QWidget> m_parent;
 };
