@@ -171,6 +171,8 @@ TEST_F(MainWindow, TheKeyboardAloneReachesEveryMenu) {
     pressLetter(keys, QChar(u'с'), Qt::AltModifier);
     ASSERT_TRUE(waitFor([] { return openMenu() != nullptr; }));
     EXPECT_EQ(openMenu()->objectName(), QStringLiteral("N7"));
+    velkor::test::saveShot(form.menuBar(), QStringLiteral("Form1-menubar"));
+    velkor::test::saveShot(openMenu(), QStringLiteral("Form1-N7"));
     pressLetter(openMenu(), QChar(u'т'));
     ASSERT_TRUE(waitFor([] { return openMenu() == nullptr; }));
     EXPECT_EQ(opened, std::vector<velkor::RefBook>{velkor::RefBook::PipeSizes});

@@ -40,6 +40,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 
@@ -70,24 +71,31 @@ QStringList textsOf(QWidget* window) {
             texts << text->toPlainText();
         if (auto* group = qobject_cast<QGroupBox*>(w))
             texts << group->title();
-        if (auto* combo = qobject_cast<QComboBox*>(w))
+        // The names of files and folders on the disk are the user's, not the program's: the file
+        // dialogs' folder box, side and name column are left out.
+        const bool diskNames =
+            qobject_cast<QFileDialog*>(w->window()) != nullptr &&
+            (w->objectName() == QLatin1String("lookInCombo") || w->objectName() == QLatin1String("sidebar"));
+        if (auto* combo = qobject_cast<QComboBox*>(w); combo != nullptr && !diskNames)
             for (int i = 0; i < combo->count(); ++i)
                 texts << combo->itemText(i);
         if (auto* tabs = qobject_cast<QTabBar*>(w))
             for (int i = 0; i < tabs->count(); ++i)
                 texts << tabs->tabText(i) << tabs->tabToolTip(i);
-        if (auto* view = qobject_cast<QAbstractItemView*>(w); view != nullptr && view->model() != nullptr) {
+        if (auto* view = qobject_cast<QAbstractItemView*>(w);
+            view != nullptr && view->model() != nullptr && !diskNames) {
+            const bool files = qobject_cast<QFileDialog*>(w->window()) != nullptr;
             QAbstractItemModel* model = view->model();
             const QModelIndex root = view->rootIndex();
             for (int c = 0; c < model->columnCount(root); ++c)
                 texts << model->headerData(c, Qt::Horizontal).toString();
             for (int r = 0; r < std::min(50, model->rowCount(root)); ++r)
-                for (int c = 0; c < model->columnCount(root); ++c) {
+                for (int c = files ? 1 : 0; c < model->columnCount(root); ++c) {
                     const QModelIndex cell = model->index(r, c, root);
                     texts << cell.data().toString() << cell.data(Qt::ToolTipRole).toString();
                 }
         }
-        if (QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w))
+        if (QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w); a != nullptr && !diskNames)
             texts << a->text(QAccessible::Name) << a->text(QAccessible::Description);
         for (QAction* action : w->actions())
             texts << action->text() << action->toolTip();
@@ -142,15 +150,15 @@ bool isBox(QWidget* w) {
            qobject_cast<QAbstractSpinBox*>(w->parentWidget()) == nullptr;
 }
 
-std::set<QString>& checkedWindows() {
-    static std::set<QString> names;
+std::set<std::string>& checkedWindows() {
+    static std::set<std::string> names;
     return names;
 }
 
 // Both checks on an open window, and its picture.
 void checkWindow(QWidget* window, const QString& shot) {
     SCOPED_TRACE(shot.toStdString());
-    checkedWindows().insert(shot);
+    checkedWindows().insert(shot.toStdString());
     QTest::qWait(30); // file dialogs fill their views as the folder loads
     saveShot(window, QStringLiteral("texts-") + shot);
     QStringList allowed = allowedWords();
@@ -306,6 +314,7 @@ TEST_F(WindowTexts, AComboBoxSpeaksItsLabel) {
 // windows with a question, the object list, the object editor on its three tabs with the zone
 // parameters, the three network dialogs, the warning box and the save dialog of a report.
 TEST_F(WindowTexts, NoEnglishInAnyWindowAndEveryBoxNamedByItsLabel) {
+    std::ofstream(dir.path() / "Склад.docx") << "PK";
     form = std::make_unique<TForm1>(ui);
     ui.setParentWindow(form.get());
     expectModal("EdPassword", [](QWidget* w) {
@@ -406,7 +415,20 @@ TEST_F(WindowTexts, NoEnglishInAnyWindowAndEveryBoxNamedByItsLabel) {
             QTest::mouseClick(zones->viewport(), Qt::LeftButton, {}, at);
             QTest::mouseDClick(zones->viewport(), Qt::LeftButton, {}, at);
             tabs->setCurrentIndex(1);
-            expectModal("SaveDialog", closeWithEsc);
+            // The save dialog; a name that exists brings Qt's own question, in Russian too.
+            expectModal("SaveDialog", [](QWidget* dialog) {
+                whenModalOpens([](QWidget* question) {
+                    checkWindow(question, q("SaveDialog-replace"));
+                    auto* box = qobject_cast<QMessageBox*>(question);
+                    ASSERT_NE(box, nullptr);
+                    EXPECT_EQ(box->button(QMessageBox::No)->text(), q("&Нет"));
+                    box->button(QMessageBox::No)->click();
+                });
+                retype(child<QLineEdit>(dialog, "fileNameEdit"), q("Склад.docx"));
+                QTest::keyClick(child<QLineEdit>(dialog, "fileNameEdit"), Qt::Key_Return);
+                EXPECT_TRUE(dialog->isVisible()); // "Нет": the dialog stays for another name
+                closeWithEsc(dialog);
+            });
             click(editor, "SpeedButton9");
             click(editor, "BitBtn2");
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
@@ -421,13 +443,21 @@ TEST_F(WindowTexts, NoEnglishInAnyWindowAndEveryBoxNamedByItsLabel) {
     expectModal("Form11", [](QWidget* w) { click(w, "BitBtn1"); });
     ui.warning("Площадь насадков подобрана.");
 
-    const std::set<QString> expected = {
-        q("EdPassword"),       q("Form1"),      q("OpenDialog"),  q("EdChPassword"), q("Form9"),
-        q("MessageBox-guide"), q("Form5"),      q("Form6"),       q("Form7"),        q("Form8"),
-        q("ListRukav"),        q("EdRukav"),    q("QuestionBox"), q("ListDiametr"),  q("EdDiametr"),
-        q("ListFiting"),       q("EdFiting"),   q("Form2"),       q("Form3"),        q("Form3-tab0"),
-        q("Form3-tab1"),       q("Form3-tab2"), q("EdBatarey"),   q("EdLine"),       q("AddFiting"),
-        q("Form10"),           q("SaveDialog"), q("Form11")};
+    const std::set<std::string> expected = {"EdPassword",  "Form1",
+                                            "OpenDialog",  "EdChPassword",
+                                            "Form9",       "MessageBox-guide",
+                                            "Form5",       "Form6",
+                                            "Form7",       "Form8",
+                                            "ListRukav",   "EdRukav",
+                                            "QuestionBox", "ListDiametr",
+                                            "EdDiametr",   "ListFiting",
+                                            "EdFiting",    "Form2",
+                                            "Form3",       "Form3-tab0",
+                                            "Form3-tab1",  "Form3-tab2",
+                                            "EdBatarey",   "EdLine",
+                                            "AddFiting",   "Form10",
+                                            "SaveDialog",  "SaveDialog-replace",
+                                            "Form11"};
     EXPECT_EQ(checkedWindows(), expected);
 }
 
