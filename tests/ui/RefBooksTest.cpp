@@ -520,16 +520,15 @@ void expectNamed(QWidget* window) {
             caption.chop(1);
         QWidget* box = label->buddy();
         EXPECT_EQ(box->accessibleName(), caption.trimmed()) << box->objectName().toStdString();
+        // Combo boxes too speak their label as their name, and reach the clients as labelled by it.
+        EXPECT_EQ(accessibleName(box), caption.trimmed()) << box->objectName().toStdString();
         if (qobject_cast<QComboBox*>(box) != nullptr) {
-            // A combo box speaks its item as its name on this platform; its label reaches the clients as
-            // the box's label relation.
             bool labelled = false;
             QAccessibleInterface* a = QAccessible::queryAccessibleInterface(box);
             for (const auto& [other, relation] : a->relations(QAccessible::Label))
                 labelled = labelled || (other->object() == label);
             EXPECT_TRUE(labelled) << box->objectName().toStdString();
-        } else {
-            EXPECT_EQ(accessibleName(box), caption.trimmed()) << box->objectName().toStdString();
+            EXPECT_EQ(a->text(QAccessible::Value), qobject_cast<QComboBox*>(box)->currentText());
         }
     }
     for (QWidget* box : window->findChildren<QWidget*>()) {
