@@ -53,6 +53,36 @@ std::string shownText(const RefBookField& f, const std::string& image) {
     return {};
 }
 
+// The note of a box whose text (after its filter) does not read back as the stored field, or empty.
+std::string noteFor(const RefBookField& f, const std::string& image, const std::string& shown) {
+    const std::string keeps = ". Пока поле не изменено, при сохранении остается прежнее значение.";
+    switch (f.kind) {
+    case RefBookFieldKind::Decimal: {
+        // Differences beyond the 15 digits of the program's number texts are not worth a word.
+        const double stored = doubleAt(image, f.offset);
+        if (numberText(readDecimal(shown)) == numberText(stored))
+            return {};
+        return "Сохранено значение " + numberText(stored) + "; поле показывает его с точностью до " +
+               std::to_string(f.decimals) + " знаков после точки" + keeps;
+    }
+    case RefBookFieldKind::Integer: {
+        const std::int32_t stored = intAt(image, f.offset);
+        if (readInteger(shown) == stored)
+            return {};
+        return "Сохранено значение " + std::to_string(stored) + "; поле принимает только цифры" + keeps;
+    }
+    case RefBookFieldKind::Letter: {
+        const char stored = image[f.offset];
+        if (stored == '\0' || (!shown.empty() && toCp1251(shown)[0] == stored))
+            return {};
+        return "Сохранено значение \"" + fromCp1251(std::string_view(&stored, 1)) +
+               "\"; поле принимает только латинские буквы" + keeps;
+    }
+    default:
+        return {};
+    }
+}
+
 } // namespace
 
 RefBookEditorModel::RefBookEditorModel(const RefBookEditorDef& def, UserInterface& ui,
@@ -83,6 +113,16 @@ RefBookEditorModel::RefBookEditorModel(const RefBookEditorDef& def, UserInterfac
         }
     });
     m_opened = m_texts;
+    m_notes.resize(n);
+    if (m_hadRecord)
+        runHandler(m_ui, [&] {
+            for (std::size_t i = 0; i < n; ++i)
+                m_notes[i] = noteFor(def.fields[i], m_record, m_texts[i]);
+        });
+}
+
+std::string RefBookEditorModel::storedNote(std::size_t i) const {
+    return m_texts[i] == m_opened[i] ? m_notes[i] : std::string();
 }
 
 void RefBookEditorModel::setText(std::size_t i, std::string_view text) {

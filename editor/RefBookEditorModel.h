@@ -84,6 +84,12 @@ public:
     // Every box can be typed into but the gas type.
     bool enabled(std::size_t i) const { return field(i).kind != RefBookFieldKind::GasType; }
 
+    // What the box says about a stored value it cannot show within its filter (a value with more decimals
+    // than the box takes, 5E-5 in a box of 3 decimals, a negative number in a digits-only box, a letter
+    // that is not Latin), while its text is still the one it opened with; empty otherwise. The stored value
+    // stays as it is on "Сохранить" until the box is changed.
+    std::string storedNote(std::size_t i) const;
+
     // The box that the last failed check focused.
     std::optional<std::size_t> focusedField() const { return m_focus; }
 
@@ -105,6 +111,7 @@ private:
     std::string m_record;
     std::vector<std::string> m_texts;
     std::vector<std::string> m_opened; // the texts as the editor opened, after their filters
+    std::vector<std::string> m_notes;  // per box: the stored value it cannot show, or empty
     std::vector<int> m_carets;
     std::vector<int> m_maxLengths;
     std::vector<int> m_comboIndex;

@@ -1,6 +1,8 @@
 // Helpers every window builds its controls with.
 #include "ui/Controls.h"
 
+#include "ui/AccessibleCombo.h"
+
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -21,6 +23,7 @@ QString spokenName(const QString& caption) {
 }
 
 void labelBox(QLabel* label, QWidget* box) {
+    installAccessibleCombos();
     label->setBuddy(box);
     box->setAccessibleName(spokenName(label->text()));
 }

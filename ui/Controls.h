@@ -25,6 +25,7 @@ QString spokenName(const QString& caption);
 
 // A box named for accessibility clients by its label: the label becomes its buddy, and the box takes the
 // label's text (without the colon) as its accessible name, which not every widget reads from a buddy.
+// Combo boxes speak it too (installAccessibleCombos), not their chosen item.
 void labelBox(QLabel* label, QWidget* box);
 
 // A new label with the caption, made the box's label as labelBox does.

@@ -5,6 +5,7 @@
 #include "editor/LoginModel.h"
 #include "editor/MainMenuModel.h"
 #include "editor/Startup.h"
+#include "ui/AccessibleCombo.h"
 #include "ui/EdChPassword.h"
 #include "ui/EdPassword.h"
 #include "ui/NetworkDialogs.h"
@@ -13,13 +14,17 @@
 #include "ui/Unit3.h"
 #include "ui/Unit9.h"
 
+#include <QAction>
 #include <QEvent>
+#include <QKeySequence>
 #include <QMenuBar>
 #include <QScreen>
 #include <QTimer>
 
 TForm1::TForm1(velkor::UserInterface& ui, QWidget* parent) : QMainWindow(parent), m_ui(ui) {
     setObjectName(QStringLiteral("Form1"));
+    // Every window's combo boxes speak their labels from the first window on.
+    velkor::installAccessibleCombos();
     setWindowTitle(QStringLiteral("Программа  гидравлического расчета установок газового пажаротушения"));
     // The whole screen also where no window manager maximises (a kiosk session, some remote displays).
     if (const QScreen* display = screen(); display != nullptr)
@@ -32,6 +37,9 @@ TForm1::TForm1(velkor::UserInterface& ui, QWidget* parent) : QMainWindow(parent)
         TForm3 form(model, m_ui, dialogs, owner);
         form.rememberSizeIn(m_editorSize);
         form.exec();
+        // The keyboard goes back to the list the editor was opened from.
+        if (owner != nullptr && owner->isVisible())
+            owner->activateWindow();
     };
     m_referenceOpener = [this](velkor::RefBook book, QWidget* owner) {
         showReferenceBook(book, m_state, m_ui, owner);
@@ -54,19 +62,19 @@ void TForm1::buildMenu() {
     bar->setObjectName(QStringLiteral("MainMenu1"));
     bar->setAccessibleName(QStringLiteral("Главное меню"));
 
-    QMenu* file = bar->addMenu(QStringLiteral("Файл"));
+    QMenu* file = bar->addMenu(QStringLiteral("&Файл"));
     file->setObjectName(QStringLiteral("N1"));
-    connect(addItem(file, "N2", "Загрузить/Создать"), &QAction::triggered, this, &TForm1::N2Click);
-    m_n3 = addItem(file, "N3", "Изменить пароль");
+    connect(addItem(file, "N2", "&Загрузить/Создать"), &QAction::triggered, this, &TForm1::N2Click);
+    m_n3 = addItem(file, "N3", "&Изменить пароль");
     connect(m_n3, &QAction::triggered, this, &TForm1::N3Click);
     file->addSeparator();
-    connect(addItem(file, "N4", "Выход"), &QAction::triggered, this, &TForm1::N4Click);
+    connect(addItem(file, "N4", "&Выход"), &QAction::triggered, this, &TForm1::N4Click);
 
-    QMenu* calc = bar->addMenu(QStringLiteral("Расчет"));
+    QMenu* calc = bar->addMenu(QStringLiteral("&Расчет"));
     calc->setObjectName(QStringLiteral("N5"));
-    connect(addItem(calc, "N6", "Расчет"), &QAction::triggered, this, &TForm1::N6Click);
+    connect(addItem(calc, "N6", "&Расчет"), &QAction::triggered, this, &TForm1::N6Click);
 
-    QMenu* books = bar->addMenu(QStringLiteral("Справочники"));
+    QMenu* books = bar->addMenu(QStringLiteral("&Справочники"));
     books->setObjectName(QStringLiteral("N7"));
     struct Book {
         const char* name;
@@ -74,11 +82,11 @@ void TForm1::buildMenu() {
         velkor::RefBook menu;
     };
     const Book items[] = {
-        {"N8", "Справочник ГОТВ", velkor::RefBook::Agents},
-        {"N9", "Справочник модулей", velkor::RefBook::Modules},
-        {"N10", "Рукава высокого давления", velkor::RefBook::Hoses},
-        {"N11", "Типоразмеры труб", velkor::RefBook::PipeSizes},
-        {"N12", "Фитинги", velkor::RefBook::Fittings},
+        {"N8", "Справочник &ГОТВ", velkor::RefBook::Agents},
+        {"N9", "Справочник &модулей", velkor::RefBook::Modules},
+        {"N10", "&Рукава высокого давления", velkor::RefBook::Hoses},
+        {"N11", "&Типоразмеры труб", velkor::RefBook::PipeSizes},
+        {"N12", "&Фитинги", velkor::RefBook::Fittings},
     };
     for (const Book& b : items) {
         QAction* action = addItem(books, b.name, b.text);
@@ -87,10 +95,29 @@ void TForm1::buildMenu() {
             m_n12 = action;
     }
 
-    QMenu* info = bar->addMenu(QStringLiteral("Информация"));
+    QMenu* info = bar->addMenu(QStringLiteral("&Информация"));
     info->setObjectName(QStringLiteral("N13"));
-    connect(addItem(info, "N14", "О программе"), &QAction::triggered, this, &TForm1::N14Click);
-    connect(addItem(info, "N15", "Документация"), &QAction::triggered, this, &TForm1::N15Click);
+    connect(addItem(info, "N14", "&О программе"), &QAction::triggered, this, &TForm1::N14Click);
+    connect(addItem(info, "N15", "&Документация"), &QAction::triggered, this, &TForm1::N15Click);
+
+    // F10 and the menu key open the first menu, as on other desktops; Alt alone and Alt with a title's
+    // underlined letter reach the bar through Qt's own menu bar navigation.
+    auto* menuKey = new QAction(this);
+    menuKey->setObjectName(QStringLiteral("MenuKey"));
+    menuKey->setShortcuts({QKeySequence(Qt::Key_F10), QKeySequence(Qt::Key_Menu)});
+    menuKey->setShortcutContext(Qt::WindowShortcut);
+    addAction(menuKey);
+    connect(menuKey, &QAction::triggered, this, &TForm1::openFirstMenu);
+}
+
+void TForm1::openFirstMenu() {
+    QMenuBar* bar = menuBar();
+    for (QAction* title : bar->actions()) {
+        if (title->isVisible() && title->isEnabled()) {
+            bar->setActiveAction(title);
+            return;
+        }
+    }
 }
 
 void TForm1::FormCreate() {
@@ -134,10 +161,21 @@ void TForm1::FormActivate() {
     }
     m_n12->setVisible(effect.fitingsVisible);
     m_n3->setVisible(effect.changePasswordVisible);
+    takeKeyboardBack();
+}
+
+void TForm1::takeKeyboardBack() {
+    // After the login and after every command's window the keyboard comes back to the main window, so
+    // that Alt and F10 reach its menu at once; not every window manager gives it back by itself.
+    if (!isVisible())
+        return;
+    activateWindow();
+    setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void TForm1::N2Click() {
     velkor::runHandler(m_ui, [&] { velkor::chooseObjectFile(m_state, m_ui); });
+    takeKeyboardBack();
 }
 
 void TForm1::N3Click() {
@@ -146,6 +184,7 @@ void TForm1::N3Click() {
         TEdChPassword dialog(model, m_ui, this);
         dialog.exec();
     });
+    takeKeyboardBack();
 }
 
 void TForm1::N4Click() {
@@ -157,6 +196,7 @@ void TForm1::N6Click() {
         TForm2 form(m_state, m_ui, m_editorRunner, this);
         form.execGuarded();
     });
+    takeKeyboardBack();
 }
 
 void TForm1::openReferenceBook(velkor::RefBook menu) {
@@ -164,13 +204,16 @@ void TForm1::openReferenceBook(velkor::RefBook menu) {
         if (m_referenceOpener)
             m_referenceOpener(menu, this);
     });
+    takeKeyboardBack();
 }
 
 void TForm1::N14Click() {
     TForm9 form(this);
     form.exec();
+    takeKeyboardBack();
 }
 
 void TForm1::N15Click() {
     velkor::openDocumentation(m_state, m_ui);
+    takeKeyboardBack();
 }

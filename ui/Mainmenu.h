@@ -54,6 +54,8 @@ private:
     void N14Click(); // Информация → О программе
     void N15Click(); // Информация → Документация
     void openReferenceBook(velkor::RefBook menu);
+    void openFirstMenu(); // F10, the menu key
+    void takeKeyboardBack();
     void buildMenu();
     QAction* addItem(QMenu* menu, const char* name, const char* text);
 

@@ -7,6 +7,9 @@
 #include <QStringList>
 #include <QWidget>
 
+class QDateTime;
+class QFileInfo;
+
 namespace velkor {
 
 class QtUserInterface final : public UserInterface {
@@ -27,9 +30,15 @@ public:
 
 private:
     std::optional<FileChoice> runFileDialog(const FileDialogRequest& request, bool save);
+    QWidget* owner() const;
 
     QPointer<QWidget> m_parent;
 };
+
+// The file dialogs' columns in Russian: "800 байт", "4.2 КБ"; "Папка", "Файл объектов"; "25.12.2026 17:36".
+QString sizeText(qint64 bytes);
+QString typeText(const QFileInfo& info);
+QString dateText(const QDateTime& time);
 
 // "Label|*.a;*.b|Other|*.c" as Qt's name filters: "Label (*.a *.b)", "Other (*.c)". A label that already
 // ends with its patterns in brackets is kept as it is.

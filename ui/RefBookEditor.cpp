@@ -4,6 +4,7 @@
 
 #include "ui/BoxFilters.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -12,6 +13,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace {
@@ -27,7 +30,7 @@ constexpr int kBoxMinWidth = 170;
 
 RefBookEditor::RefBookEditor(velkor::RefBookEditorModel& model, const QString& objectName, QWidget* parent)
     : QDialog(parent), m_model(model), m_edits(model.fieldCount(), nullptr),
-      m_bitBtn1(new QPushButton(QStringLiteral("Сохранить"))),
+      m_notes(model.fieldCount(), nullptr), m_bitBtn1(new QPushButton(QStringLiteral("Сохранить"))),
       m_bitBtn2(new QPushButton(QStringLiteral("Выход"))) {
     const velkor::RefBookEditorDef& def = model.def();
     setObjectName(objectName);
@@ -77,6 +80,15 @@ RefBookEditor::RefBookEditor(velkor::RefBookEditorModel& model, const QString& o
             }
             edit->setCursorPosition(0);
             m_edits[i] = edit;
+            // The sign of a stored value the box cannot show: an information mark at the box's end.
+            m_notes[i] = edit->addAction(style()->standardIcon(QStyle::SP_MessageBoxInformation),
+                                         QLineEdit::TrailingPosition);
+            m_notes[i]->setObjectName(QStringLiteral("%1Stored").arg(QLatin1String(f.box)));
+            connect(m_notes[i], &QAction::triggered, this, [this, i] {
+                QToolTip::showText(m_edits[i]->mapToGlobal(m_edits[i]->rect().bottomLeft()),
+                                   m_edits[i]->toolTip(), m_edits[i]);
+            });
+            showStoredNote(i);
             box = edit;
             connect(edit, &QLineEdit::textChanged, this, [this, i] { EditChange(i); });
         }
@@ -85,8 +97,7 @@ RefBookEditor::RefBookEditor(velkor::RefBookEditorModel& model, const QString& o
         else
             box->setMinimumWidth(kBoxMinWidth);
         box->setObjectName(QLatin1String(f.box));
-        box->setAccessibleName(velkor::spokenName(QString::fromUtf8(f.caption)));
-        label->setBuddy(box);
+        velkor::labelBox(label, box);
         QLabel* unit = nullptr;
         if (f.unit != nullptr) {
             unit = new QLabel(QString::fromUtf8(f.unit), parentPanel);
@@ -166,6 +177,15 @@ void RefBookEditor::EditChange(std::size_t field) {
     // The box shows what the filter kept; the rewrite raises this handler again, which finds it clean.
     if (edit->text() != velkor::qtText(m_model.text(field)))
         velkor::LineEditBox(edit).setText(m_model.text(field), m_model.caret(field));
+    showStoredNote(field);
+}
+
+void RefBookEditor::showStoredNote(std::size_t field) {
+    const QString note = velkor::qtText(m_model.storedNote(field));
+    m_notes[field]->setVisible(!note.isEmpty());
+    m_notes[field]->setToolTip(note);
+    m_edits[field]->setToolTip(note);
+    m_edits[field]->setAccessibleDescription(note);
 }
 
 void RefBookEditor::BitBtn1Click() {

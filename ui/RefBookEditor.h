@@ -7,6 +7,7 @@
 
 #include <vector>
 
+class QAction;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -21,9 +22,12 @@ private:
     void EditChange(std::size_t field);
     void BitBtn1Click();
     void BitBtn2Click();
+    // The box's mark, tooltip and accessible description of a stored value it cannot show.
+    void showStoredNote(std::size_t field);
 
     velkor::RefBookEditorModel& m_model;
     std::vector<QLineEdit*> m_edits; // per field; nullptr for the gas-type box
+    std::vector<QAction*> m_notes;   // per edit box: the mark of a stored value it cannot show
     QPushButton* m_bitBtn1;
     QPushButton* m_bitBtn2;
 };

@@ -2,12 +2,10 @@
 #include "core/WorkDir.h"
 #include "ui/Mainmenu.h"
 #include "ui/QtUserInterface.h"
+#include "ui/Translations.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QMessageBox>
-#include <QTranslator>
 
 #include <exception>
 
@@ -15,11 +13,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velkor"));
 
-    // Russian texts for Qt's own buttons and dialogs (file dialogs, context menus), when installed.
-    QTranslator qtTranslator;
-    if (qtTranslator.load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"),
-                          QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtTranslator);
+    velkor::installQtTranslations(app);
 
     velkor::QtUserInterface ui;
     // Started from the desktop menu the program works in its own data folder, not in the home folder.

@@ -370,5 +370,85 @@ TEST(RefBookEditor, AChangedBoxWritesWhatItShowsAndTheOthersKeepTheirBytes) {
     EXPECT_EQ(recordFromImage<GotvRecord>(again.record()).coefD, 1.234567e-13);
 }
 
+// --- A stored value a box cannot show ---------------------------------------------------------------
+
+TEST(RefBookEditor, ABoxThatCannotShowItsStoredValueSaysSoUntilItIsChanged) {
+    BalonRecord module = factoryBalon()[0];
+    module.residualAgent = 0.1234; // 3 decimals in the box
+    module.equivLength = 5e-5;     // shown as 0
+    module.capacity = -5;          // digits only: shown as 5
+    RecordingUi ui;
+    RefBookEditorModel e(editorOf(RefBook::Modules), ui, recordImage(module));
+    const struct {
+        const char* box;
+        const char* shown;
+        const char* note; // empty: the box shows its value
+    } expected[] = {
+        {"Edit1", "", ""},
+        {"Edit2", "5",
+         "Сохранено значение -5; поле принимает только цифры. Пока поле не изменено, при "
+         "сохранении остается прежнее значение."},
+        {"Edit3", "", ""},
+        {"Edit4", "", ""},
+        {"Edit5", "0.123",
+         "Сохранено значение 0.1234; поле показывает его с точностью до 3 знаков после точки. "
+         "Пока поле не изменено, при сохранении остается прежнее значение."},
+        {"Edit6", "0",
+         "Сохранено значение 5E-5; поле показывает его с точностью до 3 знаков после точки. Пока "
+         "поле не изменено, при сохранении остается прежнее значение."},
+        {"ComboBox1", "", ""},
+    };
+    for (const auto& x : expected) {
+        SCOPED_TRACE(x.box);
+        const std::size_t i = boxIndex(e, x.box);
+        if (*x.shown != '\0')
+            EXPECT_EQ(e.text(i), x.shown);
+        EXPECT_EQ(e.storedNote(i), x.note);
+    }
+    // Changed, the box writes what it shows and says nothing more; typed back, it keeps the stored value
+    // again and says so again.
+    type(e, "Edit5", "0.12");
+    EXPECT_EQ(e.storedNote(boxIndex(e, "Edit5")), "");
+    type(e, "Edit5", "0.123");
+    EXPECT_NE(e.storedNote(boxIndex(e, "Edit5")), "");
+    type(e, "Edit6", "0.5");
+    EXPECT_EQ(e.storedNote(boxIndex(e, "Edit6")), "");
+    ASSERT_TRUE(e.save());
+    const BalonRecord saved = recordFromImage<BalonRecord>(e.record());
+    EXPECT_EQ(saved.residualAgent, 0.1234);
+    EXPECT_EQ(saved.equivLength, 0.5);
+    EXPECT_EQ(saved.capacity, -5);
+}
+
+TEST(RefBookEditor, ALetterThatIsNotLatinIsSaidAndKept) {
+    FitingRecord fitting = factoryFiting()[1];
+    fitting.abbrev[0] = '\xd2'; // Cyrillic "Т" in Windows-1251
+    RecordingUi ui;
+    RefBookEditorModel e(editorOf(RefBook::Fittings), ui, recordImage(fitting));
+    EXPECT_EQ(e.text(boxIndex(e, "Edit3")), "");
+    EXPECT_EQ(e.storedNote(boxIndex(e, "Edit3")), "Сохранено значение \"Т\"; поле принимает только латинские "
+                                                  "буквы. Пока поле не изменено, при сохранении остается "
+                                                  "прежнее значение.");
+}
+
+TEST(RefBookEditor, BoxesThatShowTheirValuesSayNothing) {
+    for (const auto& [book, image] : factoryRecords()) {
+        RecordingUi ui;
+        RefBookEditorModel e(editorOf(book), ui, image);
+        for (std::size_t i = 0; i < e.fieldCount(); ++i)
+            EXPECT_EQ(e.storedNote(i), "") << editorOf(book).caption << " " << e.field(i).box;
+    }
+    // Nor do the boxes of a new record, nor a sum whose last bits no number text shows.
+    RecordingUi ui;
+    RefBookEditorModel fresh(editorOf(RefBook::Agents), ui, std::nullopt);
+    GotvRecord sum = factoryGotv()[2];
+    sum.coefB1 = 0.1 + 0.2;
+    RefBookEditorModel agent(editorOf(RefBook::Agents), ui, recordImage(sum));
+    for (std::size_t i = 0; i < fresh.fieldCount(); ++i) {
+        EXPECT_EQ(fresh.storedNote(i), "") << fresh.field(i).box;
+        EXPECT_EQ(agent.storedNote(i), "") << agent.field(i).box;
+    }
+}
+
 } // namespace
 } // namespace velkor

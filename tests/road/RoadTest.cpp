@@ -88,12 +88,17 @@ void expectModal(const char* objectName, std::function<void(QWidget*)> act, cons
     });
 }
 
+// A menu text as it is shown, without the "&" of its underlined letter.
+QString shown(const QAction* a) {
+    return QString(a->text()).remove(QLatin1Char('&'));
+}
+
 // Clicks a menu of the menu bar, then its item, as with the mouse.
 void chooseMenu(QMainWindow& form, const char* menuText, const char* itemText) {
     QMenuBar* bar = form.menuBar();
     QAction* menuAction = nullptr;
     for (QAction* a : bar->actions())
-        if (a->text() == q(menuText))
+        if (shown(a) == q(menuText))
             menuAction = a;
     ASSERT_NE(menuAction, nullptr) << menuText;
     QMenu* menu = menuAction->menu();
@@ -101,7 +106,7 @@ void chooseMenu(QMainWindow& form, const char* menuText, const char* itemText) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(menu)) << menuText;
     QAction* item = nullptr;
     for (QAction* a : menu->actions())
-        if (a->text() == q(itemText))
+        if (shown(a) == q(itemText))
             item = a;
     ASSERT_NE(item, nullptr) << itemText;
     ASSERT_TRUE(item->isVisible()) << itemText;

@@ -18,6 +18,7 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -39,6 +40,11 @@ using velkor::test::waitFor;
 
 const std::string kUser = velkor::settings::kFactoryUserPassword;
 const std::string kAdmin = velkor::settings::kFactoryAdminPassword;
+
+// A menu text as it is shown and spoken: the "&" that marks its underlined letter taken out.
+QString withoutMnemonic(QString text) {
+    return text.remove(QLatin1Char('&'));
+}
 
 QAction* item(TForm1& form, const char* name) {
     return form.findChild<QAction*>(QString::fromUtf8(name));
@@ -95,11 +101,11 @@ TEST_F(MainWindow, TheMenuHoldsEveryCommand) {
     for (const auto& [name, text] : items) {
         QAction* a = item(form, name);
         ASSERT_NE(a, nullptr) << name;
-        EXPECT_EQ(a->text(), QString::fromUtf8(text)) << name;
+        EXPECT_EQ(withoutMnemonic(a->text()), QString::fromUtf8(text)) << name;
     }
     QStringList menus;
     for (QAction* a : form.menuBar()->actions())
-        menus << a->text();
+        menus << withoutMnemonic(a->text());
     // Screen readers reach the menus and their items by their texts.
     QStringList spoken;
     QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(form.menuBar());
@@ -114,6 +120,89 @@ TEST_F(MainWindow, TheMenuHoldsEveryCommand) {
     EXPECT_EQ(books->child(4)->text(QAccessible::Name), QStringLiteral("Фитинги"));
     EXPECT_EQ(menus, (QStringList{QStringLiteral("Файл"), QStringLiteral("Расчет"),
                                   QStringLiteral("Справочники"), QStringLiteral("Информация")}));
+}
+
+// Every title and item has its underlined letter, a different one in each menu and on the bar, so that
+// Alt+Ф, Alt+Р ... and the letters in an open menu reach every command.
+TEST_F(MainWindow, EveryTitleAndItemHasItsOwnMnemonic) {
+    TForm1 form(ui);
+    const auto letter = [](const QAction* a) { return QKeySequence::mnemonic(a->text()); };
+    QStringList titles;
+    for (QAction* title : form.menuBar()->actions()) {
+        ASSERT_FALSE(letter(title).isEmpty()) << title->text().toStdString();
+        titles << letter(title).toString();
+        QStringList items;
+        for (QAction* a : title->menu()->actions()) {
+            if (a->isSeparator())
+                continue;
+            ASSERT_FALSE(letter(a).isEmpty()) << a->text().toStdString();
+            EXPECT_FALSE(items.contains(letter(a).toString())) << a->text().toStdString();
+            items << letter(a).toString();
+        }
+    }
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Alt+Ф"), QStringLiteral("Alt+Р"), QStringLiteral("Alt+С"),
+                                   QStringLiteral("Alt+И")}));
+    EXPECT_EQ(item(form, "N6")->text(), QStringLiteral("&Расчет"));
+    EXPECT_EQ(item(form, "N11")->text(), QStringLiteral("&Типоразмеры труб"));
+}
+
+// A Cyrillic key as a Russian keyboard layout gives it.
+void pressLetter(QWidget* w, QChar c, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::sendKeyEvent(QTest::Click, w, static_cast<Qt::Key>(c.toUpper().unicode()), QString(c), modifiers);
+}
+
+// The menu that is open now, or none.
+QMenu* openMenu() {
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+}
+
+// After the login the menu answers the keyboard alone: Alt with a title's letter, F10, Alt alone with
+// the arrows, the letters and Enter in an open menu; Esc closes it.
+TEST_F(MainWindow, TheKeyboardAloneReachesEveryMenu) {
+    TForm1 form(ui);
+    answerLogin({kAdmin}, true);
+    ASSERT_TRUE(showAndLogin(form));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    std::vector<velkor::RefBook> opened;
+    form.setReferenceBookOpener([&](velkor::RefBook m, QWidget*) { opened.push_back(m); });
+    QWidget* keys = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : &form;
+
+    // Alt+С opens "Справочники"; "т" there opens "Типоразмеры труб".
+    pressLetter(keys, QChar(u'с'), Qt::AltModifier);
+    ASSERT_TRUE(waitFor([] { return openMenu() != nullptr; }));
+    EXPECT_EQ(openMenu()->objectName(), QStringLiteral("N7"));
+    velkor::test::saveShot(form.menuBar(), QStringLiteral("Form1-menubar"));
+    velkor::test::saveShot(openMenu(), QStringLiteral("Form1-N7"));
+    pressLetter(openMenu(), QChar(u'т'));
+    ASSERT_TRUE(waitFor([] { return openMenu() == nullptr; }));
+    EXPECT_EQ(opened, std::vector<velkor::RefBook>{velkor::RefBook::PipeSizes});
+
+    // F10 opens "Файл"; the right arrow goes on to "Расчет"; Esc closes the menu.
+    QTest::keyClick(keys, Qt::Key_F10);
+    ASSERT_TRUE(waitFor([] { return openMenu() != nullptr; }));
+    EXPECT_EQ(openMenu()->objectName(), QStringLiteral("N1"));
+    QTest::keyClick(openMenu(), Qt::Key_Right);
+    ASSERT_TRUE(
+        waitFor([] { return openMenu() != nullptr && openMenu()->objectName() == QStringLiteral("N5"); }));
+    QTest::keyClick(openMenu(), Qt::Key_Escape);
+    QTest::keyClick(form.menuBar(), Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([] { return openMenu() == nullptr; }));
+
+    // Alt alone puts the keyboard on the bar; the arrows go to "Справочники", Enter opens it, the arrows
+    // choose "Фитинги" and Enter starts it.
+    QTest::sendKeyEvent(QTest::Press, keys, Qt::Key_Alt, QString(), Qt::AltModifier);
+    QTest::sendKeyEvent(QTest::Release, keys, Qt::Key_Alt, QString(), Qt::NoModifier);
+    ASSERT_TRUE(waitFor([&] { return form.menuBar()->activeAction() != nullptr; }));
+    EXPECT_EQ(withoutMnemonic(form.menuBar()->activeAction()->text()), QStringLiteral("Файл"));
+    QTest::keyClick(form.menuBar(), Qt::Key_Right);
+    QTest::keyClick(form.menuBar(), Qt::Key_Right);
+    QTest::keyClick(form.menuBar(), Qt::Key_Return);
+    ASSERT_TRUE(waitFor([] { return openMenu() != nullptr; }));
+    EXPECT_EQ(openMenu()->objectName(), QStringLiteral("N7"));
+    QTest::keyClick(openMenu(), Qt::Key_Up); // from the top round to the last item
+    QTest::keyClick(openMenu(), Qt::Key_Return);
+    ASSERT_TRUE(waitFor([] { return openMenu() == nullptr; }));
+    EXPECT_EQ(opened, (std::vector<velkor::RefBook>{velkor::RefBook::PipeSizes, velkor::RefBook::Fittings}));
 }
 
 TEST_F(MainWindow, EachLevelShowsItsMenu) {

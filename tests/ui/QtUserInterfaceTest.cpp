@@ -7,11 +7,16 @@
 
 #include <QAbstractButton>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -133,6 +138,94 @@ TEST(QtUserInterface, OpenDialogReportsThePathAndTheOneBasedFilterIndex) {
     EXPECT_EQ(filters, (QStringList{"Объекты (*.vlk)", "Текст (*.txt)"}));
     EXPECT_EQ(choice->filterIndex, 2);
     EXPECT_EQ(std::filesystem::path(choice->path).filename(), target.filename());
+}
+
+// The file dialog's columns and side entries are whole and in Russian, whatever the desktop's language.
+TEST(QtUserInterface, FileDialogShowsWholeRussianColumns) {
+    test::TempDir dir;
+    std::filesystem::create_directory(dir.path() / "Архив");
+    std::ofstream(dir.path() / "objects.vlk") << std::string(800, 'x');
+    std::ofstream(dir.path() / "Склад.docx") << std::string(43000, 'x');
+    QtUserInterface ui;
+    QStringList sizes, types, dates;
+    bool native = true;
+    whenModalOpens([&](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(dialog, nullptr);
+        native = !dialog->testOption(QFileDialog::DontUseNativeDialog);
+        auto* view = w->findChild<QTreeView*>(QStringLiteral("treeView"));
+        auto* side = w->findChild<QListView*>(QStringLiteral("sidebar"));
+        ASSERT_NE(view, nullptr);
+        ASSERT_NE(side, nullptr);
+        QAbstractItemModel* files = view->model();
+        dialog->selectNameFilter(dialog->nameFilters().value(1));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return files->rowCount(view->rootIndex()) == 3; }, 5000));
+        QTest::qWait(50); // the columns are fitted when the folder has loaded
+        for (int r = 0; r < 3; ++r) {
+            const QString name = files->index(r, 0, view->rootIndex()).data().toString();
+            const auto cell = [&](int c) {
+                return name + QLatin1Char('=') + files->index(r, c, view->rootIndex()).data().toString();
+            };
+            sizes << cell(1);
+            types << cell(2);
+            dates << files->index(r, 3, view->rootIndex()).data().toString();
+        }
+        // Every column as wide as its widest text and its caption, all of them inside the view; every
+        // side entry inside the side.
+        QHeaderView* header = view->header();
+        int total = 0;
+        for (int c = 0; c < header->count(); ++c) {
+            if (header->isSectionHidden(c))
+                continue;
+            EXPECT_GE(header->sectionSize(c),
+                      static_cast<const QAbstractItemView*>(view)->sizeHintForColumn(c))
+                << c;
+            EXPECT_GE(header->sectionSize(c), header->sectionSizeHint(c)) << c;
+            total += header->sectionSize(c);
+        }
+        EXPECT_LE(total, view->viewport()->width());
+        EXPECT_GE(side->viewport()->width(), side->sizeHintForColumn(0));
+        EXPECT_EQ(side->model()->rowCount(), 3); // the computer, the home folder, the starting folder
+        test::saveShot(w, QStringLiteral("OpenDialog"));
+        dialog->reject();
+    });
+    ui.chooseOpenFile({"Загрузить объект", "Object files (*.vlk)|*.vlk|Все файлы|*", dir.path().string()});
+    EXPECT_FALSE(native);
+    sizes.sort();
+    types.sort();
+    EXPECT_EQ(sizes, (QStringList{"objects.vlk=800 байт", "Архив=", "Склад.docx=42 КБ"}));
+    EXPECT_EQ(types, (QStringList{"objects.vlk=Файл объектов", "Архив=Папка", "Склад.docx=Документ Word"}));
+    const QRegularExpression date(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d$"));
+    for (const QString& d : dates)
+        EXPECT_TRUE(date.match(d).hasMatch()) << d.toStdString();
+}
+
+TEST(QtUserInterface, FileSizesAndTypesInRussian) {
+    EXPECT_EQ(sizeText(0), QStringLiteral("0 байт"));
+    EXPECT_EQ(sizeText(1023), QStringLiteral("1023 байт"));
+    EXPECT_EQ(sizeText(1024), QStringLiteral("1.0 КБ"));
+    EXPECT_EQ(sizeText(43000), QStringLiteral("42 КБ"));
+    EXPECT_EQ(sizeText(5 * 1024 * 1024 + 300 * 1024), QStringLiteral("5.3 МБ"));
+    EXPECT_EQ(sizeText(3LL * 1024 * 1024 * 1024), QStringLiteral("3.0 ГБ"));
+    EXPECT_EQ(typeText(QFileInfo(QStringLiteral("/"))), QStringLiteral("Диск"));
+    EXPECT_EQ(typeText(QFileInfo(QStringLiteral("/tmp/x/Отчет.TXT"))), QStringLiteral("Текстовый файл"));
+    EXPECT_EQ(typeText(QFileInfo(QStringLiteral("/tmp/x/GOTV.gaz"))), QStringLiteral("Справочник"));
+    EXPECT_EQ(typeText(QFileInfo(QStringLiteral("/tmp/x/README"))), QStringLiteral("Файл"));
+    EXPECT_EQ(dateText(QDateTime(QDate(2026, 12, 25), QTime(17, 36))), QStringLiteral("25.12.2026 17:36"));
+}
+
+// A plain message box answers with "ОК" in Russian letters, like the program's other boxes.
+TEST(QtUserInterface, MessageBoxButtonIsRussian) {
+    QtUserInterface ui;
+    QString ok;
+    whenModalOpens([&](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        ASSERT_NE(box, nullptr);
+        ok = box->button(QMessageBox::Ok)->text();
+        QTest::keyClick(w, Qt::Key_Return);
+    });
+    ui.message("Готово");
+    EXPECT_EQ(ok, QStringLiteral("ОК"));
 }
 
 TEST(QtUserInterface, CancelledDialogChoosesNothing) {

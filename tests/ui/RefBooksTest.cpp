@@ -8,6 +8,7 @@
 #include "core/SafeFile.h"
 #include "core/UserInterface.h"
 #include "editor/RefBookMembers.h"
+#include "refdata/Factory.h"
 #include "refdata/RefBooks.h"
 #include "ui/Ed_diametr.h"
 #include "ui/Ed_fiting.h"
@@ -22,6 +23,7 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
@@ -488,6 +490,55 @@ TEST(RefBookWindows, EditorsFilterWhatIsTypedAndKeepTheFocusOnAFailedCheck) {
     EXPECT_EQ(editor.result(), QDialog::Rejected);
 }
 
+// A box that cannot show its stored value marks it, says it in its tooltip and to accessibility clients,
+// until it is changed; "Сохранить" keeps the stored value of a box left alone.
+TEST(RefBookWindows, ABoxThatCannotShowItsStoredValueSaysSo) {
+    BalonRecord module = factoryBalon()[16];
+    module.residualAgent = 0.1234;
+    module.equivLength = 5e-5;
+    RecordingUi ui;
+    RefBookEditorModel model(*refBookDef(RefBook::Modules).editor, ui, recordImage(module));
+    TForm8 editor(model);
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    test::saveShot(&editor, QStringLiteral("Form8-stored"));
+    const auto mark = [&](const char* box) {
+        return editor.findChild<QAction*>(QString::fromLatin1(box) + QStringLiteral("Stored"));
+    };
+    const auto description = [&](QWidget* box) {
+        return QAccessible::queryAccessibleInterface(box)->text(QAccessible::Description);
+    };
+    auto* rest = child<QLineEdit>(&editor, "Edit5");
+    auto* length = child<QLineEdit>(&editor, "Edit6");
+    auto* name = child<QLineEdit>(&editor, "Edit1");
+    EXPECT_EQ(rest->text(), QStringLiteral("0.123"));
+    EXPECT_EQ(length->text(), QStringLiteral("0"));
+    ASSERT_NE(mark("Edit5"), nullptr);
+    EXPECT_TRUE(mark("Edit5")->isVisible());
+    EXPECT_TRUE(mark("Edit6")->isVisible());
+    EXPECT_FALSE(mark("Edit1")->isVisible());
+    EXPECT_TRUE(rest->toolTip().startsWith(QStringLiteral("Сохранено значение 0.1234;")))
+        << rest->toolTip().toStdString();
+    EXPECT_TRUE(length->toolTip().startsWith(QStringLiteral("Сохранено значение 5E-5;")));
+    EXPECT_EQ(description(rest), rest->toolTip());
+    EXPECT_TRUE(name->toolTip().isEmpty());
+    EXPECT_TRUE(description(name).isEmpty());
+
+    // The length typed anew: its mark goes, it writes what it shows.
+    length->setFocus();
+    length->selectAll();
+    typeText(length, QStringLiteral("0.5"));
+    EXPECT_FALSE(mark("Edit6")->isVisible());
+    EXPECT_TRUE(length->toolTip().isEmpty());
+    EXPECT_TRUE(mark("Edit5")->isVisible());
+    QTest::keyClick(&editor, Qt::Key_Return);
+    EXPECT_EQ(editor.result(), QDialog::Accepted);
+    const BalonRecord saved = recordFromImage<BalonRecord>(model.record());
+    EXPECT_EQ(saved.residualAgent, 0.1234);
+    EXPECT_EQ(saved.equivLength, 0.5);
+    EXPECT_TRUE(ui.texts().empty());
+}
+
 // Every control of a window has a name for accessibility clients: buttons their text, boxes their label.
 void expectNamed(QWidget* window) {
     for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
@@ -500,16 +551,15 @@ void expectNamed(QWidget* window) {
             caption.chop(1);
         QWidget* box = label->buddy();
         EXPECT_EQ(box->accessibleName(), caption.trimmed()) << box->objectName().toStdString();
+        // Combo boxes too speak their label as their name, and reach the clients as labelled by it.
+        EXPECT_EQ(accessibleName(box), caption.trimmed()) << box->objectName().toStdString();
         if (qobject_cast<QComboBox*>(box) != nullptr) {
-            // A combo box speaks its item as its name on this platform; its label reaches the clients as
-            // the box's label relation.
             bool labelled = false;
             QAccessibleInterface* a = QAccessible::queryAccessibleInterface(box);
             for (const auto& [other, relation] : a->relations(QAccessible::Label))
                 labelled = labelled || (other->object() == label);
             EXPECT_TRUE(labelled) << box->objectName().toStdString();
-        } else {
-            EXPECT_EQ(accessibleName(box), caption.trimmed()) << box->objectName().toStdString();
+            EXPECT_EQ(a->text(QAccessible::Value), qobject_cast<QComboBox*>(box)->currentText());
         }
     }
     for (QWidget* box : window->findChildren<QWidget*>()) {

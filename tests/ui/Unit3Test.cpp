@@ -724,11 +724,14 @@ TEST(TForm3, AccessibleNames) {
         ASSERT_NE(w, nullptr) << c.name;
         EXPECT_EQ(accessibleName(w), QString::fromUtf8(c.accessible)) << c.name;
     }
-    // The drop-down boxes speak their current item as their name; they carry their label's name as well.
+    // The drop-down boxes speak their label as their name and their current item as their value.
     for (const auto& [name, label] : {std::pair{"ComboBox1", "ГОТВ"}, std::pair{"ComboBox2", "Тип модуля"}}) {
         auto* combo = child<QComboBox>(*e.form, name);
         EXPECT_EQ(combo->accessibleName(), QString::fromUtf8(label)) << name;
-        EXPECT_EQ(accessibleName(combo), combo->currentText()) << name;
+        EXPECT_EQ(accessibleName(combo), QString::fromUtf8(label)) << name;
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(combo)->text(QAccessible::Value),
+                  combo->currentText())
+            << name;
         bool labelled = false;
         for (QLabel* l : e.form->findChildren<QLabel*>())
             labelled = labelled || l->buddy() == combo;
