@@ -1,6 +1,6 @@
 #pragma once
 
-// One drawing of a laid-out schematic for every output: SVG, PDF and PNG files, PNG bytes for a document
+// One drawing of a laid-out schematic for every output: SVG, PDF and PNG files, an EMF for a document
 // and an ARGB image for a window, all drawn by cairo with the same font the layout was measured with.
 
 #include "network/SchematicLayout.h"
@@ -36,8 +36,13 @@ void writeDrawing(const SchematicScene& scene, DrawingFormat format, const std::
 // The SVG document of the scene, with its text layer (as writeDrawing writes it).
 std::string drawingSvg(const SchematicScene& scene);
 
-// The PNG image of the scene at the resolution, as the bytes of a .png file.
+// The PNG image of the scene at the resolution, as the bytes of a .png file: smoothed grey, or colour
+// when something is highlighted; it states its resolution.
 std::string drawingPng(const SchematicScene& scene, double dpi);
+
+// The scene as an Enhanced Metafile (EMF) at its size in points: the vector picture of a Word document,
+// which Word and LibreOffice print at the printer's own resolution.
+std::string drawingEmf(const SchematicScene& scene);
 
 // The scene as 32-bit ARGB pixels (premultiplied, native-endian 0xAARRGGBB words, as cairo and QImage's
 // Format_ARGB32_Premultiplied hold them), `scale` pixels per point.

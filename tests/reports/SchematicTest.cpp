@@ -274,18 +274,33 @@ json readPictures(const std::filesystem::path& file) {
     return json::parse(out).at("pictures");
 }
 
-TEST(Schematic, TheWordReportEndsWithThePictureAt300Dpi) {
+// The pictures are vector ones (EMF): sharp on any printer, each label a text placed as laid out.
+TEST(Schematic, TheWordReportEndsWithTheNetworkAsVectorPictures) {
     test::TempDir dir;
     RecordingUi ui;
-    writeHydraulicReport(test::reportObject(), test::reportState(kAccessAdmin), "МПА-80", ui,
-                         (dir / "small").string());
+    const ObjectEntry object = test::reportObject();
+    const AppState state = test::reportState(kAccessAdmin);
+    writeHydraulicReport(object, state, "МПА-80", ui, (dir / "small").string());
     ASSERT_TRUE(ui.texts().empty()) << ui.texts().front();
     const json small = readPictures(dir / "small.docx");
     ASSERT_EQ(small.size(), 1u);
-    EXPECT_EQ(small[0].at("contentType"), "image/png");
+    EXPECT_EQ(small[0].at("contentType"), "image/x-emf");
     EXPECT_EQ(small[0].at("heading"), "Схема трубопроводной разводки");
-    EXPECT_NEAR(small[0].at("pixels")[0].get<double>(), small[0].at("width").get<double>() / 72 * 300, 2);
-    EXPECT_NEAR(small[0].at("pixels")[1].get<double>(), small[0].at("height").get<double>() / 72 * 300, 2);
+    // A small network is shown at its own size: the frame is the size on the page.
+    SchematicOptions options;
+    options.moduleTypeText = "МПА-80";
+    options.figures = object.header.hydraulicsDone != 0;
+    const SchematicScene scene = buildSchematic(object, state, options);
+    EXPECT_NEAR(small[0].at("frame")[0].get<double>(), scene.width, 0.1);
+    EXPECT_NEAR(small[0].at("frame")[1].get<double>(), scene.height, 0.1);
+    EXPECT_NEAR(small[0].at("width").get<double>(), scene.width, 0.1);
+    EXPECT_NEAR(small[0].at("height").get<double>(), scene.height, 0.1);
+    // Every label of the scene is a text of the picture, in the order drawn.
+    std::vector<std::string> labels;
+    for (const SchematicText& t : scene.texts)
+        if (!t.text.empty())
+            labels.push_back(t.text);
+    EXPECT_EQ(small[0].at("texts").get<std::vector<std::string>>(), labels);
 
     writeHydraulicReport(bigObject(300), test::reportState(kAccessAdmin), "МПА-80", ui,
                          (dir / "big").string());
