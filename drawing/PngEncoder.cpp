@@ -46,7 +46,7 @@ std::size_t pngRowBytes(PngPixels pixels, int width) {
 }
 
 std::string encodePng(int width, int height, PngPixels pixels, double dpi,
-                      const std::function<void(int y, unsigned char* out)>& row) {
+                      const std::function<bool(int y, unsigned char* out)>& row) {
     if (width <= 0 || height <= 0)
         throw VelkorError("Рисунок PNG без точек.");
     std::string out("\x89PNG\r\n\x1a\n", 8);
@@ -66,14 +66,21 @@ std::string encodePng(int width, int height, PngPixels pixels, double dpi,
 
     z_stream z{};
     // The fastest level with runs only: a drawing's rows are paper with a few strokes, and the Up
-    // filter turns the rows a stroke runs straight down through into zeros.
-    if (deflateInit2(&z, 1, Z_DEFLATED, 15, 8, Z_RLE) != Z_OK)
+    // filter turns the rows a stroke runs straight down through into zeros. Raw deflate with the zlib
+    // wrapping written here: the checksum of a row the same as the one above is known beforehand.
+    if (deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_RLE) != Z_OK)
         throw VelkorError("Не удалось сжать рисунок PNG.");
     const std::size_t rowBytes = pngRowBytes(pixels, width);
     std::vector<unsigned char> previous(rowBytes, 0); // the first row's Up against zeros is None
     std::vector<unsigned char> current(rowBytes);
     std::vector<unsigned char> filtered(rowBytes + 1);
+    std::vector<unsigned char> repeated(rowBytes + 1, 0); // a row the same as the one above, filtered
+    filtered[0] = repeated[0] = kFilterUp;
+    const uLong repeatedSum = adler32(1, repeated.data(), static_cast<uInt>(repeated.size()));
+    uLong sum = adler32(0, nullptr, 0);
     std::vector<unsigned char> buffer(kChunk);
+    const unsigned char zlibHeader[2] = {0x78, 0x01}; // deflate, 32 KiB window, fastest
+    putChunk(out, "IDAT", zlibHeader, 2);
     z.next_out = buffer.data();
     z.avail_out = static_cast<uInt>(buffer.size());
     auto drain = [&](bool all) {
@@ -83,34 +90,45 @@ std::string encodePng(int width, int height, PngPixels pixels, double dpi,
             z.avail_out = static_cast<uInt>(buffer.size());
         }
     };
+    auto fail = [&z] {
+        deflateEnd(&z);
+        throw VelkorError("Не удалось сжать рисунок PNG.");
+    };
     for (int y = 0; y < height; ++y) {
-        row(y, current.data());
-        // Up against the row above: paper under paper and a stroke straight down give zeros.
-        filtered[0] = kFilterUp;
-        for (std::size_t i = 0; i < rowBytes; ++i)
-            filtered[i + 1] = static_cast<unsigned char>(current[i] - previous[i]);
-        z.next_in = filtered.data();
+        // Up against the row above: paper under paper and a stroke straight down give zeros, and a row
+        // the same as the one above is all zeros.
+        const unsigned char* in = repeated.data();
+        if (y == 0 || row(y, current.data())) {
+            if (y == 0)
+                row(y, current.data());
+            for (std::size_t i = 0; i < rowBytes; ++i)
+                filtered[i + 1] = static_cast<unsigned char>(current[i] - previous[i]);
+            current.swap(previous);
+            in = filtered.data();
+            sum = adler32(sum, in, static_cast<uInt>(filtered.size()));
+        } else {
+            sum = adler32_combine(sum, repeatedSum, static_cast<z_off_t>(repeated.size()));
+        }
+        z.next_in = const_cast<Bytef*>(in);
         z.avail_in = static_cast<uInt>(filtered.size());
         while (z.avail_in > 0) {
-            if (deflate(&z, Z_NO_FLUSH) != Z_OK) {
-                deflateEnd(&z);
-                throw VelkorError("Не удалось сжать рисунок PNG.");
-            }
+            if (deflate(&z, Z_NO_FLUSH) != Z_OK)
+                fail();
             drain(false);
         }
-        current.swap(previous);
     }
     for (;;) {
         const int status = deflate(&z, Z_FINISH);
         drain(status == Z_STREAM_END);
         if (status == Z_STREAM_END)
             break;
-        if (status != Z_OK && status != Z_BUF_ERROR) {
-            deflateEnd(&z);
-            throw VelkorError("Не удалось сжать рисунок PNG.");
-        }
+        if (status != Z_OK && status != Z_BUF_ERROR)
+            fail();
     }
     deflateEnd(&z);
+    std::string checksum;
+    putU32(checksum, static_cast<std::uint32_t>(sum));
+    putChunk(out, "IDAT", checksum);
     putChunk(out, "IEND", nullptr, 0);
     return out;
 }

@@ -17,9 +17,10 @@ enum class PngPixels {
 // The bytes of a row of that kind of `width` pixels.
 std::size_t pngRowBytes(PngPixels pixels, int width);
 
-// The PNG file of `width` x `height` pixels; `row(y, out)` fills row y (pngRowBytes bytes). The file
-// states `dpi` as its resolution, so that a reader shows it at its size on paper.
+// The PNG file of `width` x `height` pixels; `row(y, out)` fills row y (pngRowBytes bytes), or returns
+// false, leaving `out` as it is, when row y is the same as the row above it (most rows of a drawing).
+// The file states `dpi` as its resolution, so that a reader shows it at its size on paper.
 std::string encodePng(int width, int height, PngPixels pixels, double dpi,
-                      const std::function<void(int y, unsigned char* out)>& row);
+                      const std::function<bool(int y, unsigned char* out)>& row);
 
 } // namespace velkor

@@ -13,6 +13,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <sstream>
@@ -386,6 +387,28 @@ std::optional<DrawingFormat> drawingFormatOf(const std::string& fileName) {
     return std::nullopt;
 }
 
+std::string drawingPdf(const std::vector<SchematicScene>& pages) {
+    std::string out;
+    if (pages.empty())
+        return out;
+    cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(
+        appendBytes, &out, std::max(1.0, pages.front().width), std::max(1.0, pages.front().height));
+    cairo_t* cr = cairo_create(surface);
+    for (const SchematicScene& page : pages) {
+        cairo_pdf_surface_set_size(surface, std::max(1.0, page.width), std::max(1.0, page.height));
+        paint(cr, page);
+        cairo_show_page(cr);
+    }
+    const cairo_status_t drawn = cairo_status(cr);
+    cairo_destroy(cr);
+    cairo_surface_finish(surface);
+    const cairo_status_t finished = cairo_surface_status(surface);
+    cairo_surface_destroy(surface);
+    check(drawn, "PDF");
+    check(finished, "PDF");
+    return out;
+}
+
 std::string drawingSvg(const SchematicScene& scene) {
     std::string bytes;
     drawVector(scene, DrawingFormat::Svg, bytes);
@@ -404,13 +427,23 @@ std::string drawingPng(const SchematicScene& scene, double dpi) {
     const int stride = cairo_image_surface_get_stride(surface.get());
     const unsigned char* data = cairo_image_surface_get_data(surface.get());
     const double shownDpi = scale * kPointsPerInch;
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * (colour ? 4 : 1);
+    auto sameAsAbove = [&](int y) {
+        return y > 0 && std::memcmp(data + static_cast<std::ptrdiff_t>(y) * stride,
+                                    data + static_cast<std::ptrdiff_t>(y - 1) * stride, rowBytes) == 0;
+    };
     if (!colour)
         return encodePng(width, height, PngPixels::Grey, shownDpi, [&](int y, unsigned char* out) {
+            if (sameAsAbove(y))
+                return false;
             const unsigned char* in = data + static_cast<std::ptrdiff_t>(y) * stride;
             for (int x = 0; x < width; ++x)
                 out[x] = static_cast<unsigned char>(255 - in[x]);
+            return true;
         });
     return encodePng(width, height, PngPixels::Rgb, shownDpi, [&](int y, unsigned char* out) {
+        if (sameAsAbove(y))
+            return false;
         const auto* in =
             reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
         for (int x = 0; x < width; ++x) {
@@ -419,6 +452,7 @@ std::string drawingPng(const SchematicScene& scene, double dpi) {
             out[3 * x + 1] = static_cast<unsigned char>(p >> 8);
             out[3 * x + 2] = static_cast<unsigned char>(p);
         }
+        return true;
     });
 }
 
@@ -496,6 +530,31 @@ void writeDrawing(const SchematicScene& scene, DrawingFormat format, const std::
         drawVector(scene, format, bytes);
     }
     writeFile(fileName, bytes);
+}
+
+} // namespace velkor
+
+namespace velkor {
+
+std::vector<std::string> writeDrawingPages(const std::vector<SchematicScene>& pages, DrawingFormat format,
+                                           const std::string& fileName, double pngDpi) {
+    if (format == DrawingFormat::Pdf) {
+        writeFile(fileName, drawingPdf(pages));
+        return {fileName};
+    }
+    if (format != DrawingFormat::Png)
+        throw VelkorError("Схему в формате SVG можно сохранить только одним рисунком.");
+    const std::size_t dot = fileName.rfind('.');
+    const std::size_t slash = fileName.find_last_of('/');
+    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    const std::string stem = hasExtension ? fileName.substr(0, dot) : fileName;
+    const std::string extension = hasExtension ? fileName.substr(dot) : std::string(".png");
+    std::vector<std::string> files;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        files.push_back(stem + "-" + std::to_string(i + 1) + extension);
+        writeFile(files.back(), drawingPng(pages[i], pngDpi));
+    }
+    return files;
 }
 
 } // namespace velkor

@@ -31,7 +31,6 @@ constexpr const char* kReportFont = "Times New Roman";
 constexpr double kSchematicPageWidth = 467;
 constexpr double kSchematicPageHeight = 680;
 constexpr double kSchematicMinFont = 6;
-constexpr const char* kSchematicHeading = "Схема трубопроводной разводки";
 
 std::string utf8(std::string_view cp1251) {
     return fromCp1251(cp1251);
