@@ -468,6 +468,74 @@ ArgbImage drawingImage(const SchematicScene& scene, double scale, double maxPixe
     return image;
 }
 
+ArgbImage drawingRegion(const SchematicScene& scene, double scale, const SchematicRect& region) {
+    // What reaches into the region, with room for the widest line and the glyphs beyond their extent.
+    const double reach = kHighlightLineWidth + 2;
+    const SchematicRect near{region.x - reach, region.y - reach, region.width + 2 * reach,
+                             region.height + 2 * reach};
+    auto box = [](double x1, double y1, double x2, double y2) {
+        return SchematicRect{std::min(x1, x2), std::min(y1, y2), std::abs(x2 - x1), std::abs(y2 - y1)};
+    };
+    SchematicScene part;
+    part.width = region.width;
+    part.height = region.height;
+    auto moved = [&](double& x, double& y) {
+        x -= region.x;
+        y -= region.y;
+    };
+    for (SchematicLine l : scene.lines)
+        if (near.intersects(box(l.x1, l.y1, l.x2, l.y2))) {
+            moved(l.x1, l.y1);
+            moved(l.x2, l.y2);
+            part.lines.push_back(l);
+        }
+    for (SchematicFrame f : scene.frames)
+        if (near.intersects(f.rect)) {
+            moved(f.rect.x, f.rect.y);
+            part.frames.push_back(f);
+        }
+    for (SchematicNozzle n : scene.nozzles)
+        if (near.intersects({n.x - n.size / 2, n.y, n.size, n.size})) {
+            moved(n.x, n.y);
+            part.nozzles.push_back(n);
+        }
+    for (SchematicDot d : scene.dots)
+        if (near.intersects({d.x - d.radius, d.y - d.radius, 2 * d.radius, 2 * d.radius})) {
+            moved(d.x, d.y);
+            part.dots.push_back(d);
+        }
+    for (const SchematicText& t : scene.texts) {
+        // A text's extent is not kept: its height is about its size, its width at most its bytes' count
+        // times its size.
+        if (!near.intersects({t.x, t.y, static_cast<double>(t.text.size()) * t.size, 1.5 * t.size}))
+            continue;
+        SchematicText copy = t;
+        moved(copy.x, copy.y);
+        part.texts.push_back(std::move(copy));
+    }
+    const int w = std::max(1, static_cast<int>(std::ceil(region.width * scale)));
+    const int h = std::max(1, static_cast<int>(std::ceil(region.height * scale)));
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    check(cairo_surface_status(surface), "image");
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, scale, scale);
+    paint(cr, part);
+    const cairo_status_t status = cairo_status(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    ArgbImage image;
+    if (status == CAIRO_STATUS_SUCCESS) {
+        image.width = w;
+        image.height = h;
+        image.stride = cairo_image_surface_get_stride(surface);
+        const unsigned char* data = cairo_image_surface_get_data(surface);
+        image.pixels.assign(data, data + static_cast<std::size_t>(image.stride) * h);
+    }
+    cairo_surface_destroy(surface);
+    check(status, "image");
+    return image;
+}
+
 double maxImageScale(const SchematicScene& scene) {
     return fittedScale(scene, 1e9);
 }
