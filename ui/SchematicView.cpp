@@ -6,6 +6,7 @@
 #include "drawing/SchematicDrawing.h"
 #include "model/AppState.h"
 #include "model/ObjectRecords.h"
+#include "ui/BusyUi.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -237,5 +238,7 @@ void SchematicView::canvasClicked(QPointF position) {
 void SchematicView::saveClick() {
     if (!m_entry || !m_state)
         return;
-    velkor::runHandler(m_ui, [&] { velkor::saveSchematic(*m_entry, *m_state, m_options, m_ui); });
+    // A large network's picture takes a moment: the busy cursor shows it.
+    BusyUi busy(m_ui, this, {});
+    velkor::runHandler(busy, [&] { velkor::saveSchematic(*m_entry, *m_state, m_options, busy); });
 }

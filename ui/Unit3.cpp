@@ -7,6 +7,7 @@
 #include "reports/MassReport.h"
 #include "reports/Schematic.h"
 #include "ui/BoxFilters.h"
+#include "ui/BusyUi.h"
 #include "ui/Controls.h"
 #include "ui/SchematicView.h"
 #include "ui/Unit10.h"
@@ -30,6 +31,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <filesystem>
 
 using velkor::EditorBox;
 using velkor::EditorTab;
@@ -654,18 +657,32 @@ void TForm3::SpeedButton8Click() {
 }
 
 void TForm3::SpeedButton9Click() {
-    velkor::runHandler(m_ui, [this] {
-        velkor::printMassCalculation(m_model.workingCopy(), velkor::massReportBoxes(m_model), m_ui);
+    BusyUi busy(m_ui, this, wordDocumentOf);
+    velkor::runHandler(busy, [&] {
+        velkor::printMassCalculation(m_model.workingCopy(), velkor::massReportBoxes(m_model), busy);
     });
+    busy.finish();
     showModel();
 }
 
 void TForm3::SpeedButton10Click() {
-    velkor::runHandler(m_ui, [this] {
+    BusyUi busy(m_ui, this, hydraulicDocumentOf);
+    velkor::runHandler(busy, [&] {
         velkor::printHydraulicResults(m_model.workingCopy(), m_model.state(),
-                                      velkor::hydraulicReportInputs(m_model), m_ui);
+                                      velkor::hydraulicReportInputs(m_model), busy);
     });
+    busy.finish();
     showModel();
+}
+
+std::string TForm3::wordDocumentOf(const velkor::FileChoice& choice) {
+    // Word saves a name without an extension as a .docx.
+    return std::filesystem::path(choice.path).has_extension() ? choice.path : choice.path + ".docx";
+}
+
+std::string TForm3::hydraulicDocumentOf(const velkor::FileChoice& choice) {
+    // The text report adds ".txt" to the name as chosen.
+    return choice.filterIndex == velkor::kTextFileType ? choice.path + ".txt" : wordDocumentOf(choice);
 }
 
 void TForm3::StringGrid1DblClick() {

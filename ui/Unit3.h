@@ -59,6 +59,9 @@ private:
     void SpeedButton8Click();  // "Расчет" of the tab "Объект"
     void SpeedButton9Click();  // "Печать" of the mass calculation
     void SpeedButton10Click(); // "Печать" of the hydraulic results
+    // The file a print button's save dialog choice writes: the mass report, the hydraulic results.
+    static std::string wordDocumentOf(const velkor::FileChoice& choice);
+    static std::string hydraulicDocumentOf(const velkor::FileChoice& choice);
     void StringGrid1DblClick();
     void BitBtn1Click(); // "Сохранить"
     void BitBtn2Click(); // "Выход"
