@@ -617,6 +617,10 @@ std::vector<std::string> writeDrawingPages(const std::vector<SchematicScene>& pa
     const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
     const std::string stem = hasExtension ? fileName.substr(0, dot) : fileName;
     const std::string extension = hasExtension ? fileName.substr(dot) : std::string(".png");
+    if (pages.size() == 1) {
+        writeFile(fileName, drawingPng(pages.front(), pngDpi));
+        return {fileName};
+    }
     std::vector<std::string> files;
     for (std::size_t i = 0; i < pages.size(); ++i) {
         files.push_back(stem + "-" + std::to_string(i + 1) + extension);

@@ -37,7 +37,8 @@ void writeDrawing(const SchematicScene& scene, DrawingFormat format, const std::
 std::string drawingPdf(const std::vector<SchematicScene>& pages);
 
 // Writes the pages of a drawing: a PDF of as many pages to the file, or a PNG at `pngDpi` for each page,
-// named after the file with the page's number ("схема.png": "схема-1.png", "схема-2.png", ...). Returns
+// named after the file with the page's number when there are several ("схема.png": "схема-1.png",
+// "схема-2.png", ...). Returns
 // the files written. Throws VelkorError for SVG (one picture only) or a file that cannot be written.
 std::vector<std::string> writeDrawingPages(const std::vector<SchematicScene>& pages, DrawingFormat format,
                                            const std::string& fileName, double pngDpi = 144);
