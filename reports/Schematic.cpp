@@ -518,8 +518,9 @@ std::optional<std::string> saveSchematic(const ObjectEntry& entry, const AppStat
     try {
         const std::vector<std::string> files = writeSchematic(entry, state, options, file);
         if (files.size() > 1)
-            ui.message("Схема не помещается на один лист и сохранена на " + std::to_string(files.size()) +
-                       " листах, по рисунку на лист: «" + files.front() + "» … «" + files.back() + "».");
+            ui.message(
+                "Схема не помещается на один лист и сохранена по листам, по рисунку на лист (листов: " +
+                std::to_string(files.size()) + "): «" + files.front() + "» … «" + files.back() + "».");
     } catch (const VelkorError& e) {
         ui.message(e.what());
         return std::nullopt;

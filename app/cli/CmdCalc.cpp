@@ -302,9 +302,11 @@ int commandCalc(const std::vector<std::string>& args) {
                 const std::vector<std::string> written =
                     writeSchematic(editor.workingCopy(), state, schematic, file);
                 if (written.size() > 1)
-                    std::fprintf(stderr,
-                                 "velkor-cli: схема не помещается на один лист: %zu файлов, %s … %s\n",
-                                 written.size(), written.front().c_str(), written.back().c_str());
+                    std::fprintf(
+                        stderr,
+                        "velkor-cli: схема не помещается на один лист и сохранена по листам (листов: %zu): "
+                        "%s … %s\n",
+                        written.size(), written.front().c_str(), written.back().c_str());
             } catch (const VelkorError& e) {
                 std::fprintf(stderr, "velkor-cli: %s\n", e.what());
                 status = kExitBadInput;

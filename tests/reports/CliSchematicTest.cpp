@@ -126,8 +126,10 @@ TEST(CliSchematic, ALargeNetworkIsDrawnOnSeveralSheets) {
     while (std::filesystem::exists(dir / ("big-" + std::to_string(sheets + 1) + ".png")))
         ++sheets;
     ASSERT_GT(sheets, 1u);
-    EXPECT_EQ(drawn.err, "velkor-cli: схема не помещается на один лист: " + std::to_string(sheets) +
-                             " файлов, big-1.png … big-" + std::to_string(sheets) + ".png\n");
+    // The first line (a sanitizer may add its own after it).
+    EXPECT_EQ(drawn.err.substr(0, drawn.err.find('\n') + 1),
+              "velkor-cli: схема не помещается на один лист и сохранена по листам (листов: " +
+                  std::to_string(sheets) + "): big-1.png … big-" + std::to_string(sheets) + ".png\n");
     const std::string pdf = readWholeFile(dir / "big.pdf").value_or("");
     std::size_t pages = 0;
     for (std::size_t at = pdf.find("/MediaBox"); at != std::string::npos; at = pdf.find("/MediaBox", at + 1))

@@ -212,10 +212,10 @@ TEST(Schematic, ALargeNetworkIsWrittenOnA3SheetsOneFileAPageForPng) {
     ui.fileChoices.push_back(FileChoice{(dir / "plan").string(), 3});
     EXPECT_EQ(saveSchematic(big, state, {}, ui), (dir / "plan.png").string());
     ASSERT_EQ(ui.texts().size(), 1u);
-    EXPECT_EQ(ui.texts()[0], "Схема не помещается на один лист и сохранена на " +
-                                 std::to_string(sheets.size()) + " листах, по рисунку на лист: «" +
-                                 (dir / "plan-1.png").string() + "» … «" +
-                                 (dir / ("plan-" + std::to_string(sheets.size()) + ".png")).string() + "».");
+    EXPECT_EQ(ui.texts()[0],
+              "Схема не помещается на один лист и сохранена по листам, по рисунку на лист (листов: " +
+                  std::to_string(sheets.size()) + "): «" + (dir / "plan-1.png").string() + "» … «" +
+                  (dir / ("plan-" + std::to_string(sheets.size()) + ".png")).string() + "».");
 
     const ObjectEntry small = test::reportObject();
     EXPECT_TRUE(schematicSheets(small, state, {}).empty());
