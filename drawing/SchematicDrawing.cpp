@@ -456,18 +456,6 @@ std::string drawingPng(const SchematicScene& scene, double dpi) {
     });
 }
 
-ArgbImage drawingImage(const SchematicScene& scene, double scale, double maxPixels) {
-    cairo_surface_t* surface = rasterise(scene, fittedScale(scene, scale, maxPixels));
-    ArgbImage image;
-    image.width = cairo_image_surface_get_width(surface);
-    image.height = cairo_image_surface_get_height(surface);
-    image.stride = cairo_image_surface_get_stride(surface);
-    const unsigned char* data = cairo_image_surface_get_data(surface);
-    image.pixels.assign(data, data + static_cast<std::size_t>(image.stride) * image.height);
-    cairo_surface_destroy(surface);
-    return image;
-}
-
 ArgbImage drawingRegion(const SchematicScene& scene, double scale, const SchematicRect& region) {
     // What reaches into the region, with room for the widest line and the glyphs beyond their extent.
     const double reach = kHighlightLineWidth + 2;
@@ -534,10 +522,6 @@ ArgbImage drawingRegion(const SchematicScene& scene, double scale, const Schemat
     cairo_surface_destroy(surface);
     check(status, "image");
     return image;
-}
-
-double maxImageScale(const SchematicScene& scene) {
-    return fittedScale(scene, 1e9);
 }
 
 std::string drawingEmf(const SchematicScene& scene) {

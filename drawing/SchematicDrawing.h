@@ -62,14 +62,8 @@ struct ArgbImage {
     int stride = 0; // bytes per row
     std::vector<unsigned char> pixels;
 };
-// A picture that would take more than `maxPixels` pixels is drawn at the scale that keeps it to them.
-ArgbImage drawingImage(const SchematicScene& scene, double scale, double maxPixels = 120e6);
-
 // The part `region` (points) of the scene as ARGB pixels at `scale` pixels per point: what a window shows
 // of a large picture, drawn from the things that reach into it only.
 ArgbImage drawingRegion(const SchematicScene& scene, double scale, const SchematicRect& region);
-
-// The largest scale (pixels per point) at which the scene still fits in one image.
-double maxImageScale(const SchematicScene& scene);
 
 } // namespace velkor
