@@ -569,35 +569,47 @@ std::vector<SchematicScene> schematicPages(const ObjectEntry& entry, const AppSt
         if (tall > 1)
             maxLevels = std::max(3, maxLevels - 1);
     }
-    // Parts follow one another down a page while they fit its height, so that small subtrees share one.
+    // Parts share a page while they fit it: side by side in rows, the rows one under another, in the
+    // order the cuts meet them, so that small subtrees fill a page instead of taking one each.
+    const double pageWidth = width / minScale;
     const double pageHeight = height / minScale;
-    std::vector<std::vector<std::size_t>> sheets;
+    struct Place {
+        std::size_t sheet;
+        double x;
+        double y;
+    };
+    std::vector<Place> places(parts.roots.size());
     std::vector<int> pageOf(parts.roots.size(), 0);
-    double used = 0;
+    std::size_t sheets = 0;
+    double rowX = 0;      // where the next part of the row starts
+    double rowY = 0;      // the top of the row
+    double rowHeight = 0; // the tallest part of the row
     for (std::size_t p = 0; p < parts.roots.size(); ++p) {
+        const double w = parts.scenes[p].width;
         const double h = parts.scenes[p].height;
-        if (sheets.empty() || used + h > pageHeight) {
-            sheets.emplace_back();
-            used = 0;
+        if (sheets > 0 && rowX > 0 && rowX + w <= pageWidth && rowY + h <= pageHeight) {
+            // beside the last part of the row
+        } else if (sheets > 0 && rowY + rowHeight + h <= pageHeight) {
+            rowY += rowHeight; // a new row below
+            rowX = 0;
+            rowHeight = 0;
+        } else {
+            ++sheets; // a new page
+            rowX = rowY = rowHeight = 0;
         }
-        sheets.back().push_back(p);
-        used += h;
-        pageOf[p] = static_cast<int>(sheets.size());
+        places[p] = {sheets - 1, rowX, rowY};
+        pageOf[p] = static_cast<int>(sheets);
+        rowX += w;
+        rowHeight = std::max(rowHeight, h);
     }
     const auto cuts = stubMarks(parts, pageOf);
-    std::vector<SchematicScene> pages;
-    for (const auto& sheet : sheets) {
-        std::vector<SchematicScene> laid;
-        SchematicScene page;
-        for (std::size_t p : sheet) {
-            laid.push_back(layoutPart(parts, p, pageOf, cuts, input, measure, style));
-            page.width = std::max(page.width, laid.back().width);
-        }
-        for (const SchematicScene& part : laid) {
-            appendScene(page, part, (page.width - part.width) / 2, page.height);
-            page.height += part.height;
-        }
-        pages.push_back(std::move(page));
+    std::vector<SchematicScene> pages(sheets);
+    for (std::size_t p = 0; p < parts.roots.size(); ++p) {
+        const SchematicScene part = layoutPart(parts, p, pageOf, cuts, input, measure, style);
+        SchematicScene& page = pages[places[p].sheet];
+        appendScene(page, part, places[p].x, places[p].y);
+        page.width = std::max(page.width, places[p].x + part.width);
+        page.height = std::max(page.height, places[p].y + part.height);
     }
     return pages;
 }
