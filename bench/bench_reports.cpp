@@ -133,7 +133,7 @@ int run(const std::filesystem::path& folder, const std::vector<std::string>& arg
 
 // `velkor-cli calc big.vlk 1 --docx-report report` on an object of 1 000 nozzles (velkor-bench-object:
 // a collector with a random tree of tees, 1 999 sections), start-up, calculation and the report with
-// its 89 schematic pages, as a whole process in a memory-backed folder. Aim: 500 ms.
+// its 67 schematic pages, as a whole process in a memory-backed folder. Aim: 500 ms.
 void BM_CliDocxReport1000Nozzles(benchmark::State& s) {
     const std::filesystem::path folder = benchFile("velkor-bench-cli", false);
     std::filesystem::create_directories(folder);
