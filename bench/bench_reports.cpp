@@ -1,4 +1,5 @@
-// The hydraulic results of a 1 000-nozzle network, as a Word document and as the text report.
+// The hydraulic results of a 1 000-nozzle network, as a Word document and as the text report; and the
+// Word report as the user waits for it from the command-line program, the whole process timed.
 #include "core/Cp1251.h"
 #include "core/UserInterface.h"
 #include "model/AppState.h"
@@ -8,10 +9,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -90,6 +94,7 @@ std::string benchFile(const char* name, bool onDisk) {
     return (benchFolder(onDisk) / (std::string(name) + "-" + std::to_string(::getpid()))).string();
 }
 
+// In-process, the chain network: the report of 1 000 nozzles with its schematic pages.
 void BM_HydraulicWordReport(benchmark::State& s) {
     const ObjectEntry e = benchObject();
     const AppState state = benchState();
@@ -103,6 +108,49 @@ void BM_HydraulicWordReport(benchmark::State& s) {
     std::filesystem::remove(file + ".docx");
 }
 BENCHMARK(BM_HydraulicWordReport)->ArgName("onDisk")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Runs a program in a folder with its output thrown away; its exit status, or -1.
+int run(const std::filesystem::path& folder, const std::vector<std::string>& args) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::chdir(folder.c_str()) != 0)
+            ::_exit(126);
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        std::vector<char*> argv;
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+// `velkor-cli calc big.vlk 1 --docx-report report` on an object of 1 000 nozzles (velkor-bench-object:
+// a collector with a random tree of tees, 1 999 sections), start-up, calculation and the report with
+// its 67 schematic pages, as a whole process in a memory-backed folder. Aim: 500 ms.
+void BM_CliDocxReport1000Nozzles(benchmark::State& s) {
+    const std::filesystem::path folder = benchFile("velkor-bench-cli", false);
+    std::filesystem::create_directories(folder);
+    if (run(folder, {VELKOR_BENCH_OBJECT, "big.vlk", "1000"}) != 0) {
+        s.SkipWithError("velkor-bench-object failed");
+        return;
+    }
+    for (auto _ : s)
+        if (run(folder, {VELKOR_CLI, "calc", "big.vlk", "1", "--docx-report", "report"}) != 0)
+            s.SkipWithError("velkor-cli failed");
+    std::error_code ec;
+    s.counters["docx_KiB"] =
+        static_cast<double>(std::filesystem::file_size(folder / "report.docx", ec)) / 1024;
+    s.counters["aim_ms"] = 500;
+    std::filesystem::remove_all(folder, ec);
+}
+BENCHMARK(BM_CliDocxReport1000Nozzles)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_HydraulicTextReport(benchmark::State& s) {
     const ObjectEntry e = benchObject();

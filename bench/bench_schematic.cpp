@@ -1,4 +1,5 @@
-// The schematic of a network: its layout with the labels, and the SVG drawing, for 100 to 10 000 sections.
+// The schematic of a network: its layout with the labels, the SVG drawing, for 100 to 10 000 sections, and
+// the PNG and PDF files of a network too large for one sheet.
 #include "core/Cp1251.h"
 #include "drawing/SchematicDrawing.h"
 #include "model/AppState.h"
@@ -7,10 +8,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -147,5 +151,48 @@ BENCHMARK(BM_SchematicLayoutAndSvg)
     ->Range(50, 5000)
     ->Complexity()
     ->Unit(benchmark::kMillisecond);
+
+// A memory-backed folder for the files when there is one: the figure is the drawing's, not the disk's.
+std::string benchFile(const std::string& name) {
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::is_directory("/dev/shm", ec)
+                                             ? std::filesystem::path("/dev/shm")
+                                             : std::filesystem::temp_directory_path();
+    return (folder / ("velkor-bench-" + std::to_string(::getpid()) + "-" + name)).string();
+}
+
+void removeFiles(const std::vector<std::string>& files) {
+    std::error_code ec;
+    for (const std::string& f : files)
+        std::filesystem::remove(f, ec);
+}
+
+// "--schematic NAME.png" of 1 000 sections (500 nozzles, 999 sections and the collector) as the
+// command-line program writes it: laid out, cut into A3 sheets, one PNG a sheet at 144 dpi. Aim: 200 ms.
+void BM_SchematicPngFile1000Sections(benchmark::State& st) {
+    const AppState state = benchState();
+    const ObjectEntry e = benchObject(500);
+    const SchematicOptions options = benchOptions();
+    const std::string file = benchFile("schematic.png");
+    std::vector<std::string> written;
+    for (auto _ : st)
+        written = writeSchematic(e, state, options, file);
+    st.counters["sheets"] = static_cast<double>(written.size());
+    st.counters["aim_ms"] = 200;
+    removeFiles(written);
+}
+BENCHMARK(BM_SchematicPngFile1000Sections)->Unit(benchmark::kMillisecond);
+
+// The same network as a PDF of A3 pages.
+void BM_SchematicPdfFile1000Sections(benchmark::State& st) {
+    const AppState state = benchState();
+    const ObjectEntry e = benchObject(500);
+    const SchematicOptions options = benchOptions();
+    const std::string file = benchFile("schematic.pdf");
+    for (auto _ : st)
+        writeSchematic(e, state, options, file);
+    removeFiles({file});
+}
+BENCHMARK(BM_SchematicPdfFile1000Sections)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "core/Errors.h"
 #include "core/SafeFile.h"
+#include "drawing/EmfWriter.h"
+#include "drawing/PngEncoder.h"
 
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
@@ -11,6 +13,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <sstream>
@@ -47,6 +50,11 @@ void unhinted(cairo_t* cr) {
     cairo_font_options_destroy(options);
 }
 
+// The bytes of the UTF-8 character that starts with `c`.
+std::size_t characterBytes(unsigned char c) {
+    return c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+}
+
 // The advances of the characters of the schematic's font at kMeasureSize, regular and bold.
 class FontMetrics final {
 public:
@@ -75,20 +83,28 @@ public:
         std::size_t i = 0;
         while (i < text.size()) {
             // One UTF-8 character at a time: its bytes are the key of its advance.
-            std::size_t n = 1;
-            const auto c = static_cast<unsigned char>(text[i]);
-            if (c >= 0xF0)
-                n = 4;
-            else if (c >= 0xE0)
-                n = 3;
-            else if (c >= 0xC0)
-                n = 2;
-            n = std::min(n, text.size() - i);
+            const std::size_t n =
+                std::min(characterBytes(static_cast<unsigned char>(text[i])), text.size() - i);
             width += advance(text.substr(i, n), b);
             i += n;
         }
         const double k = size / kMeasureSize;
         return {width * k, m_height[b] * k};
+    }
+
+    // The advance of every character of the text, in order.
+    std::vector<double> advances(std::string_view text, double size, bool bold) {
+        const int b = bold ? 1 : 0;
+        const double k = size / kMeasureSize;
+        std::vector<double> out;
+        std::size_t i = 0;
+        while (i < text.size()) {
+            const std::size_t n =
+                std::min(characterBytes(static_cast<unsigned char>(text[i])), text.size() - i);
+            out.push_back(advance(text.substr(i, n), b) * k);
+            i += n;
+        }
+        return out;
     }
 
     double ascent(double size, bool bold) const { return m_ascent[bold ? 1 : 0] * size / kMeasureSize; }
@@ -171,10 +187,14 @@ void showTexts(cairo_t* cr, const SchematicScene& scene, bool highlighted, bool 
 }
 
 // Draws the scene on a context whose unit is one point; without `texts`, the lines and symbols only.
-void paint(cairo_t* cr, const SchematicScene& scene, bool texts = true) {
+// Without `background` the paper is left as the surface holds it: an alpha-only surface then holds
+// the ink alone.
+void paint(cairo_t* cr, const SchematicScene& scene, bool texts = true, bool background = true) {
     unhinted(cr);
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_paint(cr);
+    if (background) {
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_paint(cr);
+    }
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
     // Ordinary ink first, the highlighted parts over it.
     for (int pass = 0; pass < 2; ++pass) {
@@ -313,14 +333,17 @@ double fittedScale(const SchematicScene& scene, double scale, double maxPixels =
     return scale;
 }
 
-cairo_surface_t* rasterise(const SchematicScene& scene, double scale) {
+// The scene drawn at `scale` pixels per point on an image of `format`: ARGB32 or RGB24 with the paper
+// white, A8 with the ink alone.
+cairo_surface_t* rasterise(const SchematicScene& scene, double scale,
+                           cairo_format_t format = CAIRO_FORMAT_ARGB32) {
     const int w = std::max(1, static_cast<int>(std::ceil(scene.width * scale)));
     const int h = std::max(1, static_cast<int>(std::ceil(scene.height * scale)));
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_surface_t* surface = cairo_image_surface_create(format, w, h);
     check(cairo_surface_status(surface), "image");
     cairo_t* cr = cairo_create(surface);
     cairo_scale(cr, scale, scale);
-    paint(cr, scene);
+    paint(cr, scene, true, /*background=*/format != CAIRO_FORMAT_A8);
     const cairo_status_t status = cairo_status(cr);
     cairo_destroy(cr);
     cairo_surface_flush(surface);
@@ -329,6 +352,13 @@ cairo_surface_t* rasterise(const SchematicScene& scene, double scale) {
         check(status, "image");
     }
     return surface;
+}
+
+bool hasHighlight(const SchematicScene& scene) {
+    auto any = [](const auto& items) {
+        return std::any_of(items.begin(), items.end(), [](const auto& i) { return i.highlighted; });
+    };
+    return any(scene.lines) || any(scene.dots) || any(scene.nozzles) || any(scene.frames) || any(scene.texts);
 }
 
 void writeFile(const std::string& fileName, const std::string& bytes) {
@@ -357,6 +387,28 @@ std::optional<DrawingFormat> drawingFormatOf(const std::string& fileName) {
     return std::nullopt;
 }
 
+std::string drawingPdf(const std::vector<SchematicScene>& pages) {
+    std::string out;
+    if (pages.empty())
+        return out;
+    cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(
+        appendBytes, &out, std::max(1.0, pages.front().width), std::max(1.0, pages.front().height));
+    cairo_t* cr = cairo_create(surface);
+    for (const SchematicScene& page : pages) {
+        cairo_pdf_surface_set_size(surface, std::max(1.0, page.width), std::max(1.0, page.height));
+        paint(cr, page);
+        cairo_show_page(cr);
+    }
+    const cairo_status_t drawn = cairo_status(cr);
+    cairo_destroy(cr);
+    cairo_surface_finish(surface);
+    const cairo_status_t finished = cairo_surface_status(surface);
+    cairo_surface_destroy(surface);
+    check(drawn, "PDF");
+    check(finished, "PDF");
+    return out;
+}
+
 std::string drawingSvg(const SchematicScene& scene) {
     std::string bytes;
     drawVector(scene, DrawingFormat::Svg, bytes);
@@ -365,28 +417,158 @@ std::string drawingSvg(const SchematicScene& scene) {
 }
 
 std::string drawingPng(const SchematicScene& scene, double dpi) {
-    cairo_surface_t* surface = rasterise(scene, fittedScale(scene, dpi / kPointsPerInch));
-    std::string bytes;
-    const cairo_status_t status = cairo_surface_write_to_png_stream(surface, appendBytes, &bytes);
-    cairo_surface_destroy(surface);
-    check(status, "PNG");
-    return bytes;
+    const double scale = fittedScale(scene, dpi / kPointsPerInch);
+    // Grey when all is ink: the ink's coverage alone says each pixel's shade.
+    const bool colour = hasHighlight(scene);
+    std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
+        rasterise(scene, scale, colour ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_A8), cairo_surface_destroy);
+    const int width = cairo_image_surface_get_width(surface.get());
+    const int height = cairo_image_surface_get_height(surface.get());
+    const int stride = cairo_image_surface_get_stride(surface.get());
+    const unsigned char* data = cairo_image_surface_get_data(surface.get());
+    const double shownDpi = scale * kPointsPerInch;
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * (colour ? 4 : 1);
+    auto sameAsAbove = [&](int y) {
+        return y > 0 && std::memcmp(data + static_cast<std::ptrdiff_t>(y) * stride,
+                                    data + static_cast<std::ptrdiff_t>(y - 1) * stride, rowBytes) == 0;
+    };
+    if (!colour)
+        return encodePng(width, height, PngPixels::Grey, shownDpi, [&](int y, unsigned char* out) {
+            if (sameAsAbove(y))
+                return false;
+            const unsigned char* in = data + static_cast<std::ptrdiff_t>(y) * stride;
+            for (int x = 0; x < width; ++x)
+                out[x] = static_cast<unsigned char>(255 - in[x]);
+            return true;
+        });
+    return encodePng(width, height, PngPixels::Rgb, shownDpi, [&](int y, unsigned char* out) {
+        if (sameAsAbove(y))
+            return false;
+        const auto* in =
+            reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t p = in[x];
+            out[3 * x] = static_cast<unsigned char>(p >> 16);
+            out[3 * x + 1] = static_cast<unsigned char>(p >> 8);
+            out[3 * x + 2] = static_cast<unsigned char>(p);
+        }
+        return true;
+    });
 }
 
-ArgbImage drawingImage(const SchematicScene& scene, double scale, double maxPixels) {
-    cairo_surface_t* surface = rasterise(scene, fittedScale(scene, scale, maxPixels));
+ArgbImage drawingRegion(const SchematicScene& scene, double scale, const SchematicRect& region) {
+    // What reaches into the region, with room for the widest line and the glyphs beyond their extent.
+    const double reach = kHighlightLineWidth + 2;
+    const SchematicRect near{region.x - reach, region.y - reach, region.width + 2 * reach,
+                             region.height + 2 * reach};
+    auto box = [](double x1, double y1, double x2, double y2) {
+        return SchematicRect{std::min(x1, x2), std::min(y1, y2), std::abs(x2 - x1), std::abs(y2 - y1)};
+    };
+    SchematicScene part;
+    part.width = region.width;
+    part.height = region.height;
+    auto moved = [&](double& x, double& y) {
+        x -= region.x;
+        y -= region.y;
+    };
+    for (SchematicLine l : scene.lines)
+        if (near.intersects(box(l.x1, l.y1, l.x2, l.y2))) {
+            moved(l.x1, l.y1);
+            moved(l.x2, l.y2);
+            part.lines.push_back(l);
+        }
+    for (SchematicFrame f : scene.frames)
+        if (near.intersects(f.rect)) {
+            moved(f.rect.x, f.rect.y);
+            part.frames.push_back(f);
+        }
+    for (SchematicNozzle n : scene.nozzles)
+        if (near.intersects({n.x - n.size / 2, n.y, n.size, n.size})) {
+            moved(n.x, n.y);
+            part.nozzles.push_back(n);
+        }
+    for (SchematicDot d : scene.dots)
+        if (near.intersects({d.x - d.radius, d.y - d.radius, 2 * d.radius, 2 * d.radius})) {
+            moved(d.x, d.y);
+            part.dots.push_back(d);
+        }
+    for (const SchematicText& t : scene.texts) {
+        // A text's extent is not kept: its height is about its size, its width at most its bytes' count
+        // times its size.
+        if (!near.intersects({t.x, t.y, static_cast<double>(t.text.size()) * t.size, 1.5 * t.size}))
+            continue;
+        SchematicText copy = t;
+        moved(copy.x, copy.y);
+        part.texts.push_back(std::move(copy));
+    }
+    const int w = std::max(1, static_cast<int>(std::ceil(region.width * scale)));
+    const int h = std::max(1, static_cast<int>(std::ceil(region.height * scale)));
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    check(cairo_surface_status(surface), "image");
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, scale, scale);
+    paint(cr, part);
+    const cairo_status_t status = cairo_status(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
     ArgbImage image;
-    image.width = cairo_image_surface_get_width(surface);
-    image.height = cairo_image_surface_get_height(surface);
-    image.stride = cairo_image_surface_get_stride(surface);
-    const unsigned char* data = cairo_image_surface_get_data(surface);
-    image.pixels.assign(data, data + static_cast<std::size_t>(image.stride) * image.height);
+    if (status == CAIRO_STATUS_SUCCESS) {
+        image.width = w;
+        image.height = h;
+        image.stride = cairo_image_surface_get_stride(surface);
+        const unsigned char* data = cairo_image_surface_get_data(surface);
+        image.pixels.assign(data, data + static_cast<std::size_t>(image.stride) * h);
+    }
     cairo_surface_destroy(surface);
+    check(status, "image");
     return image;
 }
 
-double maxImageScale(const SchematicScene& scene) {
-    return fittedScale(scene, 1e9);
+std::string drawingEmf(const SchematicScene& scene) {
+    EmfWriter emf(scene.width, scene.height);
+    auto rgb = [](const double(&c)[3]) {
+        return static_cast<std::uint32_t>(std::lround(c[0] * 255)) << 16 |
+               static_cast<std::uint32_t>(std::lround(c[1] * 255)) << 8 |
+               static_cast<std::uint32_t>(std::lround(c[2] * 255));
+    };
+    // As paint() draws: the ordinary ink first, the highlighted parts over it.
+    for (int pass = 0; pass < 2; ++pass) {
+        const bool hl = pass == 1;
+        const std::uint32_t ink = rgb(hl ? kHighlight : kInk);
+        std::vector<double> segments;
+        for (const SchematicLine& l : scene.lines)
+            if (l.highlighted == hl)
+                segments.insert(segments.end(), {l.x1, l.y1, l.x2, l.y2});
+        emf.setPen(ink, hl ? kHighlightLineWidth : kLineWidth);
+        emf.lines(segments);
+        emf.noBrush();
+        for (const SchematicFrame& f : scene.frames)
+            if (f.highlighted == hl)
+                emf.rectangle(f.rect.x, f.rect.y, f.rect.width, f.rect.height);
+        emf.noPen();
+        emf.setBrush(ink);
+        for (const SchematicNozzle& n : scene.nozzles)
+            if (n.highlighted == hl)
+                emf.polygon({n.x - n.size / 2, n.y, n.x + n.size / 2, n.y, n.x, n.y + n.size});
+        for (const SchematicDot& d : scene.dots)
+            if (d.highlighted == hl)
+                emf.ellipse(d.x - d.radius, d.y - d.radius, 2 * d.radius, 2 * d.radius);
+        emf.setTextColour(ink);
+        double size = -1;
+        int bold = -1;
+        for (const SchematicText& t : scene.texts) {
+            if (t.highlighted != hl || t.text.empty())
+                continue;
+            if (t.size != size || static_cast<int>(t.bold) != bold) {
+                size = t.size;
+                bold = t.bold;
+                emf.setFont(kSchematicFont, size, t.bold);
+            }
+            emf.text(t.x, t.y + metrics().ascent(t.size, t.bold), t.text,
+                     metrics().advances(t.text, t.size, t.bold));
+        }
+    }
+    return emf.finish();
 }
 
 void writeDrawing(const SchematicScene& scene, DrawingFormat format, const std::string& fileName,
@@ -400,6 +582,35 @@ void writeDrawing(const SchematicScene& scene, DrawingFormat format, const std::
         drawVector(scene, format, bytes);
     }
     writeFile(fileName, bytes);
+}
+
+} // namespace velkor
+
+namespace velkor {
+
+std::vector<std::string> writeDrawingPages(const std::vector<SchematicScene>& pages, DrawingFormat format,
+                                           const std::string& fileName, double pngDpi) {
+    if (format == DrawingFormat::Pdf) {
+        writeFile(fileName, drawingPdf(pages));
+        return {fileName};
+    }
+    if (format != DrawingFormat::Png)
+        throw VelkorError("Схему в формате SVG можно сохранить только одним рисунком.");
+    const std::size_t dot = fileName.rfind('.');
+    const std::size_t slash = fileName.find_last_of('/');
+    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    const std::string stem = hasExtension ? fileName.substr(0, dot) : fileName;
+    const std::string extension = hasExtension ? fileName.substr(dot) : std::string(".png");
+    if (pages.size() == 1) {
+        writeFile(fileName, drawingPng(pages.front(), pngDpi));
+        return {fileName};
+    }
+    std::vector<std::string> files;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        files.push_back(stem + "-" + std::to_string(i + 1) + extension);
+        writeFile(files.back(), drawingPng(pages[i], pngDpi));
+    }
+    return files;
 }
 
 } // namespace velkor

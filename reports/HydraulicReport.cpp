@@ -3,7 +3,6 @@
 #include "core/Cp1251.h"
 #include "core/Errors.h"
 #include "core/File1.h"
-#include "core/SafeFile.h"
 #include "core/Today.h"
 #include "core/UserInterface.h"
 #include "editor/ObjectEditorModel.h"
@@ -13,6 +12,7 @@
 #include "reports/TextReport.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
@@ -31,8 +31,6 @@ constexpr const char* kReportFont = "Times New Roman";
 constexpr double kSchematicPageWidth = 467;
 constexpr double kSchematicPageHeight = 680;
 constexpr double kSchematicMinFont = 6;
-constexpr double kSchematicDpi = 300;
-constexpr const char* kSchematicHeading = "Схема трубопроводной разводки";
 
 std::string utf8(std::string_view cp1251) {
     return fromCp1251(cp1251);
@@ -146,26 +144,38 @@ void buildHydraulicReport(WordDocument& doc, const ObjectEntry& entry, const App
                 false, doc);
 }
 
-// A PNG file that lives while the picture is put into the document.
-class TemporaryPng final {
+// A picture's file that lives while the picture is put into the document.
+class TemporaryPicture final {
 public:
-    explicit TemporaryPng(const std::string& bytes) {
+    explicit TemporaryPicture(const std::string& bytes) {
         std::error_code ec;
         std::string name = (std::filesystem::temp_directory_path(ec) / "velkor-schematic-XXXXXX").string();
         const int fd = ::mkstemp(name.data());
         if (fd < 0)
             throw VelkorError("Не удалось создать временный файл для схемы.");
-        ::close(fd);
         m_path = name;
-        if (!writeFileAtomically(m_path, bytes))
+        // A file read back at once and removed: no need to wait for the disk.
+        std::size_t written = 0;
+        while (written < bytes.size()) {
+            const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            written += static_cast<std::size_t>(n);
+        }
+        if (::close(fd) != 0 || written != bytes.size()) {
+            std::error_code ec;
+            std::filesystem::remove(m_path, ec);
             throw VelkorError("Не удалось записать временный файл для схемы.");
+        }
     }
-    ~TemporaryPng() {
+    ~TemporaryPicture() {
         std::error_code ec;
         std::filesystem::remove(m_path, ec);
     }
-    TemporaryPng(const TemporaryPng&) = delete;
-    TemporaryPng& operator=(const TemporaryPng&) = delete;
+    TemporaryPicture(const TemporaryPicture&) = delete;
+    TemporaryPicture& operator=(const TemporaryPicture&) = delete;
     const std::string& path() const { return m_path; }
 
 private:
@@ -189,12 +199,13 @@ void appendSchematic(WordDocument& doc, const ObjectEntry& entry, const AppState
         insertBlock("\f" + std::string(kSchematicHeading) + sheet + "\n", false, doc);
         const double scale =
             std::min({1.0, kSchematicPageWidth / page.width, kSchematicPageHeight / page.height});
-        TemporaryPng png(drawingPng(page, kSchematicDpi * scale));
+        // A vector picture: sharp at any printer's resolution, small, and quick to write and to open.
+        TemporaryPicture picture(drawingEmf(page));
         WordRange end = doc.Range();
         end.Collapse(word::wdCollapseEnd);
-        WordInlineShape picture = end.InlineShapes().AddPicture(png.path());
-        picture.Width(page.width * scale);
-        picture.Height(page.height * scale);
+        WordInlineShape shape = end.InlineShapes().AddPicture(picture.path());
+        shape.Width(page.width * scale);
+        shape.Height(page.height * scale);
         insertBlock("\n", false, doc);
     }
 }

@@ -305,34 +305,38 @@ Parts cutIntoParts(const BatareyRecord& network, const SchematicScene& whole, co
     return parts;
 }
 
-// Puts `part` into `page` at (dx, dy).
-void appendScene(SchematicScene& page, const SchematicScene& part, double dx, double dy) {
-    auto move = [dx, dy](SchematicRect r) {
-        r.x += dx;
-        r.y += dy;
+// Puts `part` into `page` at (dx, dy), its sizes times `k`.
+void appendScene(SchematicScene& page, const SchematicScene& part, double dx, double dy, double k = 1) {
+    auto move = [dx, dy, k](SchematicRect r) {
+        r.x = r.x * k + dx;
+        r.y = r.y * k + dy;
+        r.width *= k;
+        r.height *= k;
         return r;
     };
     for (SchematicNode n : part.nodes) {
         n.box = move(n.box);
         n.clickArea = move(n.clickArea);
-        n.x += dx;
+        n.x = n.x * k + dx;
         page.nodes.push_back(n);
     }
     for (SchematicLine l : part.lines) {
-        l.x1 += dx;
-        l.x2 += dx;
-        l.y1 += dy;
-        l.y2 += dy;
+        l.x1 = l.x1 * k + dx;
+        l.x2 = l.x2 * k + dx;
+        l.y1 = l.y1 * k + dy;
+        l.y2 = l.y2 * k + dy;
         page.lines.push_back(l);
     }
     for (SchematicDot d : part.dots) {
-        d.x += dx;
-        d.y += dy;
+        d.x = d.x * k + dx;
+        d.y = d.y * k + dy;
+        d.radius *= k;
         page.dots.push_back(d);
     }
     for (SchematicNozzle z : part.nozzles) {
-        z.x += dx;
-        z.y += dy;
+        z.x = z.x * k + dx;
+        z.y = z.y * k + dy;
+        z.size *= k;
         page.nozzles.push_back(z);
     }
     for (SchematicFrame f : part.frames) {
@@ -340,11 +344,19 @@ void appendScene(SchematicScene& page, const SchematicScene& part, double dx, do
         page.frames.push_back(f);
     }
     for (SchematicText t : part.texts) {
-        t.x += dx;
-        t.y += dy;
+        t.x = t.x * k + dx;
+        t.y = t.y * k + dy;
+        t.size *= k;
         page.texts.push_back(std::move(t));
     }
 }
+
+// The sheets of a schematic file: A3 landscape (420 x 297 mm), margins of 10 mm, points.
+constexpr double kSheetWidth = 420 * 72 / 25.4;
+constexpr double kSheetHeight = 297 * 72 / 25.4;
+constexpr double kSheetMargin = 10 * 72 / 25.4;
+constexpr double kSheetHeadingSize = 10;
+constexpr double kSheetMinFont = 6;
 
 } // namespace
 
@@ -440,12 +452,51 @@ SchematicScene buildSchematic(const ObjectEntry& entry, const AppState& state,
     return layoutSchematic(schematicInput(entry, state, options, figures), schematicTextMeasure());
 }
 
-void writeSchematic(const ObjectEntry& entry, const AppState& state, const SchematicOptions& options,
-                    const std::string& fileName) {
+std::vector<SchematicScene> schematicSheets(const ObjectEntry& entry, const AppState& state,
+                                            const SchematicOptions& options) {
+    const SchematicStyle style;
+    const double areaWidth = kSheetWidth - 2 * kSheetMargin;
+    const double headingHeight = kSheetHeadingSize * 1.2 + style.gapY;
+    const double areaHeight = kSheetHeight - 2 * kSheetMargin - headingHeight;
+    const SchematicScene whole = buildSchematic(entry, state, options);
+    if (whole.width <= areaWidth && whole.height <= areaHeight)
+        return {};
+    const std::vector<SchematicScene> pages =
+        schematicPages(entry, state, options, areaWidth, areaHeight, kSheetMinFont);
+    std::vector<SchematicScene> sheets;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        const SchematicScene& page = pages[i];
+        const double k =
+            std::min({1.0, areaWidth / std::max(1.0, page.width), areaHeight / std::max(1.0, page.height)});
+        SchematicScene sheet;
+        sheet.width = kSheetWidth;
+        sheet.height = kSheetHeight;
+        SchematicText heading;
+        heading.text =
+            std::string(kSchematicHeading) + (pages.size() > 1 ? ", лист " + std::to_string(i + 1) : "");
+        heading.x = kSheetMargin;
+        heading.y = kSheetMargin;
+        heading.size = kSheetHeadingSize;
+        sheet.texts.push_back(std::move(heading));
+        appendScene(sheet, page, kSheetMargin + (areaWidth - page.width * k) / 2,
+                    kSheetMargin + headingHeight, k);
+        sheets.push_back(std::move(sheet));
+    }
+    return sheets;
+}
+
+std::vector<std::string> writeSchematic(const ObjectEntry& entry, const AppState& state,
+                                        const SchematicOptions& options, const std::string& fileName) {
     const auto format = drawingFormatOf(fileName);
     if (!format)
         throw VelkorError("Схему можно сохранить только в файл SVG, PDF или PNG: «" + fileName + "».");
+    if (*format != DrawingFormat::Svg) {
+        const std::vector<SchematicScene> sheets = schematicSheets(entry, state, options);
+        if (!sheets.empty())
+            return writeDrawingPages(sheets, *format, fileName);
+    }
     writeDrawing(buildSchematic(entry, state, options), *format, fileName);
+    return {fileName};
 }
 
 std::optional<std::string> saveSchematic(const ObjectEntry& entry, const AppState& state,
@@ -465,7 +516,11 @@ std::optional<std::string> saveSchematic(const ObjectEntry& entry, const AppStat
     if (!asked || static_cast<int>(*asked) != type)
         file += extensions[type];
     try {
-        writeSchematic(entry, state, options, file);
+        const std::vector<std::string> files = writeSchematic(entry, state, options, file);
+        if (files.size() > 1)
+            ui.message(
+                "Схема не помещается на один лист и сохранена по листам, по рисунку на лист (листов: " +
+                std::to_string(files.size()) + "): «" + files.front() + "» … «" + files.back() + "».");
     } catch (const VelkorError& e) {
         ui.message(e.what());
         return std::nullopt;
@@ -514,35 +569,47 @@ std::vector<SchematicScene> schematicPages(const ObjectEntry& entry, const AppSt
         if (tall > 1)
             maxLevels = std::max(3, maxLevels - 1);
     }
-    // Parts follow one another down a page while they fit its height, so that small subtrees share one.
+    // Parts share a page while they fit it: side by side in rows, the rows one under another, in the
+    // order the cuts meet them, so that small subtrees fill a page instead of taking one each.
+    const double pageWidth = width / minScale;
     const double pageHeight = height / minScale;
-    std::vector<std::vector<std::size_t>> sheets;
+    struct Place {
+        std::size_t sheet;
+        double x;
+        double y;
+    };
+    std::vector<Place> places(parts.roots.size());
     std::vector<int> pageOf(parts.roots.size(), 0);
-    double used = 0;
+    std::size_t sheets = 0;
+    double rowX = 0;      // where the next part of the row starts
+    double rowY = 0;      // the top of the row
+    double rowHeight = 0; // the tallest part of the row
     for (std::size_t p = 0; p < parts.roots.size(); ++p) {
+        const double w = parts.scenes[p].width;
         const double h = parts.scenes[p].height;
-        if (sheets.empty() || used + h > pageHeight) {
-            sheets.emplace_back();
-            used = 0;
+        if (sheets > 0 && rowX > 0 && rowX + w <= pageWidth && rowY + h <= pageHeight) {
+            // beside the last part of the row
+        } else if (sheets > 0 && rowY + rowHeight + h <= pageHeight) {
+            rowY += rowHeight; // a new row below
+            rowX = 0;
+            rowHeight = 0;
+        } else {
+            ++sheets; // a new page
+            rowX = rowY = rowHeight = 0;
         }
-        sheets.back().push_back(p);
-        used += h;
-        pageOf[p] = static_cast<int>(sheets.size());
+        places[p] = {sheets - 1, rowX, rowY};
+        pageOf[p] = static_cast<int>(sheets);
+        rowX += w;
+        rowHeight = std::max(rowHeight, h);
     }
     const auto cuts = stubMarks(parts, pageOf);
-    std::vector<SchematicScene> pages;
-    for (const auto& sheet : sheets) {
-        std::vector<SchematicScene> laid;
-        SchematicScene page;
-        for (std::size_t p : sheet) {
-            laid.push_back(layoutPart(parts, p, pageOf, cuts, input, measure, style));
-            page.width = std::max(page.width, laid.back().width);
-        }
-        for (const SchematicScene& part : laid) {
-            appendScene(page, part, (page.width - part.width) / 2, page.height);
-            page.height += part.height;
-        }
-        pages.push_back(std::move(page));
+    std::vector<SchematicScene> pages(sheets);
+    for (std::size_t p = 0; p < parts.roots.size(); ++p) {
+        const SchematicScene part = layoutPart(parts, p, pageOf, cuts, input, measure, style);
+        SchematicScene& page = pages[places[p].sheet];
+        appendScene(page, part, places[p].x, places[p].y);
+        page.width = std::max(page.width, places[p].x + part.width);
+        page.height = std::max(page.height, places[p].y + part.height);
     }
     return pages;
 }

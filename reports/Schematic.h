@@ -50,10 +50,21 @@ SectionMarks schematicSectionMarks(const SectionRecord& section, const std::vect
 SchematicScene buildSchematic(const ObjectEntry& entry, const AppState& state,
                               const SchematicOptions& options);
 
-// Draws the network to a file whose extension (.svg, .pdf, .png) names the format. Throws VelkorError
-// for another extension or a file that cannot be written.
-void writeSchematic(const ObjectEntry& entry, const AppState& state, const SchematicOptions& options,
-                    const std::string& fileName);
+// The heading of a page of the schematic, followed by ", лист N" when there are several.
+inline constexpr const char* kSchematicHeading = "Схема трубопроводной разводки";
+
+// The sheets of a schematic file: nothing when the network fits one sheet at its own size; otherwise
+// the pages of schematicPages on A3 landscape sheets (no text below 6 pt), each sheet with its heading
+// and its page scaled down to the sheet where it is larger.
+std::vector<SchematicScene> schematicSheets(const ObjectEntry& entry, const AppState& state,
+                                            const SchematicOptions& options);
+
+// Draws the network to a file whose extension (.svg, .pdf, .png) names the format. A network that does
+// not fit one A3 sheet is a PDF of several pages or one PNG a sheet ("NAME-1.png", "NAME-2.png", ...);
+// an SVG is always one picture. Returns the files written. Throws VelkorError for another extension or
+// a file that cannot be written.
+std::vector<std::string> writeSchematic(const ObjectEntry& entry, const AppState& state,
+                                        const SchematicOptions& options, const std::string& fileName);
 
 // The file types of "Сохранить схему…", in the order of DrawingFormat.
 inline constexpr const char* kSchematicFilter = "Рисунок SVG|*.svg|Документ PDF|*.pdf|Рисунок PNG|*.png";

@@ -69,11 +69,12 @@ struct Story {
     std::vector<std::weak_ptr<RangeSpan>> spans; // the live ranges, moved along with the text
 };
 
-// An inline picture: the PNG file's bytes and its size on the page.
+// An inline picture: the bytes of its PNG or EMF file and its size on the page.
 struct PictureState {
-    std::string png;
-    double width = 0;  // points
-    double height = 0; // points
+    std::string bytes;
+    const char* extension = "png"; // "png" or "emf"
+    double width = 0;              // points
+    double height = 0;             // points
 };
 
 struct TableState {
@@ -473,7 +474,7 @@ private:
         auto nv = pic.append_child("pic:nvPicPr");
         auto cNvPr = nv.append_child("pic:cNvPr");
         cNvPr.append_attribute("id") = 0;
-        cNvPr.append_attribute("name") = ("image" + number + ".png").c_str();
+        cNvPr.append_attribute("name") = ("image" + number + "." + p.extension).c_str();
         nv.append_child("pic:cNvPicPr");
         auto fill = pic.append_child("pic:blipFill");
         fill.append_child("a:blip").append_attribute("r:embed") = pictureRelId(index).c_str();
@@ -627,7 +628,7 @@ std::string stylesXml() {
     return xmlText(xml);
 }
 
-std::string contentTypesXml(bool withPictures) {
+std::string contentTypesXml(const DocumentState& doc) {
     pugi::xml_document xml;
     auto root = startXml(xml, "Types", "http://schemas.openxmlformats.org/package/2006/content-types");
     auto def = [&](const char* ext, const char* type) {
@@ -642,8 +643,11 @@ std::string contentTypesXml(bool withPictures) {
     };
     def("rels", "application/vnd.openxmlformats-package.relationships+xml");
     def("xml", "application/xml");
-    if (withPictures)
-        def("png", "image/png");
+    // One default per picture format the document holds.
+    for (const char* ext : {"emf", "png"})
+        if (std::any_of(doc.pictures.begin(), doc.pictures.end(),
+                        [ext](const auto& p) { return std::string_view(p->extension) == ext; }))
+            def(ext, std::string_view(ext) == "png" ? "image/png" : "image/x-emf");
     over("/word/document.xml",
          "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml");
     over("/word/styles.xml", "application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml");
@@ -678,7 +682,7 @@ std::string documentRelationshipsXml(const DocumentState& doc) {
     add("rId1", "http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles", "styles.xml");
     for (std::size_t i = 0; i < doc.pictures.size(); ++i)
         add(pictureRelId(static_cast<std::int32_t>(i)), kImageRelType,
-            "media/image" + std::to_string(i + 1) + ".png");
+            "media/image" + std::to_string(i + 1) + "." + doc.pictures[i]->extension);
     return xmlText(xml);
 }
 
@@ -709,8 +713,11 @@ std::string zipPackage(const std::vector<std::pair<std::string, std::string>>& p
         }
         const auto i = static_cast<zip_uint64_t>(index);
         // The fastest deflate: the XML shrinks almost as well, and a large report saves in half the time.
+        // A PNG is compressed already: it is stored as it is.
         // 1 January 1980, as Word stamps its own packages: the same document gives the same bytes.
-        ok = zip_set_file_compression(archive, i, ZIP_CM_DEFLATE, 1) == 0 &&
+        const bool picture = name.ends_with(".png");
+        ok = zip_set_file_compression(archive, i, picture ? ZIP_CM_STORE : ZIP_CM_DEFLATE, picture ? 0 : 1) ==
+                 0 &&
              zip_file_set_dostime(archive, i, 0, (0 << 9) | (1 << 5) | 1, 0) == 0;
         if (!ok)
             break;
@@ -963,6 +970,29 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> pngSize(const std::string
     return std::pair{word32(16), word32(20)};
 }
 
+// The size in points of an Enhanced Metafile, from the frame of its header; nothing when the bytes are
+// not an EMF or its frame is empty.
+std::optional<std::pair<double, double>> emfSize(const std::string& emf) {
+    auto word32 = [&](std::size_t at) {
+        std::uint32_t v = 0;
+        for (std::size_t k = 4; k-- > 0;)
+            v = (v << 8) | static_cast<unsigned char>(emf[at + k]);
+        return v;
+    };
+    if (emf.size() < 88 || word32(0) != 1 || word32(40) != 0x464D4520)
+        return std::nullopt;
+    constexpr double kPointsPerHundredthMm = 72 / 2540.0;
+    const auto left = static_cast<std::int32_t>(word32(24));
+    const auto top = static_cast<std::int32_t>(word32(28));
+    const auto right = static_cast<std::int32_t>(word32(32));
+    const auto bottom = static_cast<std::int32_t>(word32(36));
+    const double width = (static_cast<double>(right) - left) * kPointsPerHundredthMm;
+    const double height = (static_cast<double>(bottom) - top) * kPointsPerHundredthMm;
+    if (!(width > 0) || !(height > 0))
+        return std::nullopt;
+    return std::pair{width, height};
+}
+
 } // namespace
 
 WordInlineShapes WordRange::InlineShapes() const {
@@ -978,13 +1008,20 @@ WordInlineShape WordInlineShapes::AddPicture(const std::string& fileName, bool l
     const auto bytes = readWholeFile(fileName);
     if (!bytes)
         throw VelkorError("Не удалось прочитать рисунок «" + fileName + "».");
-    const auto size = pngSize(*bytes);
-    if (!size || size->first == 0 || size->second == 0)
-        throw VelkorError("Файл «" + fileName + "» не является рисунком PNG.");
+    const auto png = pngSize(*bytes);
+    const auto emf = png ? std::nullopt : emfSize(*bytes);
+    if (!emf && (!png || png->first == 0 || png->second == 0))
+        throw VelkorError("Файл «" + fileName + "» не является рисунком PNG или EMF.");
     auto picture = std::make_unique<PictureState>();
-    picture->png = *bytes;
-    picture->width = size->first * 72.0 / kDefaultPictureDpi;
-    picture->height = size->second * 72.0 / kDefaultPictureDpi;
+    picture->bytes = *bytes;
+    if (emf) {
+        picture->extension = "emf";
+        picture->width = emf->first;
+        picture->height = emf->second;
+    } else {
+        picture->width = png->first * 72.0 / kDefaultPictureDpi;
+        picture->height = png->second * 72.0 / kDefaultPictureDpi;
+    }
     PictureState* state = picture.get();
     m_doc->pictures.push_back(std::move(picture));
     const auto index = static_cast<std::int32_t>(m_doc->pictures.size() - 1);
@@ -1151,7 +1188,7 @@ void WordDocument::SaveAs(const std::string& fileName) {
     if (!std::filesystem::path(fileName).has_extension())
         target += ".docx";
     std::vector<std::pair<std::string, std::string>> parts = {
-        {"[Content_Types].xml", contentTypesXml(!m_doc->pictures.empty())},
+        {"[Content_Types].xml", contentTypesXml(*m_doc)},
         {"_rels/.rels",
          relationshipsXml(
              "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument",
@@ -1161,7 +1198,8 @@ void WordDocument::SaveAs(const std::string& fileName) {
         {"word/styles.xml", stylesXml()},
     };
     for (std::size_t i = 0; i < m_doc->pictures.size(); ++i)
-        parts.emplace_back("word/media/image" + std::to_string(i + 1) + ".png", m_doc->pictures[i]->png);
+        parts.emplace_back("word/media/image" + std::to_string(i + 1) + "." + m_doc->pictures[i]->extension,
+                           m_doc->pictures[i]->bytes);
     const std::string bytes = zipPackage(parts);
     if (!writeFileAtomically(target, bytes))
         throw VelkorError("Не удалось сохранить документ в файл «" + target + "».");

@@ -126,7 +126,7 @@ private:
 // An inline picture: a character of its paragraph, sized in points.
 class WordInlineShape final {
 public:
-    // The size on the page; a new picture shows its pixels at 96 per inch.
+    // The size on the page; a new PNG shows its pixels at 96 per inch, an EMF its own frame.
     void Width(double points);
     void Height(double points);
     double Width() const;
@@ -143,8 +143,8 @@ private:
 // The inline pictures of a document, reached through the range where the next one goes.
 class WordInlineShapes final {
 public:
-    // Puts the picture of a PNG file at the range (its text, when it has any, is replaced). The file is
-    // read now and saved with the document; a linked picture is not supported.
+    // Puts the picture of a PNG or EMF file at the range (its text, when it has any, is replaced). The file
+    // is read now and saved with the document; a linked picture is not supported.
     WordInlineShape AddPicture(const std::string& fileName, bool linkToFile = false,
                                bool saveWithDocument = true);
     // Number of pictures in the document.

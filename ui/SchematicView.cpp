@@ -6,6 +6,7 @@
 #include "drawing/SchematicDrawing.h"
 #include "model/AppState.h"
 #include "model/ObjectRecords.h"
+#include "ui/BusyUi.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -16,16 +17,19 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 constexpr double kMinZoom = 0.05;
 constexpr double kMaxZoom = 8;
 constexpr double kZoomStep = 1.25;
-// The most pixels the picture takes in memory; a huge network zoomed in stops growing there.
-constexpr double kMaxPixels = 24e6;
+// The largest side a widget can have, logical pixels.
+constexpr double kMaxSide = QWIDGETSIZE_MAX;
 } // namespace
 
-// The picture itself: paints the drawn image and reports clicks in its own coordinates.
+// The picture itself: draws the part of the scene that is exposed, at the zoom, whenever it is painted
+// (so a network of any size can be zoomed in until its labels read well, and no image of the whole is
+// ever held), and reports clicks in its own coordinates.
 class SchematicCanvas final : public QWidget {
 public:
     explicit SchematicCanvas(QWidget* parent) : QWidget(parent) {
@@ -33,20 +37,40 @@ public:
         setAccessibleName(QStringLiteral("Схема трубопроводной разводки"));
         setAttribute(Qt::WA_OpaquePaintEvent);
     }
-    void setImage(const QImage* image) {
-        m_image = image;
-        const QSize size = image && !image->isNull() ? image->deviceIndependentSize().toSize() : QSize(0, 0);
-        setFixedSize(size);
+    void setScene(const velkor::SchematicScene* scene, double zoom) {
+        m_scene = scene && !scene->nodes.empty() ? scene : nullptr;
+        m_zoom = zoom;
+        setFixedSize(m_scene ? QSize(static_cast<int>(std::ceil(m_scene->width * zoom)),
+                                     static_cast<int>(std::ceil(m_scene->height * zoom)))
+                             : QSize(0, 0));
         update();
     }
+    QSize paintedPixels() const { return m_painted; }
     std::function<void(QPointF)> clicked;
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* event) override {
         QPainter painter(this);
-        painter.fillRect(rect(), Qt::white);
-        if (m_image)
-            painter.drawImage(QPointF(0, 0), *m_image);
+        const QRect r = event->rect();
+        if (!m_scene || r.isEmpty()) {
+            painter.fillRect(r, Qt::white);
+            return;
+        }
+        const double dpr = std::max(1.0, devicePixelRatioF());
+        const velkor::SchematicRect region{r.x() / m_zoom, r.y() / m_zoom, r.width() / m_zoom,
+                                           r.height() / m_zoom};
+        velkor::ArgbImage drawn;
+        velkor::runHandler(m_failures,
+                           [&] { drawn = velkor::drawingRegion(*m_scene, m_zoom * dpr, region); });
+        if (drawn.pixels.empty()) {
+            painter.fillRect(r, Qt::white);
+            return;
+        }
+        QImage image(drawn.pixels.data(), drawn.width, drawn.height, drawn.stride,
+                     QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(dpr);
+        painter.drawImage(r.topLeft(), image);
+        m_painted = QSize(drawn.width, drawn.height);
     }
     void mousePressEvent(QMouseEvent* event) override {
         if (event->button() == Qt::LeftButton && clicked)
@@ -54,7 +78,11 @@ protected:
     }
 
 private:
-    const QImage* m_image = nullptr;
+    const velkor::SchematicScene* m_scene = nullptr;
+    double m_zoom = 1;
+    QSize m_painted;
+    // A drawing that fails in a paint leaves the paper white; the paint cannot show a message box.
+    velkor::RecordingUi m_failures;
 };
 
 namespace {
@@ -142,30 +170,32 @@ void SchematicView::layOut() {
 }
 
 void SchematicView::redraw() {
-    if (m_scene.nodes.empty()) {
-        m_image = QImage();
-        m_drawnScale = 1;
-        m_canvas->setImage(nullptr);
-        return;
+    if (!m_scene.nodes.empty()) {
+        // A picture wider or taller than a widget can be stays at the largest zoom it can have.
+        m_zoom = std::min(
+            {m_zoom, kMaxSide / std::max(1.0, m_scene.width), kMaxSide / std::max(1.0, m_scene.height)});
     }
-    const double dpr = std::max(1.0, devicePixelRatioF());
-    const velkor::ArgbImage drawn = velkor::drawingImage(m_scene, m_zoom * dpr, kMaxPixels);
-    QImage image(drawn.pixels.data(), drawn.width, drawn.height, drawn.stride,
-                 QImage::Format_ARGB32_Premultiplied);
-    m_image = image.copy();
-    m_image.setDevicePixelRatio(dpr);
-    m_drawnScale = drawn.width / dpr / std::max(1.0, m_scene.width);
-    // A picture too large to draw at the zoom asked for stays at the largest one it can have.
-    m_zoom = std::min(m_zoom, m_drawnScale);
-    m_canvas->setImage(&m_image);
+    m_canvas->setScene(&m_scene, m_zoom);
+}
+
+QSize SchematicView::paintedPixels() const {
+    return m_canvas->paintedPixels();
 }
 
 void SchematicView::setZoom(double zoom) {
     zoom = std::clamp(zoom, kMinZoom, kMaxZoom);
     if (zoom == m_zoom)
         return;
+    // The point of the picture in the middle of the window stays there.
+    QScrollBar* h = m_scroll->horizontalScrollBar();
+    QScrollBar* v = m_scroll->verticalScrollBar();
+    const QSize area = m_scroll->viewport()->size();
+    const double cx = (h->value() + area.width() / 2.0) / m_zoom;
+    const double cy = (v->value() + area.height() / 2.0) / m_zoom;
     m_zoom = zoom;
     redraw();
+    h->setValue(static_cast<int>(cx * m_zoom - area.width() / 2.0));
+    v->setValue(static_cast<int>(cy * m_zoom - area.height() / 2.0));
 }
 
 void SchematicView::zoomIn() {
@@ -188,8 +218,7 @@ QPoint SchematicView::positionOf(const velkor::SectionRecord* section) const {
         const bool match = section ? n.part == velkor::SchematicPart::Section && n.section == section
                                    : n.part == velkor::SchematicPart::Battery;
         if (match)
-            return QPointF((n.box.x + n.box.width / 2) * m_drawnScale,
-                           (n.box.y + n.box.height / 2) * m_drawnScale)
+            return QPointF((n.box.x + n.box.width / 2) * m_zoom, (n.box.y + n.box.height / 2) * m_zoom)
                 .toPoint();
     }
     return QPoint(-1, -1);
@@ -197,7 +226,7 @@ QPoint SchematicView::positionOf(const velkor::SectionRecord* section) const {
 
 void SchematicView::canvasClicked(QPointF position) {
     const velkor::SchematicNode* node =
-        velkor::hitTest(m_scene, position.x() / m_drawnScale, position.y() / m_drawnScale);
+        velkor::hitTest(m_scene, position.x() / m_zoom, position.y() / m_zoom);
     if (!node)
         return;
     if (node->part == velkor::SchematicPart::Battery)
@@ -209,5 +238,7 @@ void SchematicView::canvasClicked(QPointF position) {
 void SchematicView::saveClick() {
     if (!m_entry || !m_state)
         return;
-    velkor::runHandler(m_ui, [&] { velkor::saveSchematic(*m_entry, *m_state, m_options, m_ui); });
+    // A large network's picture takes a moment: the busy cursor shows it.
+    BusyUi busy(m_ui, this, {});
+    velkor::runHandler(busy, [&] { velkor::saveSchematic(*m_entry, *m_state, m_options, busy); });
 }

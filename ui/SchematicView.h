@@ -4,7 +4,6 @@
 
 #include "reports/Schematic.h"
 
-#include <QImage>
 #include <QWidget>
 
 #include <functional>
@@ -43,7 +42,8 @@ public:
     void fitToWindow();
 
     const velkor::SchematicScene& scene() const { return m_scene; }
-    const QImage& image() const { return m_image; }
+    // The pixels drawn by the last paint: the part of the picture that was exposed, never the whole.
+    QSize paintedPixels() const;
     // Where a section's label (or the battery block, for nullptr) stands on the picture widget.
     QPoint positionOf(const velkor::SectionRecord* section) const;
 
@@ -67,9 +67,7 @@ private:
     const velkor::AppState* m_state = nullptr;
     velkor::SchematicOptions m_options;
     velkor::SchematicScene m_scene;
-    QImage m_image;
     double m_zoom = 96.0 / 72.0;
-    double m_drawnScale = 1; // logical pixels per point of the image drawn (lower for a huge picture)
 
     QToolButton* m_zoomIn;
     QToolButton* m_zoomOut;

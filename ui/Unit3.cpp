@@ -8,6 +8,7 @@
 #include "reports/PartsReport.h"
 #include "reports/Schematic.h"
 #include "ui/BoxFilters.h"
+#include "ui/BusyUi.h"
 #include "ui/Controls.h"
 #include "ui/SchematicView.h"
 #include "ui/Unit10.h"
@@ -35,6 +36,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <filesystem>
 
 using velkor::EditorBox;
 using velkor::EditorTab;
@@ -759,18 +762,32 @@ void TForm3::SpeedButton8Click() {
 }
 
 void TForm3::SpeedButton9Click() {
-    velkor::runHandler(m_ui, [this] {
-        velkor::printMassCalculation(m_model.workingCopy(), velkor::massReportBoxes(m_model), m_ui);
+    BusyUi busy(m_ui, this, wordDocumentOf);
+    velkor::runHandler(busy, [&] {
+        velkor::printMassCalculation(m_model.workingCopy(), velkor::massReportBoxes(m_model), busy);
     });
+    busy.finish();
     showModel();
 }
 
 void TForm3::SpeedButton10Click() {
-    velkor::runHandler(m_ui, [this] {
+    BusyUi busy(m_ui, this, hydraulicDocumentOf);
+    velkor::runHandler(busy, [&] {
         velkor::printHydraulicResults(m_model.workingCopy(), m_model.state(),
-                                      velkor::hydraulicReportInputs(m_model), m_ui);
+                                      velkor::hydraulicReportInputs(m_model), busy);
     });
+    busy.finish();
     showModel();
+}
+
+std::string TForm3::wordDocumentOf(const velkor::FileChoice& choice) {
+    // Word saves a name without an extension as a .docx.
+    return std::filesystem::path(choice.path).has_extension() ? choice.path : choice.path + ".docx";
+}
+
+std::string TForm3::hydraulicDocumentOf(const velkor::FileChoice& choice) {
+    // The text report adds ".txt" to the name as chosen.
+    return choice.filterIndex == velkor::kTextFileType ? choice.path + ".txt" : wordDocumentOf(choice);
 }
 
 void TForm3::StringGrid1DblClick() {
@@ -806,10 +823,13 @@ void TForm3::reject() {
 // --- The equipment list and the tree's keys and menu -------------------------------------------------
 
 void TForm3::SpeedButton11Click() {
-    velkor::runHandler(m_ui, [this] {
+    // Named as the hydraulic results are: a Word document, or the chosen name with ".txt".
+    BusyUi busy(m_ui, this, hydraulicDocumentOf);
+    velkor::runHandler(busy, [&] {
         velkor::printPartsList(m_model.workingCopy(), m_model.state(), velkor::partsReportInputs(m_model),
-                               m_ui);
+                               busy);
     });
+    busy.finish();
     showModel();
 }
 

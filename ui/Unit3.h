@@ -73,6 +73,9 @@ private:
     bool TreeView1KeyDown(QKeyEvent* event);
     void TreeView1ContextPopup(const QPoint& pos);
     void runTreeKey(velkor::TreeKey key);
+    // The file a print button's save dialog choice writes: the mass report, the hydraulic results.
+    static std::string wordDocumentOf(const velkor::FileChoice& choice);
+    static std::string hydraulicDocumentOf(const velkor::FileChoice& choice);
     void StringGrid1DblClick();
     void BitBtn1Click(); // "Сохранить"
     void BitBtn2Click(); // "Выход"

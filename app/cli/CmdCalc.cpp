@@ -369,7 +369,15 @@ int commandCalc(const std::vector<std::string>& args) {
         const SchematicOptions schematic = schematicOptions(editor);
         for (const std::string& file : o.schematics) {
             try {
-                writeSchematic(editor.workingCopy(), state, schematic, file);
+                // A network too large for one sheet is drawn on several: the files are named.
+                const std::vector<std::string> written =
+                    writeSchematic(editor.workingCopy(), state, schematic, file);
+                if (written.size() > 1)
+                    std::fprintf(
+                        stderr,
+                        "velkor-cli: схема не помещается на один лист и сохранена по листам (листов: %zu): "
+                        "%s … %s\n",
+                        written.size(), written.front().c_str(), written.back().c_str());
             } catch (const VelkorError& e) {
                 std::fprintf(stderr, "velkor-cli: %s\n", e.what());
                 status = kExitBadInput;

@@ -10,6 +10,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
+
+#include <zlib.h>
 
 namespace velkor {
 namespace {
@@ -50,7 +53,7 @@ TEST(SchematicDrawing, TextsAreMeasuredAsTheyAreSetAndGrowWithTheirSize) {
 }
 
 TEST(SchematicDrawing, TheImageHoldsTheInkWhereTheSceneHasIt) {
-    const ArgbImage image = drawingImage(handScene(), 2);
+    const ArgbImage image = drawingRegion(handScene(), 2, {0, 0, 200, 100});
     ASSERT_EQ(image.width, 400);
     ASSERT_EQ(image.height, 200);
     EXPECT_EQ(pixel(image, 2, 2), 0xFFFFFFFFu);        // white paper
@@ -59,10 +62,23 @@ TEST(SchematicDrawing, TheImageHoldsTheInkWhereTheSceneHasIt) {
     EXPECT_LT((line >> 8) & 0xFF, 0x40u);
     EXPECT_EQ(pixel(image, 100, 125) & 0xFFFFFFu, 0u); // inside the nozzle: black
     EXPECT_EQ(pixel(image, 200, 160) & 0xFFFFFFu, 0u); // the dot's centre: black
-    // Limited to a number of pixels, the same picture comes out smaller.
-    const ArgbImage small = drawingImage(handScene(), 2, 5000);
-    EXPECT_LE(small.width * small.height, 5000 + 500);
-    EXPECT_NEAR(maxImageScale(handScene()), std::sqrt(120e6 / (200 * 100)), 1e-6); // the pixel budget
+}
+
+// A window shows a part of a large picture: the part drawn alone is the same pixels as the whole.
+TEST(SchematicDrawing, APartIsDrawnAsTheWholeHasIt) {
+    const ArgbImage whole = drawingRegion(handScene(), 4, {0, 0, 200, 100});
+    for (const SchematicRect part : {SchematicRect{140, 40, 20, 30}, SchematicRect{40, 50, 25, 25},
+                                     SchematicRect{95, 75, 10, 10}, SchematicRect{0, 0, 50, 20}}) {
+        const ArgbImage image = drawingRegion(handScene(), 4, part);
+        ASSERT_EQ(image.width, static_cast<int>(part.width * 4));
+        ASSERT_EQ(image.height, static_cast<int>(part.height * 4));
+        int differ = 0;
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x)
+                differ += pixel(image, x, y) !=
+                          pixel(whole, x + static_cast<int>(part.x * 4), y + static_cast<int>(part.y * 4));
+        EXPECT_EQ(differ, 0) << part.x << "," << part.y;
+    }
 }
 
 TEST(SchematicDrawing, ThePngHasTheResolutionAskedFor) {
@@ -74,6 +90,137 @@ TEST(SchematicDrawing, ThePngHasTheResolutionAskedFor) {
     };
     EXPECT_EQ(word(16), 834u); // 200 pt at 300 dpi, rounded up
     EXPECT_EQ(word(20), 417u);
+}
+
+// The pixels of a PNG file of 8-bit grey or RGB, without interlacing, as rows of bytes; its resolution.
+struct DecodedPng {
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    double dpi = 0;
+    std::vector<unsigned char> pixels;
+    unsigned char at(int x, int y, int c = 0) const {
+        return pixels[(static_cast<std::size_t>(y) * width + x) * channels + c];
+    }
+};
+
+DecodedPng decodePng(const std::string& png) {
+    DecodedPng d;
+    auto word = [&](std::size_t at) {
+        return static_cast<std::uint32_t>(
+            static_cast<unsigned char>(png[at]) << 24 | static_cast<unsigned char>(png[at + 1]) << 16 |
+            static_cast<unsigned char>(png[at + 2]) << 8 | static_cast<unsigned char>(png[at + 3]));
+    };
+    std::string data;
+    for (std::size_t at = 8; at + 12 <= png.size();) {
+        const std::uint32_t size = word(at);
+        const std::string type = png.substr(at + 4, 4);
+        const std::string body = png.substr(at + 8, size);
+        EXPECT_EQ(word(at + 8 + size),
+                  crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(png.data() + at + 4), size + 4))
+            << type;
+        if (type == "IHDR") {
+            d.width = static_cast<int>(word(at + 8));
+            d.height = static_cast<int>(word(at + 12));
+            EXPECT_EQ(body[8], 8); // bit depth
+            d.channels = body[9] == 2 ? 3 : 1;
+        } else if (type == "pHYs") {
+            d.dpi = word(at + 8) * 0.0254;
+            EXPECT_EQ(body[8], 1);
+        } else if (type == "IDAT") {
+            data += body;
+        }
+        at += 12 + size;
+    }
+    const std::size_t row = static_cast<std::size_t>(d.width) * d.channels;
+    std::vector<unsigned char> raw((row + 1) * d.height);
+    uLongf n = raw.size();
+    EXPECT_EQ(uncompress(raw.data(), &n, reinterpret_cast<const Bytef*>(data.data()), data.size()), Z_OK);
+    EXPECT_EQ(n, raw.size());
+    d.pixels.resize(row * d.height);
+    for (int y = 0; y < d.height; ++y) {
+        const unsigned char filter = raw[y * (row + 1)];
+        EXPECT_TRUE(filter == 0 || filter == 2) << "row " << y; // None or Up
+        for (std::size_t i = 0; i < row; ++i) {
+            const unsigned char above = y > 0 && filter == 2 ? d.pixels[(y - 1) * row + i] : 0;
+            d.pixels[y * row + i] = static_cast<unsigned char>(raw[y * (row + 1) + 1 + i] + above);
+        }
+    }
+    return d;
+}
+
+// The PNG holds the drawing's pixels: grey when all is ink, colour with a highlight, its resolution
+// stated; a reader that checks every checksum takes it.
+TEST(SchematicDrawing, ThePngIsTheDrawingInGreyOrInColour) {
+    SchematicScene grey = handScene();
+    for (auto& t : grey.texts)
+        t.highlighted = false;
+    for (auto& l : grey.lines)
+        l.highlighted = false;
+    const DecodedPng g = decodePng(drawingPng(grey, 144));
+    ASSERT_EQ(g.channels, 1);
+    ASSERT_EQ(g.width, 400);
+    ASSERT_EQ(g.height, 200);
+    EXPECT_NEAR(g.dpi, 144, 0.01);
+    const ArgbImage image = drawingRegion(grey, 2, {0, 0, 200, 100});
+    int differ = 0;
+    for (int y = 0; y < g.height; ++y)
+        for (int x = 0; x < g.width; ++x)
+            differ +=
+                std::abs(static_cast<int>(g.at(x, y)) - static_cast<int>(pixel(image, x, y) & 0xFF)) > 1;
+    EXPECT_EQ(differ, 0);
+    EXPECT_EQ(g.at(2, 2), 255);    // paper
+    EXPECT_EQ(g.at(100, 125), 0);  // inside the nozzle
+    EXPECT_LT(g.at(300, 100), 40); // the line, now in ink (0.9 pt: 1.8 pixels, smoothed)
+
+    const DecodedPng c = decodePng(drawingPng(handScene(), 144));
+    ASSERT_EQ(c.channels, 3);
+    EXPECT_GT(c.at(300, 100, 0), 0xB0); // the highlighted line: red
+    EXPECT_LT(c.at(300, 100, 1), 0x40);
+    EXPECT_EQ(c.at(2, 2, 1), 255);
+    EXPECT_EQ(c.at(100, 125, 0), 0);
+}
+
+// The EMF: a header that counts its bytes and records, records that fill the file, and every label a
+// text whose characters are placed at the advances the layout measured, so that it ends where measured.
+TEST(SchematicDrawing, TheEmfPlacesEveryLabelAsMeasured) {
+    const SchematicScene scene = handScene();
+    const std::string emf = drawingEmf(scene);
+    auto u32 = [&](std::size_t at) {
+        std::uint32_t v = 0;
+        for (std::size_t k = 4; k-- > 0;)
+            v = (v << 8) | static_cast<unsigned char>(emf.at(at + k));
+        return v;
+    };
+    ASSERT_GE(emf.size(), 108u);
+    EXPECT_EQ(u32(0), 1u);
+    EXPECT_EQ(u32(40), 0x464D4520u);
+    EXPECT_EQ(u32(48), emf.size());
+    EXPECT_EQ(static_cast<std::int32_t>(u32(32)), std::lround(200 * 2540 / 72.0)); // the frame, 0.01 mm
+    EXPECT_EQ(static_cast<std::int32_t>(u32(36)), std::lround(100 * 2540 / 72.0));
+    const MeasureText measure = schematicTextMeasure();
+    std::size_t records = 0;
+    std::size_t texts = 0;
+    std::uint32_t last = 0;
+    for (std::size_t at = 0; at < emf.size(); ++records) {
+        last = u32(at);
+        const std::uint32_t size = u32(at + 4);
+        ASSERT_TRUE(size >= 8 && size % 4 == 0 && at + size <= emf.size()) << "record " << records;
+        if (last == 84) { // EMR_EXTTEXTOUTW
+            const SchematicText& t = scene.texts.at(texts++);
+            const std::uint32_t units = u32(at + 44);
+            const std::uint32_t dx = u32(at + 72);
+            std::int64_t width = 0;
+            for (std::uint32_t i = 0; i < units; ++i)
+                width += static_cast<std::int32_t>(u32(at + dx + 4 * i));
+            EXPECT_EQ(width, std::lround(measure(t.text, t.size, t.bold).width * 20)) << t.text;
+            EXPECT_EQ(static_cast<std::int32_t>(u32(at + 36)), std::lround(t.x * 20)) << t.text;
+        }
+        at += size;
+    }
+    EXPECT_EQ(u32(52), records);
+    EXPECT_EQ(last, 14u); // EMR_EOF
+    EXPECT_EQ(texts, scene.texts.size());
 }
 
 TEST(SchematicDrawing, TheSvgIsXmlWithItsTextsReadable) {

@@ -7,6 +7,7 @@
 #include "editor/Startup.h"
 #include "objects/ObjectFile.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
@@ -80,6 +81,60 @@ TEST(CliSchematic, WhatACheckNamesIsDrawnHighlighted) {
     EXPECT_NE(svg.find(kHighlight), std::string::npos);
     EXPECT_NE(svg.find(">Батарея: "), std::string::npos);
     EXPECT_EQ(svg.find(" кг<"), std::string::npos);
+}
+
+// A network too wide for one A3 sheet: "--schematic big.png" writes one PNG a sheet and names them on
+// stderr; the PDF is one file of as many pages; what the run prints is what it prints without them.
+TEST(CliSchematic, ALargeNetworkIsDrawnOnSeveralSheets) {
+    test::TempDir dir;
+    {
+        test::CurrentDir here(dir.path());
+        RecordingUi ui;
+        AppState state;
+        ASSERT_TRUE(startUp(state, ui));
+        ObjectList list;
+        list.push_back(test::calculatedOneModuleObject(state));
+        // A tree of tees below section No. 1: 128 nozzle sections seven levels down.
+        int number = 1;
+        std::function<void(SectionRecord&, int)> grow = [&](SectionRecord& parent, int depth) {
+            parent.children.emplace();
+            for (int c = 0; c < 2; ++c) {
+                auto s = std::make_unique<SectionRecord>();
+                s->number = ++number;
+                s->length = 2;
+                s->diameter = 20;
+                FitingUse fiting{};
+                fiting.fitingIndex = depth == 1 ? 0 : 2; // the nozzle at the ends, a tee above them
+                fiting.count = 1;
+                fiting.zoneIndex = depth == 1 ? 0 : -1;
+                s->fittings = std::vector<FitingUse>{fiting};
+                SectionRecord& child = *s;
+                parent.children->push_back(std::move(s));
+                if (depth > 1)
+                    grow(child, depth - 1);
+            }
+        };
+        grow(*(*list[0].network->sections)[0], 7);
+        saveObjects(dir / "objects.vlk", list);
+    }
+    const auto plain = test::runCli(dir.path(), "calc objects.vlk 1");
+    const auto drawn = test::runCli(dir.path(), "calc objects.vlk 1 --schematic big.png --schematic big.pdf");
+    ASSERT_EQ(drawn.status, plain.status) << drawn.err;
+    EXPECT_EQ(drawn.json, plain.json);
+    EXPECT_FALSE(std::filesystem::exists(dir / "big.png"));
+    std::size_t sheets = 0;
+    while (std::filesystem::exists(dir / ("big-" + std::to_string(sheets + 1) + ".png")))
+        ++sheets;
+    ASSERT_GT(sheets, 1u);
+    // The first line (a sanitizer may add its own after it).
+    EXPECT_EQ(drawn.err.substr(0, drawn.err.find('\n') + 1),
+              "velkor-cli: схема не помещается на один лист и сохранена по листам (листов: " +
+                  std::to_string(sheets) + "): big-1.png … big-" + std::to_string(sheets) + ".png\n");
+    const std::string pdf = readWholeFile(dir / "big.pdf").value_or("");
+    std::size_t pages = 0;
+    for (std::size_t at = pdf.find("/MediaBox"); at != std::string::npos; at = pdf.find("/MediaBox", at + 1))
+        ++pages;
+    EXPECT_EQ(pages, sheets);
 }
 
 TEST(CliSchematic, AnUnknownFormatIsAUsageError) {

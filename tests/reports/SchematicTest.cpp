@@ -149,6 +149,83 @@ TEST(Schematic, PdfAndPngAreWrittenAndOtherNamesRefused) {
                  VelkorError);
 }
 
+// The pixel size of a PNG file, from its header.
+std::pair<std::uint32_t, std::uint32_t> pngPixels(const std::string& png) {
+    auto word32 = [&](std::size_t at) {
+        std::uint32_t v = 0;
+        for (std::size_t k = 0; k < 4; ++k)
+            v = (v << 8) | static_cast<unsigned char>(png.at(at + k));
+        return v;
+    };
+    return {word32(16), word32(20)};
+}
+
+std::size_t countOf(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+// A network too large for one A3 sheet: a PDF of A3 pages, one PNG a sheet, an SVG of one picture; the
+// "Сохранить схему…" command says where the sheets went. A small network stays one picture of its size.
+TEST(Schematic, ALargeNetworkIsWrittenOnA3SheetsOneFileAPageForPng) {
+    test::TempDir dir;
+    const AppState state = test::reportState(kAccessUser);
+    const ObjectEntry big = bigObject(300);
+    const std::vector<SchematicScene> sheets = schematicSheets(big, state, {});
+    ASSERT_GT(sheets.size(), 1u);
+    for (std::size_t i = 0; i < sheets.size(); ++i) {
+        EXPECT_NEAR(sheets[i].width, 1190.55, 0.01);
+        EXPECT_NEAR(sheets[i].height, 841.89, 0.01);
+        ASSERT_FALSE(sheets[i].texts.empty());
+        EXPECT_EQ(sheets[i].texts.front().text,
+                  "Схема трубопроводной разводки, лист " + std::to_string(i + 1));
+        for (const SchematicText& t : sheets[i].texts) {
+            EXPECT_GE(t.size, 6 - 1e-9) << t.text;
+            EXPECT_GE(t.x, 0);
+            EXPECT_LE(t.x, sheets[i].width);
+            EXPECT_LE(t.y + t.size, sheets[i].height);
+        }
+        for (const SchematicNode& n : sheets[i].nodes)
+            EXPECT_LE(n.box.x + n.box.width, sheets[i].width - 28.3);
+    }
+
+    const std::vector<std::string> pdf = writeSchematic(big, state, {}, (dir / "big.pdf").string());
+    EXPECT_EQ(pdf, std::vector<std::string>{(dir / "big.pdf").string()});
+    const std::string bytes = readWholeFile(dir / "big.pdf").value();
+    EXPECT_EQ(countOf(bytes, "/Type /Page\n") + countOf(bytes, "/Type /Page "), sheets.size());
+    EXPECT_EQ(countOf(bytes, "/MediaBox [ 0 0 1190.551181 841.889764 ]"), sheets.size());
+
+    const std::vector<std::string> png = writeSchematic(big, state, {}, (dir / "big.png").string());
+    ASSERT_EQ(png.size(), sheets.size());
+    for (std::size_t i = 0; i < png.size(); ++i) {
+        EXPECT_EQ(png[i], (dir / ("big-" + std::to_string(i + 1) + ".png")).string());
+        // The sheet at 144 dpi: its labels as large as on paper.
+        EXPECT_EQ(pngPixels(readWholeFile(png[i]).value()),
+                  (std::pair<std::uint32_t, std::uint32_t>{2382, 1684}));
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "big.png"));
+    EXPECT_EQ(writeSchematic(big, state, {}, (dir / "big.svg").string()).size(), 1u);
+
+    RecordingUi ui;
+    ui.fileChoices.push_back(FileChoice{(dir / "plan").string(), 3});
+    EXPECT_EQ(saveSchematic(big, state, {}, ui), (dir / "plan.png").string());
+    ASSERT_EQ(ui.texts().size(), 1u);
+    EXPECT_EQ(ui.texts()[0],
+              "Схема не помещается на один лист и сохранена по листам, по рисунку на лист (листов: " +
+                  std::to_string(sheets.size()) + "): «" + (dir / "plan-1.png").string() + "» … «" +
+                  (dir / ("plan-" + std::to_string(sheets.size()) + ".png")).string() + "».");
+
+    const ObjectEntry small = test::reportObject();
+    EXPECT_TRUE(schematicSheets(small, state, {}).empty());
+    EXPECT_EQ(writeSchematic(small, state, {}, (dir / "small.png").string()),
+              std::vector<std::string>{(dir / "small.png").string()});
+    const SchematicScene scene = buildSchematic(small, state, {});
+    EXPECT_EQ(pngPixels(readWholeFile(dir / "small.png").value()).first,
+              static_cast<std::uint32_t>(std::ceil(scene.width * 2)));
+}
+
 TEST(Schematic, SaveAsksForTheFileAndTakesTheFormatOfTheChosenType) {
     const ObjectEntry e = test::reportObject();
     test::TempDir dir;
@@ -274,18 +351,33 @@ json readPictures(const std::filesystem::path& file) {
     return json::parse(out).at("pictures");
 }
 
-TEST(Schematic, TheWordReportEndsWithThePictureAt300Dpi) {
+// The pictures are vector ones (EMF): sharp on any printer, each label a text placed as laid out.
+TEST(Schematic, TheWordReportEndsWithTheNetworkAsVectorPictures) {
     test::TempDir dir;
     RecordingUi ui;
-    writeHydraulicReport(test::reportObject(), test::reportState(kAccessAdmin), "МПА-80", ui,
-                         (dir / "small").string());
+    const ObjectEntry object = test::reportObject();
+    const AppState state = test::reportState(kAccessAdmin);
+    writeHydraulicReport(object, state, "МПА-80", ui, (dir / "small").string());
     ASSERT_TRUE(ui.texts().empty()) << ui.texts().front();
     const json small = readPictures(dir / "small.docx");
     ASSERT_EQ(small.size(), 1u);
-    EXPECT_EQ(small[0].at("contentType"), "image/png");
+    EXPECT_EQ(small[0].at("contentType"), "image/x-emf");
     EXPECT_EQ(small[0].at("heading"), "Схема трубопроводной разводки");
-    EXPECT_NEAR(small[0].at("pixels")[0].get<double>(), small[0].at("width").get<double>() / 72 * 300, 2);
-    EXPECT_NEAR(small[0].at("pixels")[1].get<double>(), small[0].at("height").get<double>() / 72 * 300, 2);
+    // A small network is shown at its own size: the frame is the size on the page.
+    SchematicOptions options;
+    options.moduleTypeText = "МПА-80";
+    options.figures = object.header.hydraulicsDone != 0;
+    const SchematicScene scene = buildSchematic(object, state, options);
+    EXPECT_NEAR(small[0].at("frame")[0].get<double>(), scene.width, 0.1);
+    EXPECT_NEAR(small[0].at("frame")[1].get<double>(), scene.height, 0.1);
+    EXPECT_NEAR(small[0].at("width").get<double>(), scene.width, 0.1);
+    EXPECT_NEAR(small[0].at("height").get<double>(), scene.height, 0.1);
+    // Every label of the scene is a text of the picture, in the order drawn.
+    std::vector<std::string> labels;
+    for (const SchematicText& t : scene.texts)
+        if (!t.text.empty())
+            labels.push_back(t.text);
+    EXPECT_EQ(small[0].at("texts").get<std::vector<std::string>>(), labels);
 
     writeHydraulicReport(bigObject(300), test::reportState(kAccessAdmin), "МПА-80", ui,
                          (dir / "big").string());

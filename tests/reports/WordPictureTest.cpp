@@ -73,6 +73,42 @@ TEST(WordPicture, APictureStandsInItsParagraphBetweenTheTexts) {
     EXPECT_EQ(body[2].at("text"), "После");
 }
 
+// An EMF is shown at the size of its frame; a document may hold PNG and EMF pictures side by side.
+TEST(WordPicture, AnEmfIsShownAtItsFrameBesideAPng) {
+    test::TempDir dir;
+    SchematicScene scene;
+    scene.width = 150;
+    scene.height = 60;
+    scene.lines.push_back({0, 0, 150, 60, false});
+    scene.texts.push_back({"Участок №1", 10, 10, 8, true, false});
+    ASSERT_TRUE(writeFileAtomically(dir / "a.emf", drawingEmf(scene)));
+    ASSERT_TRUE(writeFileAtomically(dir / "a.png", png()));
+    RecordingUi ui;
+    WordApplication app(ui);
+    WordDocument doc = app.Documents().Add();
+    WordRange end = doc.Range();
+    end.Collapse(word::wdCollapseEnd);
+    WordInlineShape vector = end.InlineShapes().AddPicture((dir / "a.emf").string());
+    EXPECT_NEAR(vector.Width(), 150, 0.01);
+    EXPECT_NEAR(vector.Height(), 60, 0.01);
+    doc.Range().InsertAfter("\nДалее\n");
+    end = doc.Range();
+    end.Collapse(word::wdCollapseEnd);
+    end.InlineShapes().AddPicture((dir / "a.png").string());
+    doc.SaveAs((dir / "both").string());
+
+    const json pictures = readPictures(dir / "both.docx");
+    ASSERT_EQ(pictures.size(), 2u);
+    EXPECT_EQ(pictures[0].at("contentType"), "image/x-emf");
+    EXPECT_NEAR(pictures[0].at("width").get<double>(), 150, 0.01);
+    EXPECT_NEAR(pictures[0].at("frame")[0].get<double>(), 150, 0.01);
+    EXPECT_NEAR(pictures[0].at("frame")[1].get<double>(), 60, 0.01);
+    EXPECT_EQ(pictures[0].at("texts"), json::array({"Участок №1"}));
+    EXPECT_EQ(pictures[1].at("contentType"), "image/png");
+    EXPECT_EQ(pictures[1].at("pixels"), json::array({150, 60}));
+    EXPECT_EQ(pictures[1].at("heading"), "Далее");
+}
+
 TEST(WordPicture, WhatCannotBeAPictureIsRefused) {
     test::TempDir dir;
     ASSERT_TRUE(writeFileAtomically(dir / "not.png", "GIF89a........................"));

@@ -153,9 +153,11 @@ void expectMessage(std::string* text) {
     });
 }
 
-// The save dialog of a report: the file type chosen by its label, the name typed, Enter.
-void expectSaveDialog(const std::filesystem::path& file, const char* fileType) {
-    expectModal("SaveDialog", [file, fileType](QWidget* w) {
+// The save dialog of a report: the file type chosen by its label, the name typed, Enter; with `written`,
+// then the message that the document is written, its text kept there.
+void expectSaveDialog(const std::filesystem::path& file, const char* fileType,
+                      std::string* written = nullptr) {
+    expectModal("SaveDialog", [file, fileType, written](QWidget* w) {
         auto* dialog = qobject_cast<QFileDialog*>(w);
         ASSERT_NE(dialog, nullptr);
         for (const QString& filter : dialog->nameFilters())
@@ -172,6 +174,8 @@ void expectSaveDialog(const std::filesystem::path& file, const char* fileType) {
         QPushButton* save = buttons->button(QDialogButtonBox::Save);
         QTest::mouseClick(save, Qt::LeftButton);
         EXPECT_FALSE(dialog->isVisible()) << file;
+        if (written)
+            expectMessage(written);
     });
 }
 
@@ -327,13 +331,18 @@ TEST_F(Road, FromTheLoginToThePrintedReportsAndBack) {
             saveShot(editor, QStringLiteral("Form3-sections"));
 
             // The reports: the hydraulic results as Word and as text, the mass calculation as Word.
-            expectSaveDialog(wordReport, "Документ Word");
+            // Each print says where its document went, once the dialog has closed and it is written.
+            std::string written[3];
+            expectSaveDialog(wordReport, "Документ Word", &written[0]);
             click(editor, "SpeedButton10");
-            expectSaveDialog(dir / "Склад", "Текстовый файл"); // the report adds ".txt"
+            expectSaveDialog(dir / "Склад", "Текстовый файл", &written[1]); // the report adds ".txt"
             click(editor, "SpeedButton10");
             chooseTab(editor, kObjectTab);
-            expectSaveDialog(massReport, "Документ Word");
+            expectSaveDialog(massReport, "Документ Word", &written[2]);
             click(editor, "SpeedButton9");
+            EXPECT_EQ(written[1], "Документ сохранен: «" + (dir / "Склад.txt").string() + "».");
+            EXPECT_EQ(written[0], "Документ сохранен: «" + wordReport.string() + "».");
+            EXPECT_EQ(written[2], "Документ сохранен: «" + massReport.string() + "».");
 
             click(editor, "BitBtn1"); // "Сохранить": the object goes to the list
             ++editorSaved;

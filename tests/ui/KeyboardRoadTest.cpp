@@ -141,6 +141,14 @@ TEST_F(Keyboard, FromTheLoginToAPrintedReport) {
             whenOpens("SaveDialog", [&](QWidget* dialog) {
                 EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("fileNameEdit"));
                 typeKeys(QString::fromStdString(report.filename().string()));
+                // The program says the document is written; Enter closes the message.
+                whenOpens("MessageBox", [&](QWidget* box) {
+                    auto* message = qobject_cast<QMessageBox*>(box);
+                    ASSERT_NE(message, nullptr);
+                    EXPECT_TRUE(message->text().startsWith(QStringLiteral("Документ сохранен")))
+                        << message->text().toStdString();
+                    press(Qt::Key_Return);
+                });
                 press(Qt::Key_Return);
                 EXPECT_FALSE(dialog->isVisible());
             });

@@ -33,7 +33,7 @@ protected:
 
     // Pixels of the highlight colour (clearly red) inside the label of a section, as the scene places it.
     int redPixels(const SectionRecord* s) {
-        const QImage image = view.image().convertToFormat(QImage::Format_ARGB32);
+        const QImage image = canvas()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
         const double scale = image.width() / view.scene().width;
         int red = 0;
         for (const SchematicNode& n : view.scene().nodes) {
@@ -119,7 +119,7 @@ TEST_F(SchematicViewTest, SaveWritesTheChosenFormat) {
 
 TEST_F(SchematicViewTest, WithoutAnObjectNothingIsDrawnOrSaved) {
     view.setNetwork(nullptr, nullptr, options);
-    EXPECT_TRUE(view.image().isNull());
+    EXPECT_EQ(canvas()->size(), QSize(0, 0));
     EXPECT_FALSE(button("SchematicSave")->isEnabled());
     QSignalSpy spy(&view, &SchematicView::nodeClicked);
     QTest::mouseClick(canvas(), Qt::LeftButton, {}, QPoint(1, 1));
@@ -152,12 +152,14 @@ TEST_F(SchematicViewTest, AThousandNozzlesFitTheWindowAndStillAnswerClicks) {
     const QSize area = view.findChild<QScrollArea*>(QStringLiteral("SchematicScroll"))->viewport()->size();
     EXPECT_LE(canvas()->width(), area.width());
     EXPECT_LE(canvas()->height(), area.height());
-    // Zoomed in as far as it goes, the picture stays within its memory and a click finds its nozzle.
+    // Zoomed in as far as it goes (8 pixels a point: the labels' 8 points are 64 pixels high), only what
+    // the window shows is drawn, and a click finds its nozzle.
     for (int i = 0, width = -1; i < 40 && canvas()->width() != width; ++i) {
         width = canvas()->width();
         QTest::mouseClick(button("SchematicZoomIn"), Qt::LeftButton);
     }
-    EXPECT_LE(static_cast<double>(view.image().width()) * view.image().height(), 24e6 + 1e5);
+    EXPECT_DOUBLE_EQ(view.zoom(), 8);
+    EXPECT_NEAR(canvas()->width(), view.scene().width * 8, 1);
     QSignalSpy spy(&view, &SchematicView::nodeClicked);
     const SectionRecord* end = ends[537];
     QScrollArea* scroll = view.findChild<QScrollArea*>(QStringLiteral("SchematicScroll"));
@@ -166,6 +168,15 @@ TEST_F(SchematicViewTest, AThousandNozzlesFitTheWindowAndStillAnswerClicks) {
     QTest::mouseClick(canvas(), Qt::LeftButton, {}, p);
     ASSERT_EQ(spy.count(), 1);
     EXPECT_EQ(spy.takeFirst().at(0).value<const SectionRecord*>(), end);
+    // What is shown there is the nozzle's label, drawn for the window's area alone.
+    const QImage shown = scroll->viewport()->grab().toImage();
+    EXPECT_LE(view.paintedPixels().width(), area.width() * shown.devicePixelRatio() + 1);
+    EXPECT_LE(view.paintedPixels().height(), area.height() * shown.devicePixelRatio() + 1);
+    int ink = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            ink += qGray(shown.pixel(x, y)) < 100;
+    EXPECT_GT(ink, 500);
     view.setNetwork(&entry, &state, options);
 }
 

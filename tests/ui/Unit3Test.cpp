@@ -612,12 +612,23 @@ TEST(TForm3, PrintButtonsWriteTheReports) {
     ASSERT_TRUE(std::filesystem::exists(text));
     EXPECT_GT(std::filesystem::file_size(text), 100u);
     EXPECT_EQ(e.ui.dialogRequests.size(), 3u);
-    EXPECT_TRUE(e.ui.texts().empty()) << e.ui.texts().front();
+    // Each print says where its document went, once it is written.
+    EXPECT_EQ(e.ui.texts(),
+              (std::vector<std::string>{"Документ сохранен: «" + (dir / "mass.docx").string() + "».",
+                                        "Документ сохранен: «" + (dir / "hydraulics.docx").string() + "».",
+                                        "Документ сохранен: «" + (dir / "hydraulics.txt").string() + "»."}));
 
-    // A cancelled save dialog writes nothing.
+    // A cancelled save dialog writes nothing and says nothing.
     const auto before = std::distance(std::filesystem::directory_iterator(dir), {});
+    e.ui.clear();
     e.click("SpeedButton10");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), before);
+    EXPECT_TRUE(e.ui.texts().empty());
+    // A document that cannot be written is told as a failure, not as written.
+    e.ui.fileChoices.push_back(FileChoice{(dir / "none" / "hydraulics.docx").string(), 1});
+    e.click("SpeedButton10");
+    ASSERT_EQ(e.ui.texts().size(), 1u);
+    EXPECT_EQ(e.ui.texts()[0].find("Документ сохранен"), std::string::npos) << e.ui.texts()[0];
 }
 
 TEST(TForm3, ZoneGridOpensTheZoneParameters) {
