@@ -11,4 +11,6 @@ rm -rf "$folder"
 mkdir -p "$folder"
 cp "$sample" "$folder/sample.vlk"
 cd "$folder"
+# A sanitizer build makes the same figures; the leak check is the tests' business, not the guide's.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
 LC_ALL=C "$cli" calc sample.vlk 1 --text-report sample --schematic sample-network.png > calc.json

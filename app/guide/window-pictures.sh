@@ -7,6 +7,8 @@
 set -u
 folder=$1
 shift
+# A sanitizer build makes the same pictures; the leak check is the tests' business, not the guide's.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
 rm -rf "$folder"
 mkdir -p "$folder"
 for test in "$@"; do
