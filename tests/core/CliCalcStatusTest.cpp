@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <set>
 #include <sstream>
@@ -16,6 +17,15 @@ namespace velkor {
 namespace {
 
 namespace fs = std::filesystem;
+
+// What velkor-cli told on stderr, without the report a sanitizer build adds at the exit.
+std::string told(const std::string& err) {
+    for (const char* trailer : {"-----------------------------------------------------\nSuppressions used:",
+                                "\n================================================================="})
+        if (const std::size_t at = err.find(trailer); at != std::string::npos)
+            return err.substr(0, at);
+    return err;
+}
 
 // A folder with the sample object file (one calculated object).
 struct SampleFolder {
@@ -29,7 +39,7 @@ TEST(CliCalcStatus, TheSampleCalculatesWithStatusZero) {
     SampleFolder f;
     const test::CliRun run = test::runCli(f.dir.path(), "calc sample.vlk 1");
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(told(run.err), "");
     EXPECT_EQ(run.json["result"], 0);
     EXPECT_EQ(run.json["calculated"], true);
 }
@@ -42,7 +52,7 @@ TEST(CliCalcStatus, AFailedHydraulicCalculationExitsThreeAndStillPrintsAndSaves)
     const test::CliRun run =
         test::runCli(f.dir.path(), "calc sample.vlk 1 --time '' --text-report r --docx-report r --save");
     EXPECT_EQ(run.status, 3) << run.err;
-    EXPECT_EQ(run.err,
+    EXPECT_EQ(told(run.err),
               "velkor-cli: Гидравлический расчет не удался (результат 3): Не задано нормативное время "
               "выпуска ГОТВ!\n");
     EXPECT_EQ(run.json["result"], 3);
@@ -65,7 +75,8 @@ TEST(CliCalcStatus, AFailedMassCalculationExitsThree) {
     EXPECT_TRUE(run.json["result"].is_null());
     EXPECT_EQ(run.json["calculated"], false);
     EXPECT_EQ(run.err.rfind("velkor-cli: Гидравлический расчет не выполнен: ", 0), 0u) << run.err;
-    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    const std::string line = told(run.err);
+    EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << run.err; // one line
 }
 
 // The files a run cannot use: no status 3, but 1, and a null object.
@@ -73,7 +84,7 @@ TEST(CliCalcStatus, AMissingObjectFileIsToldAsMissing) {
     test::TempDir dir;
     const test::CliRun run = test::runCli(dir.path(), "calc nosuch.vlk 1 --save");
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "velkor-cli: Файл объектов \"nosuch.vlk\" не найден\n");
+    EXPECT_EQ(told(run.err), "velkor-cli: Файл объектов \"nosuch.vlk\" не найден\n");
     EXPECT_TRUE(run.json["object"].is_null());
     EXPECT_EQ(run.json["calculated"], false);
     EXPECT_FALSE(fs::exists(dir / "nosuch.vlk"));
@@ -96,7 +107,7 @@ TEST(CliCalcStatus, ARefusedReportNamesTheReason) {
     for (const auto& c : cases) {
         const test::CliRun run = test::runCli(f.dir.path(), std::string("calc sample.vlk 1 ") + c.option);
         EXPECT_EQ(run.status, 1) << c.option;
-        EXPECT_EQ(run.err, c.told) << c.option;
+        EXPECT_EQ(told(run.err), c.told) << c.option;
     }
 }
 

@@ -12,7 +12,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -172,11 +171,8 @@ TEST(GuideShots, TheSampleObjectWindowByWindow) {
             expectModal("Form11", "guide-Form11", [](QWidget* box) { click(box, "BitBtn1"); });
             click(editor, "SpeedButton7");
 
-            // "Выход" without saving: a question, should the editor ask one, is answered No.
-            whenModalOpens([](QWidget* w) {
-                if (auto* box = qobject_cast<QMessageBox*>(w); box != nullptr && box->button(QMessageBox::No))
-                    box->button(QMessageBox::No)->click();
-            });
+            // "Выход": only the network's dialogs and the zone's change the object, and each was left
+            // with Esc, so the editor closes without a question.
             click(editor, "BitBtn2");
             EXPECT_FALSE(editor->isVisible());
             ++walked;

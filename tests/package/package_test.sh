@@ -78,7 +78,13 @@ fi
 # Lintian: no error, no warning, and none of its hardening tags (some of which are only informational).
 lintian --info --display-info --fail-on error,warning "$deb" > "$scratch/lintian.log" 2>&1 ||
     { cat "$scratch/lintian.log" >&2; fail "lintian found errors or warnings"; }
-if grep -i 'hardening' "$scratch/lintian.log" >&2; then
+# A sanitizer build (make asan) checks those calls itself instead of _FORTIFY_SOURCE: that tag only is
+# expected there.
+expected_hardening='^$'
+if [ "$(sed -n 's/^VELKOR_SANITIZE:BOOL=//p' "$build/CMakeCache.txt")" = ON ]; then
+    expected_hardening='hardening-no-fortify-functions'
+fi
+if grep -i 'hardening' "$scratch/lintian.log" | grep -v -- "$expected_hardening" >&2; then
     fail "lintian names missing hardening"
 fi
 
