@@ -84,7 +84,7 @@ expected_hardening='^$'
 if [ "$(sed -n 's/^VELKOR_SANITIZE:BOOL=//p' "$build/CMakeCache.txt")" = ON ]; then
     expected_hardening='hardening-no-fortify-functions'
 fi
-if grep -i 'hardening' "$scratch/lintian.log" | grep -v -- "$expected_hardening" >&2; then
+if grep -E '^[A-Z]: [^ ]+: hardening-' "$scratch/lintian.log" | grep -v -- "$expected_hardening" >&2; then
     fail "lintian names missing hardening"
 fi
 
