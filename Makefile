@@ -21,7 +21,13 @@ build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
 # With a display: the program on its login, in run/. Without one: the sample object through velkor-cli.
-run: build
+# Builds only what it runs (the two programs and the user guide); the build's output goes to a log that
+# is shown when the build fails.
+RUN_TARGETS := velkor velkor-cli velkor_guide
+run: configure
+	@echo "make run: building the programs and the user guide (log: $(BUILD)/make-run.log)"
+	@cmake --build $(BUILD) -j $(JOBS) --target $(RUN_TARGETS) > $(BUILD)/make-run.log 2>&1 || \
+		{ tail -n 40 $(BUILD)/make-run.log; echo "make run: the build failed; the whole log is $(BUILD)/make-run.log" >&2; exit 1; }
 	@scripts/run-program $(BUILD)
 
 test: build

@@ -38,15 +38,34 @@ WorkDirChoice chooseWorkDir(const Launch& launch);
 std::filesystem::path installedDataDir(const std::filesystem::path& executable);
 
 // Prepares the data folder: creates it when missing and copies into its DOC/ every file of
-// `installedData`/DOC that is not there yet (the user guide), so a user's own copy is never
-// overwritten. A missing `installedData`/DOC is no failure. Throws VelkorError when the folder cannot be
-// created.
-void prepareDataFolder(const std::filesystem::path& folder, const std::filesystem::path& installedData);
+// `installedData`/DOC that is not there yet or that the installation holds in a newer version (the user
+// guide after an upgrade); a copy the user changed after the installed one was made stays. A missing
+// `installedData`/DOC is no failure. Throws VelkorError when the folder cannot be created. Returns an
+// empty text, or the message of a guide that could not be copied (the program can work without it).
+std::string prepareDataFolder(const std::filesystem::path& folder,
+                              const std::filesystem::path& installedData);
 
 // Chooses the working folder, prepares it when it is the data folder and makes it the current
-// directory, so that the reference books and the object file land there. Returns an empty text, or
-// the failure's message when the folder could not be prepared or entered (the run then stays in the
-// current directory).
-std::string enterWorkDir(const Launch& launch);
+// directory, so that the reference books and the object file land there. Returns an empty text, or the
+// failure's message when the folder could not be prepared or entered: the program then says so and
+// stops, rather than work in a folder the user did not choose. A guide that could not be copied is no
+// such failure; its message goes to `notice` when given.
+std::string enterWorkDir(const Launch& launch, std::string* notice = nullptr);
+
+// What the desktop program's command line asks for.
+struct ProgramRequest {
+    enum class Action { Run, Help, Version, UsageError } action = Action::Run;
+    std::string problem; // UsageError: the line that names the argument at fault
+};
+
+// Reads the desktop program's arguments: kDesktopOption, "--help" or "-h", "--version", and the
+// options the Qt toolkit takes itself ("-style fusion", "-platform offscreen", ...). Anything else is a
+// usage error.
+ProgramRequest readProgramArguments(const std::vector<std::string>& args);
+
+// The text of `velkor --help`, and the usage line that follows a usage error.
+std::string programHelp();
+inline constexpr const char* kProgramUsageLine =
+    "Использование: velkor [--desktop] (подробнее: velkor --help)";
 
 } // namespace velkor

@@ -39,7 +39,14 @@ void openDocumentation(const AppState& state, UserInterface& ui) {
         if (!std::filesystem::is_regular_file(path, ec))
             throw VelkorError("Файл документации не найден: " + path.string() +
                               ". Он должен лежать в папке DOC рабочей папки программы.");
-        ui.openDocument(path.string());
+        try {
+            ui.openDocument(path.string());
+        } catch (const VelkorError& e) {
+            // The guide is there but nothing opened it: the user can still open it by hand.
+            throw VelkorError("Не удалось открыть руководство пользователя: " + std::string(e.what()) +
+                              ".\nОно лежит в файле " + path.string() +
+                              "; его можно открыть в LibreOffice Writer или другой программе для документов Word.");
+        }
     });
 }
 

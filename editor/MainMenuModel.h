@@ -24,7 +24,8 @@ bool chooseObjectFile(AppState& state, UserInterface& ui);
 std::filesystem::path documentationPath(const AppState& state);
 
 // "Документация": hands the guide to the desktop's application for it. A missing guide, or one the
-// desktop cannot open, is said in a message; the program goes on.
+// desktop cannot open (with the reason and the file where the guide lies), is said in a message; the
+// program goes on.
 void openDocumentation(const AppState& state, UserInterface& ui);
 
 } // namespace velkor

@@ -19,6 +19,7 @@
 #include <QIdentityProxyModel>
 #include <QListView>
 #include <QMessageBox>
+#include <QProcess>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
@@ -285,12 +286,32 @@ std::optional<FileChoice> QtUserInterface::runFileDialog(const FileDialogRequest
     return choice;
 }
 
+namespace {
+
+// Whether the desktop names a default application for Word documents. True when it cannot be asked (no
+// xdg-mime): the opening itself then tells.
+bool desktopOpensWordDocuments() {
+    QProcess query;
+    query.start(QStringLiteral("xdg-mime"),
+                {QStringLiteral("query"), QStringLiteral("default"),
+                 QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.document")});
+    if (!query.waitForStarted(3000) || !query.waitForFinished(3000))
+        return true;
+    return !query.readAllStandardOutput().trimmed().isEmpty();
+}
+
+} // namespace
+
 void QtUserInterface::openDocument(const std::string& path) {
     const QString file = velkor::qtText(path);
     if (!QFileInfo::exists(file))
         throw VelkorError("Файл не найден: " + path);
+    // The desktop hands the file to xdg-open without waiting for it, so a desktop without an application
+    // for Word documents would fail unseen: it is asked first.
+    if (!desktopOpensWordDocuments())
+        throw VelkorError("на компьютере нет программы, которая открывает документы Word (.docx)");
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
-        throw VelkorError("Не удалось открыть документ: " + path);
+        throw VelkorError("рабочий стол не смог открыть документ");
 }
 
 QStringList qtNameFilters(const std::string& filter) {

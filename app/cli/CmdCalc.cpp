@@ -2,11 +2,13 @@
 
 #include "core/BoxText.h"
 #include "core/Errors.h"
+#include "core/SafeFile.h"
 #include "core/UserInterface.h"
 #include "editor/ObjectEditorModel.h"
 #include "editor/OpeningGuard.h"
 #include "editor/Startup.h"
 #include "model/AppState.h"
+#include "network/Hydraulics.h"
 #include "objects/ObjectFile.h"
 #include "objects/ObjectJson.h"
 #include "refdata/Passwords.h"
@@ -19,6 +21,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -26,6 +29,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -59,46 +63,68 @@ std::optional<long long> parseWhole(const std::string& text) {
     return value;
 }
 
-std::optional<CalcOptions> parseOptions(const std::vector<std::string>& args) {
-    if (args.size() < 2)
-        return std::nullopt;
-    CalcOptions o;
-    o.file = args[0];
-    const auto n = parseWhole(args[1]);
-    if (!n)
-        return std::nullopt;
-    o.objectNumber = *n;
-    for (std::size_t i = 2; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--modules" && i + 1 < args.size()) {
-            const auto k = parseWhole(args[++i]);
-            if (!k)
-                return std::nullopt;
-            // The up-down's range clamps whatever is asked; keep the value inside int first.
-            o.modules = static_cast<int>(std::clamp<long long>(*k, -1000000, 1000000));
-        } else if (a == "--time" && i + 1 < args.size()) {
-            o.time = args[++i];
-        } else if (a == "--manual") {
-            o.manual = true;
-        } else if (a == "--password-stdin") {
-            o.passwordStdin = true;
-        } else if (a == "--save") {
-            o.save = true;
-        } else if (a == "--text-report" && i + 1 < args.size()) {
-            o.textReport = args[++i];
-        } else if (a == "--docx-report" && i + 1 < args.size()) {
-            o.docxReport = args[++i];
-        } else if (a == "--mass-report" && i + 1 < args.size()) {
-            o.massReport = args[++i];
-        } else if (a == "--parts-report" && i + 1 < args.size()) {
-            o.partsReport = args[++i];
-        } else if (a == "--schematic" && i + 1 < args.size() && drawingFormatOf(args[i + 1])) {
-            o.schematics.push_back(args[++i]);
-        } else {
-            return std::nullopt;
-        }
-    }
-    return o;
+// Why a whole number is refused; empty when `text` is one.
+std::string wholeNumberRefused(const std::string& text, long long& value) {
+    const auto whole = parseWhole(text);
+    if (!whole)
+        return "нужно целое число, а не \"" + text + "\"";
+    value = *whole;
+    return "";
+}
+
+// The command line of `calc`, or the usage error's one line.
+std::string parseOptions(const std::vector<std::string>& args, CalcOptions& o) {
+    const auto flag = [](bool& target) {
+        return [&target](const std::string&) {
+            target = true;
+            return std::string();
+        };
+    };
+    const auto name = [](std::optional<std::string>& target) {
+        return [&target](const std::string& value) {
+            target = value;
+            return std::string();
+        };
+    };
+    // One line per option.
+    const std::vector<Option> options = {
+        {"--modules", "K",
+         [&](const std::string& value) {
+             long long k = 0;
+             const std::string refused = wholeNumberRefused(value, k);
+             // The up-down's range clamps whatever is asked; keep the value inside int first.
+             o.modules = static_cast<int>(std::clamp<long long>(k, -1000000, 1000000));
+             return refused;
+         }},
+        {"--time", "T", name(o.time)},
+        {"--manual", nullptr, flag(o.manual)},
+        {"--password-stdin", nullptr, flag(o.passwordStdin)},
+        {"--save", nullptr, flag(o.save)},
+        {"--text-report", "ИМЯ", name(o.textReport)},
+        {"--docx-report", "ИМЯ", name(o.docxReport)},
+        {"--mass-report", "ИМЯ", name(o.massReport)},
+        {"--parts-report", "ИМЯ", name(o.partsReport)},
+        {"--schematic", "ФАЙЛ",
+         [&](const std::string& value) {
+             if (!drawingFormatOf(value))
+                 return "у файла \"" + value + "\" должно быть расширение .svg, .pdf или .png";
+             o.schematics.push_back(value);
+             return std::string();
+         }},
+    };
+    std::vector<std::string> positional;
+    if (std::string refused = parseArguments(args, options, positional); !refused.empty())
+        return refused;
+    if (positional.empty())
+        return "не указан файл объектов ФАЙЛ";
+    if (positional.size() < 2)
+        return "не указан номер объекта N";
+    if (positional.size() > 2)
+        return "лишний аргумент \"" + positional[2] + "\"";
+    o.file = positional[0];
+    if (std::string refused = wholeNumberRefused(positional[1], o.objectNumber); !refused.empty())
+        return "номер объекта N: " + refused;
+    return "";
 }
 
 // The access level of the run: the login's rule on the first line of standard input, slot 1 first.
@@ -145,29 +171,38 @@ ReportTarget reportTarget(const std::string& file) {
     return target;
 }
 
-// Whether the file system would refuse to take the report: its folder is missing or not writable, or
-// the name is held by something that cannot be replaced.
-bool fileSystemRefuses(const std::string& file) {
+// Why the file system would refuse to take the report, in the system's words: its folder is missing or
+// not writable, or the name is held by something that cannot be replaced. Empty when nothing stands in
+// the way that can be seen beforehand.
+std::string fileSystemRefusal(const std::string& file) {
     namespace fs = std::filesystem;
-    std::error_code ec;
     const fs::path path(file);
     const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
-    if (!fs::is_directory(folder, ec) || ::access(folder.c_str(), W_OK) != 0)
-        return true;
-    if (fs::exists(path, ec))
-        return !fs::is_regular_file(path, ec) || ::access(path.c_str(), W_OK) != 0;
-    return false;
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0)
+        return fileErrorText(errno);
+    if (!S_ISDIR(info.st_mode))
+        return fileErrorText(ENOTDIR);
+    if (::access(folder.c_str(), W_OK) != 0)
+        return fileErrorText(errno);
+    if (::lstat(path.c_str(), &info) != 0)
+        return errno == ENOENT ? "" : fileErrorText(errno);
+    if (S_ISDIR(info.st_mode))
+        return fileErrorText(EISDIR);
+    if (::access(path.c_str(), W_OK) != 0)
+        return fileErrorText(errno);
+    return "";
 }
 
-// Whether a report's run showed that the file system refused its file: the text report's open failure,
-// or Word's refusal to save the document, among the messages shown from `from` on.
-bool reportWriteRefused(const RecordingUi& ui, std::size_t from) {
+// The message of a report's run that shows that the file system refused its file: the text report's open
+// failure, or Word's refusal to save the document, among the messages shown from `from` on.
+std::optional<std::string> reportWriteRefused(const RecordingUi& ui, std::size_t from) {
     constexpr std::string_view kWordSaveRefused = "Не удалось сохранить документ в файл";
     const std::vector<std::string> texts = ui.texts();
     for (std::size_t i = from; i < texts.size(); ++i)
         if (texts[i] == kFileOpenError || std::string_view(texts[i]).starts_with(kWordSaveRefused))
-            return true;
-    return false;
+            return texts[i];
+    return std::nullopt;
 }
 
 // The run's status after a report: a file the file system refused, for whatever reason (a missing or
@@ -179,9 +214,16 @@ int reportStatus(const ReportTarget& target, const RecordingUi& ui, std::size_t 
     const bool written =
         std::filesystem::is_regular_file(target.file, ec) &&
         (!target.before || std::filesystem::last_write_time(target.file, ec) != *target.before);
-    if (written || !(fileSystemRefuses(target.file) || reportWriteRefused(ui, messagesBefore)))
+    if (written)
         return status;
-    std::fprintf(stderr, "velkor-cli: the report %s was not written\n", target.file.c_str());
+    // The system's reason when it can be seen; otherwise the program's own message of the refusal.
+    std::string reason = fileSystemRefusal(target.file);
+    const std::optional<std::string> refusal = reportWriteRefused(ui, messagesBefore);
+    if (reason.empty() && !refusal)
+        return status;
+    if (reason.empty())
+        reason = *refusal;
+    std::fprintf(stderr, "velkor-cli: Отчет \"%s\" не записан: %s\n", target.file.c_str(), reason.c_str());
     return kExitBadInput;
 }
 
@@ -241,11 +283,14 @@ nlohmann::ordered_json partsJson(const ObjectEditorModel& editor, RecordingUi& u
     return parts;
 }
 
-void print(const RecordingUi& ui, const std::optional<int>& result, const ObjectEntry* object,
+// The run's JSON: the messages shown, the hydraulic result, whether the calculations succeeded, the
+// object and its equipment list (velkor-cli(1) documents every member).
+void print(const RecordingUi& ui, const std::optional<int>& result, bool calculated, const ObjectEntry* object,
            const nlohmann::ordered_json& parts = nullptr) {
     nlohmann::ordered_json doc;
     doc["messages"] = ui.texts();
     doc["result"] = result ? nlohmann::ordered_json(*result) : nlohmann::ordered_json(nullptr);
+    doc["calculated"] = calculated;
     doc["object"] = object ? objectJson(*object) : nlohmann::ordered_json(nullptr);
     doc["parts"] = parts;
     const std::string text = jsonText(doc) + "\n";
@@ -259,10 +304,9 @@ void print(const RecordingUi& ui, const std::optional<int>& result, const Object
 // FILE what a user does in the object editor, prints the reports it is asked for, and prints the messages,
 // the hydraulic result and the working copy as JSON.
 int commandCalc(const std::vector<std::string>& args) {
-    const auto options = parseOptions(args);
-    if (!options)
-        return usage();
-    const CalcOptions& o = *options;
+    CalcOptions o;
+    if (const std::string refused = parseOptions(args, o); !refused.empty())
+        return usageError("calc", refused);
 
     RecordingUi ui;
     AppState state;
@@ -276,15 +320,19 @@ int commandCalc(const std::vector<std::string>& args) {
         bool unreadable = false;
         const auto level = login(state, ui, unreadable);
         if (!level) {
-            std::fputs(unreadable ? "velkor-cli: the password block of Diametr.gaz cannot be read\n"
-                                  : "velkor-cli: the password matches neither login\n",
+            std::fputs(unreadable ? "velkor-cli: Не удалось прочитать пароли из справочника Diametr.gaz\n"
+                                  : "velkor-cli: Пароль не подходит ни к одному уровню доступа\n",
                        stderr);
-            print(ui, std::nullopt, nullptr);
+            print(ui, std::nullopt, false, nullptr);
             return kExitBadInput;
         }
         state.accessLevel = *level;
     }
 
+    if (objectFileMissing(o.file)) {
+        print(ui, std::nullopt, false, nullptr);
+        return kExitBadInput;
+    }
     ObjectList list;
     try {
         list = loadObjects(o.file);
@@ -293,13 +341,13 @@ int commandCalc(const std::vector<std::string>& args) {
         ui.message(e.what());
         ui.message(openingGuardMessage(kObjectListCaption));
         std::fprintf(stderr, "velkor-cli: %s\n", e.what());
-        print(ui, std::nullopt, nullptr);
+        print(ui, std::nullopt, false, nullptr);
         return kExitBadInput;
     }
     if (o.objectNumber < 1 || o.objectNumber > static_cast<long long>(list.size())) {
-        std::fprintf(stderr, "velkor-cli: object %lld is not in %s (%zu objects)\n", o.objectNumber,
-                     o.file.c_str(), list.size());
-        print(ui, std::nullopt, nullptr);
+        std::fprintf(stderr, "velkor-cli: В файле объектов \"%s\" нет объекта %lld (объектов в файле: %zu)\n",
+                     o.file.c_str(), o.objectNumber, list.size());
+        print(ui, std::nullopt, false, nullptr);
         return kExitBadInput;
     }
     ObjectEntry& entry = list[static_cast<std::size_t>(o.objectNumber - 1)];
@@ -308,15 +356,24 @@ int commandCalc(const std::vector<std::string>& args) {
     ObjectEditorModel editor(state, ui);
     editor.open(&entry);
     if (!editor.openingGuard()) {
-        std::fprintf(stderr, "velkor-cli: the object editor refused to open object %lld\n", o.objectNumber);
-        print(ui, std::nullopt, nullptr);
+        std::fprintf(stderr, "velkor-cli: Окно объекта не открыло объект %lld\n", o.objectNumber);
+        print(ui, std::nullopt, false, nullptr);
         return kExitBadInput;
     }
 
     // b. "Расчет" on the tab "Объект".
     std::optional<int> result;
     int status = startStatus;
-    if (editor.calculateMass()) {
+    const std::size_t massMessages = ui.texts().size();
+    const bool massDone = editor.calculateMass();
+    // Why the run did not calculate (told on stderr at the end); empty when both calculations succeeded.
+    std::string notCalculated;
+    if (!massDone) {
+        notCalculated = "Расчет массы не выполнен";
+        if (ui.texts().size() > massMessages)
+            notCalculated += ": " + ui.texts()[massMessages];
+    }
+    if (massDone) {
         // c.-e. The controls of the tab "Участки".
         if (o.modules)
             editor.setModuleCountPosition(*o.modules);
@@ -326,6 +383,12 @@ int commandCalc(const std::vector<std::string>& args) {
             editor.setAutomaticMode(false);
         // f. "Расчет" on the tab "Участки".
         result = editor.calculateHydraulics();
+        if (!result)
+            notCalculated = "Гидравлический расчет не выполнен" +
+                            (editor.hydraulicsMessage().empty() ? "" : ": " + editor.hydraulicsMessage());
+        else if (*result != 0)
+            notCalculated = "Гидравлический расчет не удался (результат " + std::to_string(*result) +
+                            "): " + hydraulicsResultMessage(*result);
         // g. The print buttons, with the name typed into the save dialog.
         if (o.massReport) {
             const std::size_t before = ui.texts().size();
@@ -385,6 +448,16 @@ int commandCalc(const std::vector<std::string>& args) {
         }
     }
 
+    // A calculation that did not succeed is told and has its own status; the reports and the save above
+    // and below still do what the program's buttons do. A file the system refused weighs more.
+    const bool calculated = notCalculated.empty();
+    if (!calculated) {
+        std::replace(notCalculated.begin(), notCalculated.end(), '\n', ' '); // one line on stderr
+        std::fprintf(stderr, "velkor-cli: %s\n", notCalculated.c_str());
+        if (status == kExitOk)
+            status = kExitNotCalculated;
+    }
+
     // h. "Сохранить" in the editor, then in the object list.
     if (o.save && editor.save()) {
         entry = std::move(*editor.takeResult());
@@ -394,10 +467,10 @@ int commandCalc(const std::vector<std::string>& args) {
             std::fprintf(stderr, "velkor-cli: %s\n", e.what());
             status = kExitBadInput;
         }
-        print(ui, result, &entry, parts);
+        print(ui, result, calculated, &entry, parts);
         return status;
     }
-    print(ui, result, &editor.workingCopy(), parts);
+    print(ui, result, calculated, &editor.workingCopy(), parts);
     return status;
 }
 

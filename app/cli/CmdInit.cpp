@@ -11,8 +11,12 @@ namespace velkor::cli {
 // Prints nothing when every book is there; otherwise names on stderr each book it could not create or
 // read, and exits 1.
 int commandInit(const std::vector<std::string>& args) {
-    if (!args.empty())
-        return usage();
+    std::vector<std::string> positional;
+    std::string refused = parseArguments(args, {}, positional);
+    if (refused.empty() && !positional.empty())
+        refused = "лишний аргумент \"" + positional.front() + "\"";
+    if (!refused.empty())
+        return usageError("init", refused);
     AppState state;
     std::vector<BookTrouble> troubles;
     if (!startUpHere(state, &troubles))

@@ -12,23 +12,29 @@
 namespace velkor::cli {
 
 // `velkor-cli objects [FILE]`: the whole object file as JSON, after the program's start-up in the current
-// directory. A missing file is an empty list; a damaged one prints the empty list, says why on stderr and
-// exits 1. The objects are printed one at a time as they are read, so a large file never has to fit in
-// memory twice over.
+// directory. A missing or damaged file prints the empty list, says why on stderr and exits 1. The objects are
+// printed one at a time as they are read, so a large file never has to fit in memory twice over.
 int commandObjects(const std::vector<std::string>& args) {
-    if (args.size() > 1)
-        return usage();
+    std::vector<std::string> positional;
+    std::string refused = parseArguments(args, {}, positional);
+    if (refused.empty() && positional.size() > 1)
+        refused = "лишний аргумент \"" + positional[1] + "\"";
+    if (!refused.empty())
+        return usageError("objects", refused);
     AppState state;
     if (!startUpHere(state))
         return kExitBadInput;
-    const std::string path = args.empty() ? state.objectFilePath : args[0];
+    const std::string path = positional.empty() ? state.objectFilePath : positional[0];
     const auto write = [](std::string_view piece) {
         return std::fwrite(piece.data(), 1, piece.size(), stdout) == piece.size();
     };
     ObjectsJsonWriter json(write);
     int status = kExitOk;
     try {
-        visitObjects(path, [&](const ObjectEntry& entry) { json.add(entry); });
+        if (objectFileMissing(path))
+            status = kExitBadInput;
+        else
+            visitObjects(path, [&](const ObjectEntry& entry) { json.add(entry); });
     } catch (const VelkorError& e) {
         std::fprintf(stderr, "velkor-cli: %s\n", e.what());
         status = kExitBadInput;

@@ -2,15 +2,19 @@
 // the program's start-up does and runs the program's own code; it only parses arguments and prints.
 #include "app/cli/Commands.h"
 
+#include "core/SafeFile.h"
 #include "core/UserInterface.h"
 #include "editor/Startup.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <map>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -34,28 +38,94 @@ bool startUpHere(AppState& state, std::vector<BookTrouble>* troubles) {
     return started;
 }
 
+bool objectFileMissing(const std::string& path) {
+    std::error_code ec;
+    const auto status = std::filesystem::symlink_status(path, ec);
+    if (status.type() != std::filesystem::file_type::not_found)
+        return false;
+    std::fprintf(stderr, "velkor-cli: Файл объектов \"%s\" не найден\n", path.c_str());
+    return true;
+}
+
+std::string parseArguments(const std::vector<std::string>& args, const std::vector<Option>& options,
+                           std::vector<std::string>& positional) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& word = args[i];
+        if (!word.starts_with("--")) {
+            positional.push_back(word);
+            continue;
+        }
+        const auto option =
+            std::find_if(options.begin(), options.end(), [&](const Option& o) { return word == o.name; });
+        if (option == options.end())
+            return "неизвестный параметр \"" + word + "\"";
+        std::string value;
+        if (option->value != nullptr) {
+            if (i + 1 >= args.size())
+                return "параметр \"" + word + "\": не указано значение " + option->value;
+            if (args[i + 1].starts_with("--"))
+                return "параметр \"" + word + "\": не указано значение " + option->value +
+                       " (на его месте стоит параметр \"" + args[i + 1] + "\")";
+            value = args[++i];
+        }
+        const std::string refused = option->take(value);
+        if (!refused.empty())
+            return "параметр \"" + word + "\": " + refused;
+    }
+    return "";
+}
+
 namespace {
 
+// The usage line of each command, as a usage error shows it.
+const std::map<std::string, std::string>& commandUsages() {
+    static const std::map<std::string, std::string> usages = {
+        {"init", "velkor-cli init"},
+        {"objects", "velkor-cli objects [ФАЙЛ]"},
+        {"calc", "velkor-cli calc ФАЙЛ N [ПАРАМЕТР]..."},
+    };
+    return usages;
+}
+
 void printUsage(std::FILE* out) {
-    std::fputs("usage: velkor-cli COMMAND [ARGS]\n"
-               "       velkor-cli --help | -h | --version\n"
-               "\n"
-               "  init                      create the missing reference books in the current directory\n"
-               "  objects [FILE]            print the object file (default objects.vlk) as JSON\n"
-               "  calc FILE N [--modules K] [--time T] [--manual] [--password-stdin] [--save]\n"
-               "       [--text-report NAME] [--docx-report NAME] [--mass-report NAME]\n"
-               "       [--parts-report NAME]\n"
-               "       [--schematic NAME.svg|NAME.pdf|NAME.png]  also draw the network after the run\n"
-               "                            open object N in the editor, run the mass and the hydraulic\n"
-               "                            calculations, print the reports asked for (NAME as typed in the\n"
-               "                            save dialog), print the messages, result and object as JSON\n",
-               out);
+    std::fputs(
+        "Использование: velkor-cli КОМАНДА [АРГУМЕНТЫ]\n"
+        "               velkor-cli --help | -h | --version\n"
+        "\n"
+        "Команды работают в текущей папке, как программа velkor при запуске: недостающие справочники\n"
+        "создаются с заводским содержимым.\n"
+        "\n"
+        "  init                создать недостающие справочники\n"
+        "  objects [ФАЙЛ]      вывести файл объектов (по умолчанию objects.vlk) в виде JSON\n"
+        "  calc ФАЙЛ N [ПАРАМЕТР]...\n"
+        "                      открыть объект N файла в окне объекта, выполнить расчет массы и\n"
+        "                      гидравлический расчет, напечатать заказанные отчеты и вывести\n"
+        "                      сообщения, результат и объект в виде JSON\n"
+        "\n"
+        "Параметры calc:\n"
+        "  --modules K         количество модулей (счетчик на вкладке «Участки»)\n"
+        "  --time T            нормативное время выпуска ГОТВ, с\n"
+        "  --manual            ручной режим расчета\n"
+        "  --password-stdin    войти с паролем из первой строки стандартного ввода\n"
+        "  --save              сохранить объект в ФАЙЛ (как «Сохранить» окна объекта и списка)\n"
+        "  --text-report ИМЯ   результаты гидравлического расчета в текстовый файл ИМЯ.txt\n"
+        "  --docx-report ИМЯ   результаты гидравлического расчета в документ Word\n"
+        "  --mass-report ИМЯ   расчет массы в документ Word\n"
+        "  --parts-report ИМЯ  спецификация оборудования в документ Word\n"
+        "  --schematic ФАЙЛ    схема сети после расчета в ФАЙЛ.svg, .pdf или .png (можно несколько раз)\n"
+        "\n"
+        "Коды завершения: 0 — выполнено; 1 — непригодные входные данные, отказ системы в записи файла\n"
+        "или вывода; 2 — ошибка в аргументах; 3 — расчет (массы или гидравлический) не удался.\n"
+        "Подробно: man velkor-cli.\n",
+        out);
 }
 
 } // namespace
 
-int usage() {
-    printUsage(stderr);
+int usageError(const std::string& command, const std::string& what) {
+    const auto usage = commandUsages().find(command);
+    std::fprintf(stderr, "velkor-cli: %s\nИспользование: %s (подробнее: velkor-cli --help)\n", what.c_str(),
+                 usage != commandUsages().end() ? usage->second.c_str() : "velkor-cli КОМАНДА [АРГУМЕНТЫ]");
     return kExitUsage;
 }
 
@@ -74,9 +144,20 @@ int finishOutput(int status) {
     }
     if (!failed)
         return status;
-    std::fprintf(stderr, "velkor-cli: the output could not be written%s%s\n", error != 0 ? ": " : "",
-                 error != 0 ? std::strerror(error) : "");
+    std::fprintf(stderr, "velkor-cli: не удалось записать вывод%s%s\n", error != 0 ? ": " : "",
+                 error != 0 ? fileErrorText(error).c_str() : "");
     return kExitBadInput;
+}
+
+// --help, -h and --version: the only word of the command line.
+int runGlobalOption(const std::string& option, const std::vector<std::string>& rest) {
+    if (!rest.empty())
+        return usageError("", "параметр \"" + option + "\": лишний аргумент \"" + rest.front() + "\"");
+    if (option == "--version")
+        std::printf("velkor-cli %s\n", VELKOR_VERSION);
+    else
+        printUsage(stdout);
+    return finishOutput(kExitOk);
 }
 
 } // namespace
@@ -91,22 +172,18 @@ int main(int argc, char** argv) {
         {"calc", commandCalc},
     };
     if (argc < 2)
-        return usage();
+        return usageError("", "не указана команда");
     const std::string first = argv[1];
-    if (argc == 2 && (first == "--help" || first == "-h")) {
-        printUsage(stdout);
-        return kExitOk;
-    }
-    if (argc == 2 && first == "--version") {
-        std::printf("velkor-cli %s\n", VELKOR_VERSION);
-        return kExitOk;
-    }
-    const auto it = commands.find(argv[1]);
+    const std::vector<std::string> rest(argv + 2, argv + argc);
+    if (first == "--help" || first == "-h" || first == "--version")
+        return runGlobalOption(first, rest);
+    const auto it = commands.find(first);
     if (it == commands.end())
-        return usage();
+        return usageError("", first.starts_with("-") ? "неизвестный параметр \"" + first + "\""
+                                                     : "неизвестная команда \"" + first + "\"");
     int status = kExitOk;
     try {
-        status = it->second(std::vector<std::string>(argv + 2, argv + argc));
+        status = it->second(rest);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "velkor-cli: %s\n", e.what());
         status = kExitBadInput;

@@ -38,7 +38,8 @@ TEST(CliInit, ExtraArgumentsAreAUsageError) {
     test::TempDir dir;
     const test::CliRun run = test::runCli(dir.path(), "init extra");
     EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.err.find("usage"), std::string::npos);
+    EXPECT_EQ(run.err, "velkor-cli: лишний аргумент \"extra\"\n"
+                       "Использование: velkor-cli init (подробнее: velkor-cli --help)\n");
     EXPECT_FALSE(fs::exists(dir / "GOTV.gaz"));
 }
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 namespace velkor {
 namespace {
 
@@ -86,6 +88,29 @@ TEST(PrepareDataFolder, CreatesTheFolderAndCopiesTheGuideButNeverOverwritesTheUs
     EXPECT_EQ(readWholeFile(folder / "DOC/extra.docx").value_or(""), "new file");
 }
 
+// After an upgrade the installed guide is newer than the user's copy, which it then replaces; a copy the
+// user changed after the installed one was made stays.
+TEST(PrepareDataFolder, ANewerInstalledGuideReplacesTheCopy) {
+    FakeInstall install;
+    const fs::path folder = install.root / "home/.local/share/velkor";
+    EXPECT_EQ(prepareDataFolder(folder, install.data()), "");
+    const fs::path copy = folder / "DOC/ГАЗ.docx";
+    const fs::path installed = install.data() / "DOC/ГАЗ.docx";
+    const auto now = fs::last_write_time(copy);
+    fs::last_write_time(copy, now - std::chrono::hours(24));
+    writeFileAtomically(installed, "guide v2");
+    fs::last_write_time(installed, now);
+    EXPECT_EQ(prepareDataFolder(folder, install.data()), "");
+    EXPECT_EQ(readWholeFile(copy).value_or(""), "guide v2");
+    // No temporary is left beside it.
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder / "DOC"), fs::directory_iterator()), 1);
+
+    writeFileAtomically(copy, "the user's notes");
+    fs::last_write_time(copy, now + std::chrono::hours(1));
+    EXPECT_EQ(prepareDataFolder(folder, install.data()), "");
+    EXPECT_EQ(readWholeFile(copy).value_or(""), "the user's notes");
+}
+
 TEST(PrepareDataFolder, WithoutAnInstalledGuideOnlyCreatesTheFolder) {
     test::TempDir root;
     prepareDataFolder(root / "data/velkor", root / "nowhere");
@@ -140,6 +165,39 @@ TEST(EnterWorkDir, AFailedPreparationIsReportedAndTheRunStaysWhereItIs) {
     const std::string failure = enterWorkDir(launch);
     EXPECT_NE(failure.find((root / "file/velkor").string()), std::string::npos) << failure;
     EXPECT_EQ(fs::current_path(), root.path());
+}
+
+struct ArgumentsCase {
+    std::vector<std::string> args;
+    ProgramRequest::Action action;
+    const char* problem;
+};
+
+TEST(ReadProgramArguments, OwnAndToolkitOptionsRunOthersAreUsageErrors) {
+    using A = ProgramRequest::Action;
+    const ArgumentsCase cases[] = {
+        {{}, A::Run, ""},
+        {{"--desktop"}, A::Run, ""},
+        {{"-style", "fusion", "--desktop"}, A::Run, ""},
+        {{"-platform", "offscreen"}, A::Run, ""},
+        {{"-style=fusion", "-reverse"}, A::Run, ""},
+        {{"--help"}, A::Help, ""},
+        {{"-h"}, A::Help, ""},
+        {{"--version"}, A::Version, ""},
+        {{"--help", "--desktop"}, A::UsageError, "параметр \"--help\" указывается без других аргументов"},
+        {{"--verbose"}, A::UsageError, "неизвестный параметр \"--verbose\""},
+        {{"--desktop-file"}, A::UsageError, "неизвестный параметр \"--desktop-file\""},
+        {{"objects.vlk"}, A::UsageError, "лишний аргумент \"objects.vlk\""},
+        {{"-style"}, A::UsageError, "параметр \"-style\": не указано значение"},
+    };
+    for (const auto& c : cases) {
+        const ProgramRequest request = readProgramArguments(c.args);
+        std::string line;
+        for (const auto& a : c.args)
+            line += a + " ";
+        EXPECT_EQ(request.action, c.action) << line;
+        EXPECT_EQ(request.problem, c.problem) << line;
+    }
 }
 
 } // namespace

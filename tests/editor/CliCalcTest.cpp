@@ -107,7 +107,7 @@ TEST(CliCalc, ModuleCountFromTheUpDownReachesTheHydraulics) {
     const ObjectEntry stored = test::calculatedOneModuleObject(f.state);
     f.write({&stored});
     const CliRun run = runCalc(f.dir, "objects.vlk 1 --modules 2");
-    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(run.status, 3) << run.err; // the hydraulic calculation stopped at its check
     EXPECT_EQ(run.json["messages"],
               nlohmann::ordered_json({"Количество баллонов больше одного. Обязательно наличие коллектора."}));
     EXPECT_TRUE(run.json["result"].is_null());
@@ -141,7 +141,7 @@ TEST(CliCalc, FailedMassCalculationSkipsTheNetworkSteps) {
     stored.zones[0].length = 0.5;
     f.write({&stored});
     const CliRun run = runCalc(f.dir, "objects.vlk 1 --modules 5 --save");
-    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(run.status, 3) << run.err; // no calculation succeeded
     EXPECT_EQ(run.json["messages"], nlohmann::ordered_json({"Не задана длина помещения!"}));
     EXPECT_TRUE(run.json["result"].is_null());
     EXPECT_EQ(run.json["object"]["header"]["massDone"], 0);
@@ -206,7 +206,7 @@ TEST(CliCalc, PrintedFiguresMatchTheHandArithmetic) {
     const ObjectEntry stored = handObject();
     f.write({&stored});
     const CliRun run = runCalc(f.dir, "objects.vlk 1");
-    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(run.status, 3) << run.err; // the mass only: the network is not complete
     const auto& header = run.json["object"]["header"];
     const auto& zone = run.json["object"]["zones"][0];
     // V = 11 x 7 x 4.5 = 346.5 m3; 0.7 x 346.5 = 242.55 -> 242.6 kg.
@@ -230,7 +230,7 @@ TEST(CliCalc, PrintedFiguresMatchTheHandArithmetic) {
 
     // Twelve modules and 45 s, saved: the header takes the boxes.
     const CliRun saved = runCalc(f.dir, "objects.vlk 1 --modules 12 --time 45 --save");
-    ASSERT_EQ(saved.status, 0) << saved.err;
+    ASSERT_EQ(saved.status, 3) << saved.err;
     const auto& h = saved.json["object"]["header"];
     EXPECT_EQ(h["moduleCount"], 12);
     // 255.3558 / 40 / 12 = 0.53199 -> 0.53 kg/l; the total as shown, 255.36 kg; the residue 0.6 kg.
@@ -253,7 +253,7 @@ TEST(CliCalc, AReportTheProgramDeclinesIsNoFailureOfTheRun) {
     const ObjectEntry stored = handObject();
     f.write({&stored});
     const CliRun run = runCalc(f.dir, "objects.vlk 1 --text-report rep --docx-report rep");
-    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.status, 3) << run.err; // the calculation's failure, not the file system's
     EXPECT_EQ(run.json["messages"], nlohmann::ordered_json(std::vector<std::string>(
                                         3, "Для батареи должен быть указан рукав высокого давления.")));
     EXPECT_FALSE(std::filesystem::exists(f.dir / "rep.txt"));
@@ -269,7 +269,7 @@ TEST(CliCalc, ObjectNumbersAndUsage) {
     f.write({&stored});
     EXPECT_EQ(runCalc(f.dir, "objects.vlk 0").status, 1);
     EXPECT_EQ(runCalc(f.dir, "objects.vlk 2").status, 1);
-    EXPECT_EQ(runCalc(f.dir, "missing.vlk 1").status, 1); // an empty list
+    EXPECT_EQ(runCalc(f.dir, "missing.vlk 1").status, 1); // no such file
     EXPECT_EQ(runCalc(f.dir, "objects.vlk").status, 2);
     EXPECT_EQ(runCalc(f.dir, "objects.vlk x").status, 2);
     EXPECT_EQ(runCalc(f.dir, "objects.vlk 1 --modules").status, 2);

@@ -161,7 +161,7 @@ TEST_F(CliFailures, AReportTheFileSystemRefusesExitsOne) {
         SCOPED_TRACE(c.option.substr(0, 15));
         const CliRun run = test::runCli(dir.path(), "calc objects.vlk 1 " + c.option);
         EXPECT_EQ(run.status, 1);
-        EXPECT_TRUE(contains(run.err, "was not written")) << run.err;
+        EXPECT_TRUE(contains(run.err, "не записан: ")) << run.err;
         ASSERT_TRUE(run.json.is_object()) << run.out;
         EXPECT_EQ(run.json["messages"].back(), c.message);
         EXPECT_EQ(run.json["result"], 0);
@@ -179,7 +179,7 @@ TEST_F(CliFailures, OutputThatCannotBeWrittenExitsOne) {
         ASSERT_TRUE(WIFEXITED(raw));
         EXPECT_EQ(WEXITSTATUS(raw), 1);
         const std::string err = readWholeFile(io / "err").value_or("");
-        EXPECT_TRUE(contains(err, "velkor-cli: the output could not be written")) << err;
+        EXPECT_TRUE(contains(err, "velkor-cli: не удалось записать вывод")) << err;
     }
 }
 
@@ -201,7 +201,8 @@ TEST_F(CliFailures, SaveKeepsTheModeAndWorksInAFolderTheUserCannotWrite) {
         ::chmod(mine.path().c_str(), 0500);
         const CliRun run = test::runCli(mine.path(), "calc objects.vlk 1 --time 25 --save");
         ::chmod(mine.path().c_str(), 0700);
-        if (run.status != 0)
+        // 25 s asks for more nozzle area than the pipes have: the run says so (3), and saves all the same.
+        if (run.status != 3 || run.json["calculated"] != false)
             return 2;
         struct stat st {};
         if (::stat((mine / "objects.vlk").c_str(), &st) != 0 || (st.st_mode & 07777) != 0640)

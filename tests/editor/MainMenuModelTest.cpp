@@ -88,7 +88,11 @@ TEST(MainMenuModel, AGuideTheDesktopCannotOpenIsSaid) {
     ASSERT_TRUE(writeFileAtomically(documentationPath(state), "PK"));
     RefusingUi ui;
     openDocumentation(state, ui);
-    EXPECT_EQ(ui.inner.texts(), std::vector<std::string>{"нет приложения"});
+    ASSERT_EQ(ui.inner.texts().size(), 1u);
+    const std::string told = ui.inner.texts()[0];
+    EXPECT_EQ(told.rfind("Не удалось открыть руководство пользователя: нет приложения.", 0), 0u) << told;
+    // Where the guide lies, so that the user can open it by hand.
+    EXPECT_NE(told.find("Оно лежит в файле " + documentationPath(state).string()), std::string::npos) << told;
 }
 
 } // namespace

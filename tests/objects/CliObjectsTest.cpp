@@ -43,12 +43,17 @@ ObjectList goodList() {
     return list;
 }
 
-TEST(CliObjects, MissingFileIsAnEmptyList) {
+// Only the program's own start takes a missing object file for a new one: here it is told, with the empty
+// list, and exits 1.
+TEST(CliObjects, MissingFileIsToldAndExitsOne) {
     test::TempDir dir;
     const CliRun run = runCli(dir, "objects");
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, 1);
     EXPECT_EQ(nlohmann::json::parse(run.out), nlohmann::json::parse(R"({"objects": []})"));
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err, "velkor-cli: Файл объектов \"objects.vlk\" не найден\n");
+    const CliRun named = runCli(dir, "objects nosuch.vlk");
+    EXPECT_EQ(named.status, 1);
+    EXPECT_EQ(named.err, "velkor-cli: Файл объектов \"nosuch.vlk\" не найден\n");
     // The start-up ran in the current directory as the program's does.
     EXPECT_TRUE(std::filesystem::exists(dir / "GOTV.gaz"));
     EXPECT_TRUE(std::filesystem::exists(dir / "Diametr.gaz"));
@@ -119,7 +124,8 @@ TEST(CliObjects, TooManyArgumentsIsAUsageError) {
     test::TempDir dir;
     const CliRun run = runCli(dir, "objects a.vlk b.vlk");
     EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.err.find("objects [FILE]"), std::string::npos);
+    EXPECT_NE(run.err.find("лишний аргумент \"b.vlk\""), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("objects [ФАЙЛ]"), std::string::npos) << run.err;
 }
 
 // A list large enough to be printed in many pieces comes out byte for byte as the whole document.

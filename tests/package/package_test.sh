@@ -18,6 +18,12 @@ for tool in cpack dpkg-deb lintian desktop-file-validate appstreamcli gzip pytho
     command -v "$tool" > /dev/null || fail "$tool is missing (scripts/install-deps installs it)"
 done
 
+# The component id of this build (a cache variable) names the desktop entry and the metadata.
+app_id=$(sed -n 's/^VELKOR_APP_ID:STRING=//p' "$build/CMakeCache.txt")
+[ -n "$app_id" ] || fail "no VELKOR_APP_ID in $build/CMakeCache.txt"
+user_password=$(sed -n 's/^VELKOR_USER_PASSWORD:STRING=//p' "$build/CMakeCache.txt")
+admin_password=$(sed -n 's/^VELKOR_ADMIN_PASSWORD:STRING=//p' "$build/CMakeCache.txt")
+
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
@@ -47,16 +53,17 @@ dpkg-deb -c "$deb" | awk '{print $NF}' > "$scratch/files"
 expected=(
     ./usr/bin/velkor
     ./usr/bin/velkor-cli
-    ./usr/share/applications/example.velkor.Velkor.desktop
+    "./usr/share/applications/$app_id.desktop"
     ./usr/share/icons/hicolor/scalable/apps/velkor.svg
-    ./usr/share/metainfo/example.velkor.Velkor.metainfo.xml
+    "./usr/share/metainfo/$app_id.metainfo.xml"
     ./usr/share/man/man1/velkor-cli.1.gz
     ./usr/share/man/man1/velkor.1.gz
     ./usr/share/doc/velkor/copyright
     ./usr/share/doc/velkor/changelog.gz
+    ./usr/share/doc/velkor/README
 )
 if [ -f "$build/DOC/ГАЗ.docx" ]; then
-    expected+=("./usr/share/velkor/DOC/ГАЗ.docx")
+    expected+=("./usr/share/velkor/DOC/ГАЗ.docx" ./usr/share/doc/velkor/guide.html)
 fi
 if [ -f "$source/samples/sample.vlk" ]; then
     expected+=(./usr/share/velkor/sample.vlk)
@@ -68,22 +75,35 @@ if grep -v -e '^\./usr/' -e '^\./$' "$scratch/files"; then
     fail "the package installs outside /usr"
 fi
 
-# Lintian: no error.
-lintian --fail-on error "$deb" > "$scratch/lintian.log" 2>&1 || { cat "$scratch/lintian.log" >&2; fail "lintian found errors"; }
+# Lintian: no error, no warning, and none of its hardening tags (some of which are only informational).
+lintian --info --display-info --fail-on error,warning "$deb" > "$scratch/lintian.log" 2>&1 ||
+    { cat "$scratch/lintian.log" >&2; fail "lintian found errors or warnings"; }
+# A sanitizer build (make asan) checks those calls itself instead of _FORTIFY_SOURCE: that tag only is
+# expected there.
+expected_hardening='^$'
+if [ "$(sed -n 's/^VELKOR_SANITIZE:BOOL=//p' "$build/CMakeCache.txt")" = ON ]; then
+    expected_hardening='hardening-no-fortify-functions'
+fi
+if grep -E '^[A-Z]: [^ ]+: hardening-' "$scratch/lintian.log" | grep -v -- "$expected_hardening" >&2; then
+    fail "lintian names missing hardening"
+fi
 
 # The unpacked package: desktop entry, metadata, icon, manual pages.
 root=$scratch/root
 dpkg-deb -x "$deb" "$root"
-desktop=$root/usr/share/applications/example.velkor.Velkor.desktop
+desktop=$root/usr/share/applications/$app_id.desktop
 desktop-file-validate "$desktop" || fail "desktop-file-validate refused the desktop entry"
 grep -qx 'Exec=velkor --desktop' "$desktop" || fail "the menu entry does not start velkor --desktop"
 grep -qx 'Icon=velkor' "$desktop" || fail "the desktop entry names another icon"
 grep -q '^Name\[ru\]=.' "$desktop" && grep -q '^Comment\[ru\]=.' "$desktop" ||
     fail "the desktop entry lacks its Russian name or comment"
 grep -q '^Categories=.*Engineering;' "$desktop" || fail "the desktop entry is not in Engineering"
-appstreamcli validate --no-net "$root/usr/share/metainfo/example.velkor.Velkor.metainfo.xml" ||
+# The window's X11 class (the application name) ties it to the entry; on Wayland the desktop file name.
+grep -qx 'StartupWMClass=Velkor' "$desktop" || fail "the desktop entry names no window class"
+appstreamcli validate --no-net "$root/usr/share/metainfo/$app_id.metainfo.xml" ||
     fail "appstreamcli refused the metadata"
-grep -q "<release version=\"$version\"" "$root/usr/share/metainfo/example.velkor.Velkor.metainfo.xml" ||
+grep -q "<id>$app_id</id>" "$root/usr/share/metainfo/$app_id.metainfo.xml" || fail "the metadata names another id"
+grep -q "<release version=\"$version\"" "$root/usr/share/metainfo/$app_id.metainfo.xml" ||
     fail "the metadata names another release than $version"
 python3 -c 'import sys, xml.etree.ElementTree as E; r = E.parse(sys.argv[1]).getroot(); sys.exit(r.tag != "{http://www.w3.org/2000/svg}svg")' \
     "$root/usr/share/icons/hicolor/scalable/apps/velkor.svg" || fail "the icon is no SVG"
@@ -91,6 +111,27 @@ for page in velkor-cli.1.gz velkor.1.gz; do
     gzip -t "$root/usr/share/man/man1/$page" || fail "$page is no gzip file"
 done
 zcat "$root/usr/share/man/man1/velkor-cli.1.gz" | grep -qxF -- '.B \-\-version' || fail "the manual page lacks --version"
+# Where a package user looks for the login: velkor(1) and the README tell this build's factory passwords.
+for password in "$user_password" "$admin_password"; do
+    zcat "$root/usr/share/man/man1/velkor.1.gz" | grep -qxF ".B $password" || fail "velkor(1) lacks the factory password $password"
+    grep -qF "$password" "$root/usr/share/doc/velkor/README" || fail "the README lacks the factory password $password"
+done
+grep -qF 'Изменить пароль' "$root/usr/share/doc/velkor/README" || fail "the README does not tell how to change a password"
+if [ -f "$root/usr/share/doc/velkor/guide.html" ]; then
+    grep -qF 'data:image/png;base64,' "$root/usr/share/doc/velkor/guide.html" || fail "the HTML guide has no pictures"
+fi
+
+# The unpacked velkor answers --help and --version without a display, and refuses what it does not know.
+velkor=$root/usr/bin/velkor
+mkdir "$scratch/empty"
+(cd "$scratch/empty" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$velkor" --help > "$scratch/help.txt") ||
+    fail "velkor --help failed without a display"
+grep -q 'velkor \[--desktop\]' "$scratch/help.txt" || fail "velkor --help printed no usage"
+[ "$(env -u DISPLAY "$velkor" --version)" = "velkor $version" ] || fail "velkor --version printed $("$velkor" --version)"
+status=0
+(cd "$scratch/empty" && env -u DISPLAY "$velkor" --no-such-option 2> /dev/null) || status=$?
+[ "$status" -eq 2 ] || fail "velkor --no-such-option exited $status, expected 2"
+[ -z "$(ls -A "$scratch/empty")" ] || fail "velkor --help or --version left files in the current folder"
 
 # The unpacked velkor-cli runs in a scratch working directory and keeps its files there.
 cli=$root/usr/bin/velkor-cli

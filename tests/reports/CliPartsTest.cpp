@@ -186,10 +186,10 @@ TEST_F(CliParts, TheDocumentAndTheJsonHoldTheSumsOfTheTree) {
 }
 
 // Without a successful hydraulic calculation there is no list: the JSON's parts is null, the command
-// says why and writes nothing, and the run is no failure.
+// says why and writes nothing, and the run ends with the status of a failed calculation.
 TEST_F(CliParts, NoListWithoutCurrentHydraulicResults) {
     const test::CliRun run = test::runCli(dir.path(), "calc objects.vlk 1 --time 0 --parts-report spec");
-    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.status, 3) << run.err;
     EXPECT_TRUE(run.json["parts"].is_null());
     const auto& messages = run.json["messages"];
     EXPECT_NE(std::find(messages.begin(), messages.end(), kPartsNeedHydraulics), messages.end())

@@ -74,7 +74,7 @@ TEST(CliSchematic, WhatACheckNamesIsDrawnHighlighted) {
     // Three modules and no collector: the check names the battery, which is drawn highlighted, and the
     // nozzle shows no figures.
     const auto bad = test::runCli(dir.path(), "calc objects.vlk 1 --modules 3 --schematic bad.svg");
-    ASSERT_EQ(bad.status, 0) << bad.err;
+    ASSERT_EQ(bad.status, 3) << bad.err; // the check stopped the hydraulic calculation
     ASSERT_FALSE(bad.json["messages"].empty());
     EXPECT_EQ(bad.json["messages"][0], "Количество баллонов больше одного. Обязательно наличие коллектора.");
     const std::string svg = readWholeFile(dir / "bad.svg").value_or("");

@@ -5,6 +5,7 @@
 #include "CliSupport.h"
 #include "TestSupport.h"
 #include "UiTestSupport.h"
+#include "WindowDriving.h"
 #include "core/Cp1251.h"
 #include "core/InstallSettings.h"
 #include "reports/DocxReader.h"
@@ -36,42 +37,6 @@
 namespace velkor::test {
 namespace {
 
-QString q(const char* text) {
-    return QString::fromUtf8(text);
-}
-
-template <class W> W* child(QWidget* window, const char* name) {
-    W* w = window->findChild<W*>(QString::fromLatin1(name));
-    EXPECT_NE(w, nullptr) << window->objectName().toStdString() << " has no " << name;
-    return w;
-}
-
-// Types key by key; characters beyond ASCII come as a Russian keyboard layout gives them.
-void typeText(QWidget* box, const QString& text) {
-    for (const QChar c : text) {
-        if (c.unicode() < 0x80)
-            QTest::keyClick(box, c.toLatin1());
-        else
-            QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-}
-
-// Replaces a box's text as a user does: all of it selected, then the new text typed.
-void retype(QLineEdit* box, const QString& text) {
-    ASSERT_NE(box, nullptr);
-    box->setFocus();
-    box->selectAll();
-    QTest::keyClick(box, Qt::Key_Delete);
-    typeText(box, text);
-}
-
-void click(QWidget* window, const char* button) {
-    auto* b = child<QPushButton>(window, button);
-    ASSERT_NE(b, nullptr);
-    ASSERT_TRUE(b->isVisible() && b->isEnabled()) << button;
-    QTest::mouseClick(b, Qt::LeftButton);
-}
-
 // The next modal window, which must be `objectName`: pictured, then answered by `act`. Any other window
 // fails the test and is closed, so that the road does not hang.
 void expectModal(const char* objectName, std::function<void(QWidget*)> act, const char* shot = nullptr) {
@@ -86,63 +51,6 @@ void expectModal(const char* objectName, std::function<void(QWidget*)> act, cons
         saveShot(w, QString::fromLatin1(shot != nullptr ? shot : objectName));
         act(w);
     });
-}
-
-// A menu text as it is shown, without the "&" of its underlined letter.
-QString shown(const QAction* a) {
-    return QString(a->text()).remove(QLatin1Char('&'));
-}
-
-// Clicks a menu of the menu bar, then its item, as with the mouse.
-void chooseMenu(QMainWindow& form, const char* menuText, const char* itemText) {
-    QMenuBar* bar = form.menuBar();
-    QAction* menuAction = nullptr;
-    for (QAction* a : bar->actions())
-        if (shown(a) == q(menuText))
-            menuAction = a;
-    ASSERT_NE(menuAction, nullptr) << menuText;
-    QMenu* menu = menuAction->menu();
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menuAction).center());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu)) << menuText;
-    QAction* item = nullptr;
-    for (QAction* a : menu->actions())
-        if (shown(a) == q(itemText))
-            item = a;
-    ASSERT_NE(item, nullptr) << itemText;
-    ASSERT_TRUE(item->isVisible()) << itemText;
-    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
-}
-
-void chooseTab(QWidget* editor, int index) {
-    auto* tabs = child<QTabWidget>(editor, "PageControl1");
-    QTabBar* bar = tabs->tabBar();
-    ASSERT_TRUE(bar->isTabVisible(index)) << index;
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
-    ASSERT_EQ(tabs->currentIndex(), index);
-}
-
-// Clicks the tree node whose text starts with `start`.
-void selectNode(QWidget* editor, const QString& start) {
-    auto* tree = child<QTreeWidget>(editor, "TreeView1");
-    QTreeWidgetItemIterator it(tree);
-    for (; *it != nullptr; ++it)
-        if ((*it)->text(0).startsWith(start))
-            break;
-    ASSERT_NE(*it, nullptr) << start.toStdString();
-    tree->scrollToItem(*it);
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(*it).center());
-    ASSERT_EQ(tree->currentItem(), *it);
-}
-
-void doubleClickRow(QTableView* grid, int row) {
-    const QPoint at = grid->visualRect(grid->model()->index(row, 0)).center();
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
-}
-
-// The text a grid shows in a cell (the object list's grid reads its cells from its model).
-QString cellText(QTableView* grid, int row, int column) {
-    return grid->model()->index(row, column).data().toString();
 }
 
 // A plain message box: its text kept, then OK.

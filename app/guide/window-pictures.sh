@@ -1,0 +1,17 @@
+#!/bin/sh
+# The pictures of the program's windows for the user guide: the window tests run offscreen with
+# VELKOR_SHOTS=FOLDER (made afresh), each leaving its windows there as NAME.png and its output in
+# TEST.log beside the folder. Whether they passed is the tests' business (ctest runs them); a picture
+# they did not leave fails the guide's build.
+# Usage: window-pictures.sh FOLDER TEST...
+set -u
+folder=$1
+shift
+# A sanitizer build makes the same pictures; the leak check is the tests' business, not the guide's.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
+rm -rf "$folder"
+mkdir -p "$folder"
+for test in "$@"; do
+    VELKOR_SHOTS=$folder QT_QPA_PLATFORM=offscreen "$test" > "$folder.$(basename "$test").log" 2>&1
+done
+touch "$folder/stamp"
