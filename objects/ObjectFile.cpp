@@ -5,6 +5,7 @@
 #include "model/NetworkTree.h"
 #include "objects/NetworkFile.h"
 
+#include <cerrno>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -102,16 +103,21 @@ namespace {
 
 // Reads the object file and runs `parse` on its bytes, with the file's name in every failure. A missing
 // file is a new, empty object file (false); one that is there but cannot be read is never taken for an
-// empty one, so that nothing is saved over it.
-bool parseObjectFile(const std::filesystem::path& path, const std::function<void(std::string_view)>& parse) {
-    const MappedFile file(path);
-    if (file.status() == ReadStatus::Missing)
+// empty one, so that nothing is saved over it. The bytes are read into memory first, whole and
+// unchanged while they were read, so that another program changing the file cannot pull them from
+// under the parser. `stamp` (when given) receives the state of the file that was read.
+bool parseObjectFile(const std::filesystem::path& path, const std::function<void(std::string_view)>& parse,
+                     FileStamp* stamp) {
+    FileContents file = readFile(path);
+    if (stamp != nullptr)
+        *stamp = file.stamp;
+    if (file.status == ReadStatus::Missing)
         return false;
-    if (file.status() == ReadStatus::Unreadable)
+    if (file.status == ReadStatus::Unreadable)
         throw VelkorError("Не удалось прочитать файл объектов \"" + path.string() +
-                          "\": " + fileErrorText(file.error()));
+                          "\": " + fileErrorText(file.error));
     try {
-        parse(file.bytes());
+        parse(file.bytes);
     } catch (const VelkorError& e) {
         throw VelkorError("Файл объектов \"" + path.string() + "\" поврежден: " + e.what());
     } catch (const std::bad_alloc&) {
@@ -122,9 +128,9 @@ bool parseObjectFile(const std::filesystem::path& path, const std::function<void
 
 } // namespace
 
-ObjectList loadObjects(const std::filesystem::path& path) {
+ObjectList loadObjects(const std::filesystem::path& path, FileStamp* stamp) {
     ObjectList list;
-    parseObjectFile(path, [&](std::string_view bytes) { list = readObjects(bytes); });
+    parseObjectFile(path, [&](std::string_view bytes) { list = readObjects(bytes); }, stamp);
     return list;
 }
 
@@ -132,13 +138,40 @@ void visitObjects(const std::filesystem::path& path, const std::function<void(co
     parseObjectFile(path, [&](std::string_view bytes) {
         forEachObject(bytes, [](const ObjectEntry&) {}); // the whole file is checked first
         forEachObject(bytes, each);
-    });
+    }, nullptr);
 }
+
+namespace {
+
+VelkorError notWritten(const std::filesystem::path& path, int error) {
+    std::string text = "Не удалось записать файл объектов \"" + path.string() + "\"";
+    if (error != 0)
+        text += ": " + fileErrorText(error);
+    return VelkorError(text);
+}
+
+} // namespace
 
 void saveObjects(const std::filesystem::path& path, const ObjectList& list) {
     const std::string bytes = writeObjects(list);
     if (!writeFileAtomically(path, bytes))
-        throw VelkorError("Не удалось записать файл объектов \"" + path.string() + "\"");
+        throw notWritten(path, errno);
+}
+
+FileStamp saveObjects(const std::filesystem::path& path, const ObjectList& list, const FileStamp* loaded) {
+    const std::string bytes = writeObjects(list);
+    FileStamp written;
+    switch (writeFileChecked(path, bytes, loaded, &written)) {
+    case CheckedWrite::Written:
+        return written;
+    case CheckedWrite::Changed:
+        throw ObjectFileChanged("Файл объектов \"" + path.string() +
+                                "\" изменен другой программой (или другой копией программы) после того, как "
+                                "был прочитан. Изменения не записаны.");
+    case CheckedWrite::Failed:
+        break;
+    }
+    throw notWritten(path, errno);
 }
 
 ObjectEntry copyObject(const ObjectEntry& entry) {

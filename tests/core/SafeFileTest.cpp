@@ -44,8 +44,8 @@ TEST(SafeFile, MissingFileReadsAsNothing) {
 }
 
 // A writable file in a folder the saver may not write to is rewritten in place, the same file.
-// A mapped file tells missing from unreadable as a read does, and gives the file's bytes.
-TEST(SafeFile, AMappedFileTellsMissingFromUnreadable) {
+// A read tells missing from unreadable, and gives the file's bytes with their stamp.
+TEST(SafeFile, AReadTellsMissingFromUnreadable) {
     test::TempDir dir;
     ASSERT_TRUE(writeFileAtomically(dir / "a", std::string("ab\0c", 4)));
     ASSERT_TRUE(writeFileAtomically(dir / "empty", ""));
@@ -63,29 +63,41 @@ TEST(SafeFile, AMappedFileTellsMissingFromUnreadable) {
         {dir / std::string(300, 'x'), ReadStatus::Unreadable, ""},
     };
     for (const auto& c : cases) {
-        const MappedFile file(c.path);
-        EXPECT_EQ(file.status(), c.status) << c.path;
-        EXPECT_EQ(file.bytes(), c.bytes) << c.path;
-        EXPECT_EQ(file.error() != 0, c.status == ReadStatus::Unreadable) << c.path;
+        const FileContents file = readFile(c.path);
+        EXPECT_EQ(file.status, c.status) << c.path;
+        EXPECT_EQ(file.bytes, c.bytes) << c.path;
+        EXPECT_EQ(file.error != 0, c.status == ReadStatus::Unreadable) << c.path;
+        EXPECT_EQ(file.stamp.exists, c.status == ReadStatus::Read) << c.path;
+        if (c.status == ReadStatus::Read) {
+            EXPECT_EQ(file.stamp.size, static_cast<std::int64_t>(c.bytes.size())) << c.path;
+            EXPECT_EQ(file.stamp.hash, contentHash(c.bytes)) << c.path;
+        }
     }
     InjectedFileFaults faults(FileFaults{.readFails = true});
-    const MappedFile failing(dir / "a");
-    EXPECT_EQ(failing.status(), ReadStatus::Unreadable);
-    EXPECT_EQ(failing.error(), EIO);
+    const FileContents failing = readFile(dir / "a");
+    EXPECT_EQ(failing.status, ReadStatus::Unreadable);
+    EXPECT_EQ(failing.error, EIO);
 }
 
-// While a file is read from its mapping, the in-place save (which takes the file's lock) cannot cut it.
-TEST(SafeFile, AMappedFileHoldsOffTheInPlaceSave) {
+// While a file is read, the in-place save (which takes the file's lock) cannot cut it: the read holds
+// the shared lock from before it takes the size until the bytes are in.
+TEST(SafeFile, AReadHoldsOffTheInPlaceSave) {
     test::TempDir dir;
     ASSERT_TRUE(writeFileAtomically(dir / "a", "old bytes"));
     const int other = ::open((dir / "a").c_str(), O_RDONLY);
     ASSERT_GE(other, 0);
+    int tries = 0;
     {
-        const MappedFile file(dir / "a");
-        EXPECT_EQ(file.bytes(), "old bytes");
-        EXPECT_EQ(::flock(other, LOCK_EX | LOCK_NB), -1);
-        EXPECT_EQ(errno, EWOULDBLOCK);
+        FileFaults seam;
+        seam.duringRead = [&](int) {
+            ++tries;
+            EXPECT_EQ(::flock(other, LOCK_EX | LOCK_NB), -1);
+            EXPECT_EQ(errno, EWOULDBLOCK);
+        };
+        InjectedFileFaults faults(seam);
+        EXPECT_EQ(readFile(dir / "a").bytes, "old bytes");
     }
+    EXPECT_EQ(tries, 1);
     EXPECT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
     ::close(other);
 }
