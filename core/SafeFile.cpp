@@ -1,6 +1,10 @@
 #include "core/SafeFile.h"
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <exception>
+#include <mutex>
 #include <chrono>
 #include <cstring>
 #include <cstdio>
@@ -8,9 +12,11 @@
 #include <fcntl.h>
 #include <random>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace velkor {
 
@@ -145,6 +151,151 @@ Attempt readOnce(int fd, const std::filesystem::path& path, int attempt, FileCon
     out.bytes.resize(size);
     out.stamp = stampOf(after);
     out.stamp.hash = contentHash(out.bytes);
+    out.stamp.hashed = true;
+    return Attempt::Done;
+}
+
+// --- The guard of mapped files ---
+//
+// A mapped file that another program truncates takes its pages away, and touching one raises SIGBUS. While
+// a file is parsed from its mapping, the mapping is registered here; the handler puts zero pages over the
+// rest of a registered mapping that faults, marks it spoiled, and returns, so that the parser goes on
+// reading zeros and the caller throws its result away. Faults elsewhere go to whatever handled SIGBUS
+// before (the default kills the process, as it always did).
+
+constexpr int kGuardSlots = 16;
+
+struct GuardSlot {
+    std::atomic<std::uintptr_t> begin{0}; // 0: free
+    std::atomic<std::uintptr_t> end{0};
+    std::atomic<bool> spoiled{false};
+    std::atomic<bool> taken{false};
+};
+
+GuardSlot g_guards[kGuardSlots];
+struct sigaction g_previousBus {};
+std::uintptr_t g_pageSize = 4096;
+
+void onBusError(int signal, siginfo_t* info, void* context) {
+    const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
+    for (GuardSlot& slot : g_guards) {
+        const std::uintptr_t begin = slot.begin.load(std::memory_order_acquire);
+        const std::uintptr_t end = slot.end.load(std::memory_order_acquire);
+        if (begin == 0 || address < begin || address >= end)
+            continue;
+        const std::uintptr_t page = address & ~(g_pageSize - 1);
+        void* zeros = ::mmap(reinterpret_cast<void*>(page), end - page, PROT_READ,
+                             MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+        if (zeros != MAP_FAILED) {
+            slot.spoiled.store(true, std::memory_order_release);
+            return;
+        }
+    }
+    if ((g_previousBus.sa_flags & SA_SIGINFO) != 0 && g_previousBus.sa_sigaction != nullptr) {
+        g_previousBus.sa_sigaction(signal, info, context);
+        return;
+    }
+    if (g_previousBus.sa_handler != SIG_DFL && g_previousBus.sa_handler != SIG_IGN &&
+        g_previousBus.sa_handler != nullptr) {
+        g_previousBus.sa_handler(signal);
+        return;
+    }
+    // The fault is not ours: the default action, when the instruction faults again on return.
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    ::sigemptyset(&fallback.sa_mask);
+    ::sigaction(SIGBUS, &fallback, nullptr);
+}
+
+void installBusGuard() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        g_pageSize = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+        struct sigaction action {};
+        action.sa_sigaction = &onBusError;
+        action.sa_flags = SA_SIGINFO | SA_NODEFER;
+        ::sigemptyset(&action.sa_mask);
+        ::sigaction(SIGBUS, &action, &g_previousBus);
+    });
+}
+
+// A mapping registered with the guard for its lifetime; null when no slot was free.
+class GuardedRange final {
+public:
+    GuardedRange(const void* data, std::size_t size) {
+        for (GuardSlot& slot : g_guards) {
+            bool expected = false;
+            if (!slot.taken.compare_exchange_strong(expected, true))
+                continue;
+            slot.spoiled.store(false, std::memory_order_relaxed);
+            slot.end.store(reinterpret_cast<std::uintptr_t>(data) + size, std::memory_order_release);
+            slot.begin.store(reinterpret_cast<std::uintptr_t>(data), std::memory_order_release);
+            m_slot = &slot;
+            return;
+        }
+    }
+    ~GuardedRange() {
+        if (m_slot == nullptr)
+            return;
+        m_slot->begin.store(0, std::memory_order_release);
+        m_slot->end.store(0, std::memory_order_release);
+        m_slot->taken.store(false, std::memory_order_release);
+    }
+    GuardedRange(const GuardedRange&) = delete;
+    GuardedRange& operator=(const GuardedRange&) = delete;
+    bool registered() const { return m_slot != nullptr; }
+    bool spoiled() const { return m_slot != nullptr && m_slot->spoiled.load(std::memory_order_acquire); }
+
+private:
+    GuardSlot* m_slot = nullptr;
+};
+
+// One guarded parse of the open, locked file: Done when the file stayed as it was, Changed when it did
+// not (whatever `parse` made of it or threw is then dropped), Failed when it could not be mapped.
+Attempt parseOnce(int fd, const std::filesystem::path& path, int attempt,
+                  const std::function<void(std::string_view)>& parse, MappedRead& out,
+                  std::exception_ptr& failure) {
+    struct stat before {};
+    if (::fstat(fd, &before) != 0) {
+        out.error = errno;
+        return Attempt::Failed;
+    }
+    const auto size = static_cast<std::size_t>(before.st_size);
+    const char* data = "";
+    void* map = nullptr;
+    if (size > 0) {
+        map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+        if (map == MAP_FAILED) {
+            out.error = errno;
+            return Attempt::Failed;
+        }
+        data = static_cast<const char*>(map);
+    }
+    bool spoiled = false;
+    {
+        const GuardedRange guard(data, size);
+        if (size > 0 && !guard.registered()) {
+            ::munmap(map, size);
+            out.error = EBUSY;
+            return Attempt::Failed;
+        }
+        if (g_faults.duringRead)
+            g_faults.duringRead(attempt);
+        failure = nullptr;
+        try {
+            parse(std::string_view(data, size));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        spoiled = guard.spoiled();
+    }
+    if (map != nullptr)
+        ::munmap(map, size);
+    struct stat after {}, named{};
+    if (spoiled || ::fstat(fd, &after) != 0 || !sameState(before, after) || ::stat(path.c_str(), &named) != 0 ||
+        named.st_ino != after.st_ino || named.st_dev != after.st_dev)
+        return Attempt::Changed;
+    out.stamp = stampOf(after);
     return Attempt::Done;
 }
 
@@ -181,6 +332,44 @@ FileContents readFile(const std::filesystem::path& path) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20 * attempt));
     }
     return unreadable(kFileChanging);
+}
+
+MappedRead parseMappedFile(const std::filesystem::path& path, const std::function<void(std::string_view)>& parse) {
+    installBusGuard();
+    MappedRead out;
+    for (int attempt = 1; attempt <= kReadTries; ++attempt) {
+        struct stat st {};
+        int error = 0;
+        const int fd = openRegular(path, st, error);
+        if (fd < 0) {
+            out.status = error == ENOENT && !somethingAt(path) ? ReadStatus::Missing : ReadStatus::Unreadable;
+            out.error = out.status == ReadStatus::Missing ? 0 : error;
+            return out;
+        }
+        if (g_faults.readFails || !lockWithin(fd, LOCK_SH)) {
+            ::close(fd);
+            out.status = ReadStatus::Unreadable;
+            out.error = g_faults.readFails ? EIO : kFileBusy;
+            return out;
+        }
+        std::exception_ptr failure;
+        const Attempt done = parseOnce(fd, path, attempt, parse, out, failure);
+        ::close(fd);
+        if (done == Attempt::Done) {
+            if (failure)
+                std::rethrow_exception(failure);
+            out.status = ReadStatus::Read;
+            return out;
+        }
+        if (done == Attempt::Failed) {
+            out.status = ReadStatus::Unreadable;
+            return out;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20 * attempt));
+    }
+    out.status = ReadStatus::Unreadable;
+    out.error = kFileChanging;
+    return out;
 }
 
 std::uint64_t contentHash(std::string_view bytes) {
@@ -262,11 +451,10 @@ std::string fileErrorText(int error) {
 
 namespace {
 
-bool writeAll(int fd, std::string_view bytes) {
-    if (g_faults.diskFull && !bytes.empty()) {
-        errno = ENOSPC;
-        return false;
-    }
+// What a producer of pieces threw while its file was written: rethrown once the save has cleaned up.
+thread_local std::exception_ptr t_producerFailure;
+
+bool writeBytes(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t n = ::write(fd, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR)
@@ -278,6 +466,39 @@ bool writeAll(int fd, std::string_view bytes) {
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
     return true;
+}
+
+// Runs the producer with `put`; a producer that throws fails (ECANCELED), its exception kept for later.
+bool producePieces(const FilePieces& contents, const std::function<bool(std::string_view)>& put) {
+    try {
+        return contents.produce(put);
+    } catch (...) {
+        t_producerFailure = std::current_exception();
+        errno = ECANCELED;
+        return false;
+    }
+}
+
+// Writes the contents piece by piece as they are made.
+bool writeAll(int fd, const FilePieces& contents) {
+    return producePieces(contents, [&](std::string_view piece) {
+        if (g_faults.diskFull && !piece.empty()) {
+            errno = ENOSPC;
+            return false;
+        }
+        return writeBytes(fd, piece);
+    });
+}
+
+// The pieces of bytes already in memory: one piece.
+FilePieces wholeBytes(std::string_view bytes) {
+    return FilePieces{[bytes](const std::function<bool(std::string_view)>& put) { return put(bytes); }};
+}
+
+// Rethrows what a producer threw during the save that just ended.
+void rethrowProducerFailure() {
+    if (std::exception_ptr failure = std::exchange(t_producerFailure, nullptr))
+        std::rethrow_exception(failure);
 }
 
 // The file a path names: a book linked into the folder from elsewhere is replaced where it lies, and the
@@ -402,7 +623,7 @@ bool linkIntoPlace(int fd, const std::filesystem::path& dir, const std::filesyst
 // The save through an anonymous temporary file. Returns nothing when the file system has none, so that
 // the caller takes a named one; otherwise whether the file was replaced.
 std::optional<bool> replaceThroughAnonymous(const std::filesystem::path& dir,
-                                            const std::filesystem::path& path, std::string_view bytes,
+                                            const std::filesystem::path& path, const FilePieces& bytes,
                                             const struct stat* old, mode_t mode, bool* opened) {
     if (g_faults.noAnonymousTemporary)
         return std::nullopt;
@@ -439,7 +660,7 @@ std::optional<bool> replaceThroughAnonymous(const std::filesystem::path& dir,
 
 // The save through a hidden named temporary file, for file systems without anonymous ones.
 bool replaceThroughNamed(const std::filesystem::path& dir, const std::filesystem::path& path,
-                         std::string_view bytes, const struct stat* old, mode_t mode, bool* opened) {
+                         const FilePieces& bytes, const struct stat* old, mode_t mode, bool* opened) {
     if (g_faults.folderRefusesTemporary) {
         errno = EACCES;
         return false;
@@ -465,8 +686,16 @@ bool replaceThroughNamed(const std::filesystem::path& dir, const std::filesystem
 
 // Rewrites a writable file in place, for a folder that refuses temporary files. The room beyond the old
 // end is reserved first, so that a full disk refuses the save before any old byte is overwritten.
-bool rewriteInPlace(const std::filesystem::path& path, std::string_view bytes, const struct stat& old,
+bool rewriteInPlace(const std::filesystem::path& path, const FilePieces& contents, const struct stat& old,
                     bool* opened, bool lockHeld) {
+    // The whole contents first: their size is reserved before any old byte is overwritten.
+    std::string gathered;
+    if (!producePieces(contents, [&](std::string_view piece) {
+            gathered.append(piece);
+            return true;
+        }))
+        return false;
+    const FilePieces bytes = wholeBytes(gathered);
     const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
@@ -479,7 +708,7 @@ bool rewriteInPlace(const std::filesystem::path& path, std::string_view bytes, c
         return false;
     }
     const auto oldSize = static_cast<off_t>(old.st_size);
-    const auto newSize = static_cast<off_t>(bytes.size());
+    const auto newSize = static_cast<off_t>(gathered.size());
     if (newSize > oldSize) {
         const int reserved = g_faults.diskFull ? ENOSPC : ::posix_fallocate(fd, oldSize, newSize - oldSize);
         if (reserved != 0 && reserved != EOPNOTSUPP && reserved != EINVAL) {
@@ -498,7 +727,7 @@ bool rewriteInPlace(const std::filesystem::path& path, std::string_view bytes, c
 
 // writeFileAtomically on the file behind any link; `lockHeld` when the caller holds the file's exclusive
 // lock already (through another descriptor, which a lock of its own would wait for).
-bool replaceFile(const std::filesystem::path& path, std::string_view bytes, bool* opened, bool lockHeld) {
+bool replaceFile(const std::filesystem::path& path, const FilePieces& bytes, bool* opened, bool lockHeld) {
     if (opened != nullptr)
         *opened = false;
     mode_t mode = 0666 & ~[] {
@@ -544,7 +773,7 @@ bool replaceFile(const std::filesystem::path& path, std::string_view bytes, bool
 } // namespace
 
 bool writeFileAtomically(const std::filesystem::path& linkOrFile, std::string_view bytes, bool* opened) {
-    return replaceFile(fileBehind(linkOrFile), bytes, opened, false);
+    return replaceFile(fileBehind(linkOrFile), wholeBytes(bytes), opened, false);
 }
 
 namespace {
@@ -557,26 +786,46 @@ bool stillAsLoaded(int fd, const struct stat& st, const FileStamp& loaded) {
     if (now.device == loaded.device && now.inode == loaded.inode && now.size == loaded.size &&
         now.modifiedNs == loaded.modifiedNs)
         return true;
-    if (now.size != loaded.size)
+    if (now.size != loaded.size || !loaded.hashed)
         return false;
     std::string bytes(static_cast<std::size_t>(st.st_size), '\0');
     return readAt(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
            contentHash(bytes) == loaded.hash;
 }
 
-void stampWritten(const std::filesystem::path& path, std::string_view bytes, FileStamp* written) {
+void stampWritten(const std::filesystem::path& path, FileStamp* written) {
     if (written == nullptr)
         return;
     struct stat st {};
     *written = ::stat(path.c_str(), &st) == 0 ? stampOf(st) : FileStamp{};
-    written->hash = contentHash(bytes);
 }
+
+CheckedWrite writeChecked(const std::filesystem::path& path, const FilePieces& bytes, const FileStamp* loaded,
+                          FileStamp* written);
 
 } // namespace
 
 CheckedWrite writeFileChecked(const std::filesystem::path& linkOrFile, std::string_view bytes,
                               const FileStamp* loaded, FileStamp* written) {
-    const std::filesystem::path path = fileBehind(linkOrFile);
+    const CheckedWrite done = writeChecked(fileBehind(linkOrFile), wholeBytes(bytes), loaded, written);
+    if (done == CheckedWrite::Written && written != nullptr) {
+        written->hash = contentHash(bytes);
+        written->hashed = true;
+    }
+    return done;
+}
+
+CheckedWrite writeFileChecked(const std::filesystem::path& linkOrFile, const FilePieces& contents,
+                              const FileStamp* loaded, FileStamp* written) {
+    const CheckedWrite done = writeChecked(fileBehind(linkOrFile), contents, loaded, written);
+    rethrowProducerFailure();
+    return done;
+}
+
+namespace {
+
+CheckedWrite writeChecked(const std::filesystem::path& path, const FilePieces& bytes, const FileStamp* loaded,
+                          FileStamp* written) {
     for (int attempt = 0; attempt < kReadTries; ++attempt) {
         struct stat st {};
         int error = 0;
@@ -588,7 +837,7 @@ CheckedWrite writeFileChecked(const std::filesystem::path& linkOrFile, std::stri
                     return CheckedWrite::Changed;
                 if (!replaceFile(path, bytes, nullptr, false))
                     return CheckedWrite::Failed;
-                stampWritten(path, bytes, written);
+                stampWritten(path, written);
                 return CheckedWrite::Written;
             }
             errno = error;
@@ -618,12 +867,14 @@ CheckedWrite writeFileChecked(const std::filesystem::path& linkOrFile, std::stri
             errno = saved;
             return CheckedWrite::Failed;
         }
-        stampWritten(path, bytes, written);
+        stampWritten(path, written);
         return CheckedWrite::Written;
     }
     errno = kFileChanging;
     return CheckedWrite::Failed;
 }
+
+} // namespace
 
 InjectedFileFaults::InjectedFileFaults(const FileFaults& faults) {
     g_faults = faults;

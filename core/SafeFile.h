@@ -32,6 +32,7 @@ struct FileStamp {
     std::uint64_t inode = 0;
     std::int64_t size = 0;
     std::int64_t modifiedNs = 0;
+    bool hashed = false;    // whether `hash` was taken (a file parsed from its mapping has none)
     std::uint64_t hash = 0; // of the file's bytes, when they were read or written
 };
 
@@ -53,6 +54,23 @@ struct FileContents {
 // file whose identity, size or time of change differ before and after the read is read again, and after a
 // few tries the read fails (kFileChanging). The bytes are never a mix of two states of the file.
 FileContents readFile(const std::filesystem::path& path);
+
+// What a mapped read found: as readFile tells it, without the bytes, which only `parse` saw.
+struct MappedRead {
+    ReadStatus status = ReadStatus::Missing;
+    int error = 0;
+    FileStamp stamp; // without a hash
+};
+
+// Runs `parse` on the bytes of a whole regular file, mapped instead of copied (what a large file is
+// parsed from), with the same guarantees as readFile: opened once, only a regular file, under the shared
+// lock taken before the size, never a mix of two states of the file. A page that another program takes
+// away meanwhile (a truncate) does not kill the process: it reads as zeros, and the parse is thrown away
+// and run again on the file as it is then, as for any file that changed while it was parsed. `parse` may
+// run several times; what it made of a run that was thrown away must be dropped by its next run. Its
+// exceptions reach the caller when the file did not change under it. Missing and unreadable files are
+// told without running `parse`.
+MappedRead parseMappedFile(const std::filesystem::path& path, const std::function<void(std::string_view)>& parse);
 
 // Reads a whole file as readFile does; nothing when it cannot be read.
 std::optional<std::string> readWholeFile(const std::filesystem::path& path);
@@ -95,6 +113,20 @@ enum class CheckedWrite {
 // writes without the check (a save over the other program's changes, knowingly made), still under the
 // lock. `written` (when given) receives the new file's stamp.
 CheckedWrite writeFileChecked(const std::filesystem::path& path, std::string_view bytes,
+                              const FileStamp* loaded, FileStamp* written = nullptr);
+
+// New contents of a file made piece by piece while they are written, so that a large file is never built
+// in memory whole: `produce` hands the pieces in order to the sink it is given. The sink returns false when
+// a piece could not be written; `produce` then returns false at once. A producer that throws fails the save
+// as any failure does (nothing is replaced), and its exception is rethrown once the save has cleaned up.
+// The in-place rewrite (a folder that refuses temporaries) gathers the pieces first, as it needs their size
+// before it overwrites anything.
+struct FilePieces {
+    std::function<bool(const std::function<bool(std::string_view)>& put)> produce;
+};
+
+// writeFileChecked for contents made piece by piece. The stamp written has no hash.
+CheckedWrite writeFileChecked(const std::filesystem::path& path, const FilePieces& contents,
                               const FileStamp* loaded, FileStamp* written = nullptr);
 
 // Test seam: faults the file layer meets as a broken or full disk would make them. Only tests set them,
