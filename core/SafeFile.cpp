@@ -334,6 +334,21 @@ FileContents readFile(const std::filesystem::path& path) {
     return unreadable(kFileChanging);
 }
 
+bool changedSince(const std::filesystem::path& path, const FileStamp& stamp) {
+    constexpr std::int64_t kRecentNs = 2'000'000'000;
+    const auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
+    if (stamp.exists && now - stamp.modifiedNs < kRecentNs)
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return stamp.exists;
+    const FileStamp seen = stampOf(st);
+    return !stamp.exists || seen.device != stamp.device || seen.inode != stamp.inode || seen.size != stamp.size ||
+           seen.modifiedNs != stamp.modifiedNs;
+}
+
 MappedRead parseMappedFile(const std::filesystem::path& path, const std::function<void(std::string_view)>& parse) {
     installBusGuard();
     MappedRead out;
@@ -356,6 +371,9 @@ MappedRead parseMappedFile(const std::filesystem::path& path, const std::functio
         const Attempt done = parseOnce(fd, path, attempt, parse, out, failure);
         ::close(fd);
         if (done == Attempt::Done) {
+            // What the parser refused may be another program's write still under way: read again then.
+            if (failure && attempt < kReadTries && changedSince(path, out.stamp))
+                continue;
             if (failure)
                 std::rethrow_exception(failure);
             out.status = ReadStatus::Read;

@@ -72,6 +72,11 @@ struct MappedRead {
 // told without running `parse`.
 MappedRead parseMappedFile(const std::filesystem::path& path, const std::function<void(std::string_view)>& parse);
 
+// Whether the file at `path` is no longer in the state `stamp` tells. When the stamp is recent (the file
+// was changed in the last moments, so another program may still be writing it), it first waits a moment:
+// what a reader takes for damage in such a file is usually the other program's unfinished write.
+bool changedSince(const std::filesystem::path& path, const FileStamp& stamp);
+
 // Reads a whole file as readFile does; nothing when it cannot be read.
 std::optional<std::string> readWholeFile(const std::filesystem::path& path);
 

@@ -141,6 +141,9 @@ namespace {
 // read into memory first; either way another program changing the file meanwhile never pulls them from
 // under the parser, and a file changed while it was read is read again. `stamp` (when given) receives
 // the state of the file that was read.
+// How often a file that the parser refuses is read again when it turns out to be changing.
+constexpr int kDamagedRereads = 5;
+
 bool parseObjectFile(const std::filesystem::path& path, const std::function<void(std::string_view)>& parse,
                      bool mapped, FileStamp* stamp) {
     const auto named = [&](const std::function<void(std::string_view)>& run) {
@@ -163,13 +166,24 @@ bool parseObjectFile(const std::filesystem::path& path, const std::function<void
         if (stamp != nullptr)
             *stamp = read.stamp;
     } else {
-        const FileContents file = readFile(path);
-        status = file.status;
-        error = file.error;
-        if (stamp != nullptr)
-            *stamp = file.stamp;
-        if (status == ReadStatus::Read)
-            named(parse)(file.bytes);
+        // What the parser refuses may be another program's write still under way: then read again.
+        for (int attempt = 1;; ++attempt) {
+            const FileContents file = readFile(path);
+            status = file.status;
+            error = file.error;
+            if (stamp != nullptr)
+                *stamp = file.stamp;
+            if (status != ReadStatus::Read)
+                break;
+            try {
+                named(parse)(file.bytes);
+            } catch (const VelkorError&) {
+                if (attempt < kDamagedRereads && changedSince(path, file.stamp))
+                    continue;
+                throw;
+            }
+            break;
+        }
     }
     if (status == ReadStatus::Unreadable)
         throw VelkorError("Не удалось прочитать файл объектов \"" + path.string() + "\": " + fileErrorText(error));

@@ -11,10 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -397,6 +401,76 @@ TEST_F(ListFixture, APipeInTheObjectFilesPlaceIsRefusedAtOnce) {
     EXPECT_NE(ui.texts()[0].find("это не обычный файл"), std::string::npos) << ui.texts()[0];
     EXPECT_FALSE(list.openingGuard());
     EXPECT_EQ(ui.texts().back(), "Ошибка открытия формы \"Список объектов\" !");
+}
+
+// "Сохранить" of the list racing another copy's save of the same file, both started from the same file
+// at the same moment, round after round (VELKOR_RACE_ROUNDS of them; scripts/shared-file-races asks for
+// more): in every round exactly one is written and the other is told (the list asks its question, the
+// other copy's save is refused); never both written with one change lost.
+TEST_F(ListFixture, ListSavesRacingAnotherCopyAlwaysTellTheLoser) {
+    const char* asked = std::getenv("VELKOR_RACE_ROUNDS");
+    const int rounds = asked != nullptr ? std::max(1, std::atoi(asked)) : 10;
+    int listWritten = 0;
+    int listAsked = 0;
+    int lost = 0;
+    for (int round = 0; round < rounds; ++round) {
+        saveObjects(state.objectFilePath, ObjectList(20000));
+        ui.clear();
+        ObjectListModel list = openList();
+        add(list, "Склад");
+        int ready[2];
+        int go[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        ASSERT_EQ(::pipe(go), 0);
+        const pid_t other = ::fork();
+        ASSERT_GE(other, 0);
+        if (other == 0) {
+            FileStamp stamp;
+            ObjectList objects = loadObjects(state.objectFilePath, &stamp);
+            setFieldText(objects[0].header.objectName, "Другой");
+            char byte = 'r';
+            if (::write(ready[1], &byte, 1) != 1 || ::read(go[0], &byte, 1) != 1)
+                ::_exit(3);
+            try {
+                saveObjects(state.objectFilePath, objects, &stamp);
+            } catch (const ObjectFileChanged&) {
+                ::_exit(1);
+            } catch (...) {
+                ::_exit(2);
+            }
+            ::_exit(0);
+        }
+        char byte = 0;
+        ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+        ASSERT_EQ(::write(go[1], "g", 1), 1);
+        ui.clear();
+        ui.answers = {Answer::Cancel};
+        const bool closed = list.saveClick();
+        int status = 0;
+        ::waitpid(other, &status, 0);
+        for (const int fd : {ready[0], ready[1], go[0], go[1]})
+            ::close(fd);
+        ASSERT_TRUE(WIFEXITED(status));
+        const bool otherWritten = WEXITSTATUS(status) == 0;
+        const bool questioned = ui.texts() == std::vector<std::string>{changedElsewhereQuestion(state.objectFilePath)};
+        const ObjectList file = loadObjects(state.objectFilePath);
+        if (closed && !questioned && !otherWritten && WEXITSTATUS(status) == 1) {
+            ++listWritten;
+            EXPECT_EQ(file.size(), 20001u);
+        } else if (!closed && questioned && otherWritten) {
+            ++listAsked;
+            EXPECT_EQ(file.size(), 20000u);
+            EXPECT_EQ(fieldText(file[0].header.objectName), "Другой");
+        } else {
+            ++lost;
+            ADD_FAILURE() << "round " << round << ": list closed " << closed << ", asked " << questioned
+                          << ", the other's exit " << WEXITSTATUS(status);
+        }
+    }
+    std::printf("list racing another copy (%d rounds): the list written and the other told %d, the other "
+                "written and the list asked %d, silent or other outcomes %d\n",
+                rounds, listWritten, listAsked, lost);
+    EXPECT_EQ(lost, 0);
 }
 
 } // namespace

@@ -165,7 +165,7 @@ TEST(SharedObjectFile, LoadsRacingAnotherProgramThatRewritesTheFileGiveAWholeLis
     int status = 0;
     ::waitpid(child, &status, 0);
     EXPECT_TRUE(WIFSIGNALED(status)) << "the child stopped rewriting early";
-    EXPECT_GT(whole + told, 10);
+    EXPECT_GE(whole + told, 3); // each load reads again and waits while the file keeps changing
 }
 
 // Two copies read the file; the first saves; the second's save is refused and writes nothing, and a save
