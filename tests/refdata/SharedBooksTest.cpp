@@ -95,6 +95,10 @@ TEST(SharedBooks, APipeInABooksPlaceIsRefusedAtOnce) {
     EXPECT_EQ(how.error, kNotRegularFile);
     EXPECT_FALSE(saveRukav(s));
     EXPECT_FALSE(reloadRukav(s));
+    // The password change does not wait on a pipe in Diametr.gaz either.
+    ASSERT_EQ(::mkfifo((dir / kDiametrFile).c_str(), 0644), 0);
+    EXPECT_FALSE(loadDiametr(s));
+    EXPECT_FALSE(writePassword(s, 1, "new"));
     struct stat st {};
     ASSERT_EQ(::lstat((dir / kRukavFile).c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
