@@ -114,10 +114,13 @@ int openRegular(const std::filesystem::path& path, struct stat& st, int& error) 
         error = errno;
         return -1;
     }
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0) {
         error = errno;
-        if (error == 0 || S_ISDIR(st.st_mode) || !S_ISREG(st.st_mode))
-            error = S_ISDIR(st.st_mode) ? EISDIR : kNotRegularFile;
+        ::close(fd);
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = S_ISDIR(st.st_mode) ? EISDIR : kNotRegularFile;
         ::close(fd);
         return -1;
     }
@@ -219,10 +222,13 @@ void installBusGuard() {
     });
 }
 
-// A mapping registered with the guard for its lifetime; null when no slot was free.
+// A mapping registered with the guard for its lifetime; not registered when there is none, or no slot
+// was free.
 class GuardedRange final {
 public:
     GuardedRange(const void* data, std::size_t size) {
+        if (data == nullptr || size == 0)
+            return;
         for (GuardSlot& slot : g_guards) {
             bool expected = false;
             if (!slot.taken.compare_exchange_strong(expected, true))
@@ -265,29 +271,41 @@ Attempt parseOnce(int fd, const std::filesystem::path& path, int attempt,
     void* map = nullptr;
     if (size > 0) {
         map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-        if (map == MAP_FAILED) {
-            out.error = errno;
-            return Attempt::Failed;
-        }
-        data = static_cast<const char*>(map);
+        if (map == MAP_FAILED)
+            map = nullptr;
+        else
+            data = static_cast<const char*>(map);
     }
-    bool spoiled = false;
-    {
-        const GuardedRange guard(data, size);
-        if (size > 0 && !guard.registered()) {
-            ::munmap(map, size);
-            out.error = EBUSY;
-            return Attempt::Failed;
-        }
-        if (g_faults.duringRead)
-            g_faults.duringRead(attempt);
+    const auto run = [&](std::string_view bytes) {
         failure = nullptr;
         try {
-            parse(std::string_view(data, size));
+            parse(bytes);
         } catch (...) {
             failure = std::current_exception();
         }
-        spoiled = guard.spoiled();
+    };
+    bool spoiled = false;
+    {
+        const GuardedRange guard(map, size);
+        if (g_faults.duringRead)
+            g_faults.duringRead(attempt);
+        if (size == 0 || (map != nullptr && guard.registered())) {
+            run(std::string_view(data, size));
+            spoiled = guard.spoiled();
+        } else {
+            // A file system that maps no files (or every guard in use): the bytes are read instead.
+            std::string bytes(size + 1, '\0');
+            const ssize_t got = readAt(fd, bytes.data(), size + 1);
+            if (got < 0) {
+                out.error = errno;
+                if (map != nullptr)
+                    ::munmap(map, size);
+                return Attempt::Failed;
+            }
+            spoiled = static_cast<std::size_t>(got) != size;
+            if (!spoiled)
+                run(std::string_view(bytes.data(), size));
+        }
     }
     if (map != nullptr)
         ::munmap(map, size);
