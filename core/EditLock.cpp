@@ -140,8 +140,8 @@ bool EditLock::take(const std::filesystem::path& file) {
     for (int attempt = 0; attempt < 2; ++attempt) {
         const int fd = ::open(lock.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd >= 0) {
-            const bool written = ::write(fd, contents.data(), contents.size()) ==
-                                 static_cast<ssize_t>(contents.size());
+            const bool written =
+                ::write(fd, contents.data(), contents.size()) == static_cast<ssize_t>(contents.size());
             ::close(fd);
             if (!written) {
                 ::unlink(lock.c_str());

@@ -2,14 +2,14 @@
 
 #include <atomic>
 #include <cerrno>
-#include <csignal>
-#include <exception>
-#include <mutex>
 #include <chrono>
-#include <cstring>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <dirent.h>
+#include <exception>
 #include <fcntl.h>
+#include <mutex>
 #include <random>
 #include <sys/file.h>
 #include <sys/mman.h>
@@ -87,7 +87,8 @@ FileStamp stampOf(const struct stat& st) {
 // change.
 bool sameState(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
-           nanoseconds(a.st_mtim) == nanoseconds(b.st_mtim) && nanoseconds(a.st_ctim) == nanoseconds(b.st_ctim);
+           nanoseconds(a.st_mtim) == nanoseconds(b.st_mtim) &&
+           nanoseconds(a.st_ctim) == nanoseconds(b.st_ctim);
 }
 
 // Reads up to `size` bytes from the start of the file into `out`; returns how many it got, or -1.
@@ -147,7 +148,8 @@ Attempt readOnce(int fd, const std::filesystem::path& path, int attempt, FileCon
         out.bytes.clear();
         return Attempt::Failed;
     }
-    struct stat after {}, named{};
+    struct stat after {
+    }, named{};
     if (static_cast<std::size_t>(got) != size || ::fstat(fd, &after) != 0 || !sameState(before, after) ||
         ::stat(path.c_str(), &named) != 0 || named.st_ino != after.st_ino || named.st_dev != after.st_dev)
         return Attempt::Changed;
@@ -309,9 +311,10 @@ Attempt parseOnce(int fd, const std::filesystem::path& path, int attempt,
     }
     if (map != nullptr)
         ::munmap(map, size);
-    struct stat after {}, named{};
-    if (spoiled || ::fstat(fd, &after) != 0 || !sameState(before, after) || ::stat(path.c_str(), &named) != 0 ||
-        named.st_ino != after.st_ino || named.st_dev != after.st_dev)
+    struct stat after {
+    }, named{};
+    if (spoiled || ::fstat(fd, &after) != 0 || !sameState(before, after) ||
+        ::stat(path.c_str(), &named) != 0 || named.st_ino != after.st_ino || named.st_dev != after.st_dev)
         return Attempt::Changed;
     out.stamp = stampOf(after);
     return Attempt::Done;
@@ -363,11 +366,12 @@ bool changedSince(const std::filesystem::path& path, const FileStamp& stamp) {
     if (::stat(path.c_str(), &st) != 0)
         return stamp.exists;
     const FileStamp seen = stampOf(st);
-    return !stamp.exists || seen.device != stamp.device || seen.inode != stamp.inode || seen.size != stamp.size ||
-           seen.modifiedNs != stamp.modifiedNs;
+    return !stamp.exists || seen.device != stamp.device || seen.inode != stamp.inode ||
+           seen.size != stamp.size || seen.modifiedNs != stamp.modifiedNs;
 }
 
-MappedRead parseMappedFile(const std::filesystem::path& path, const std::function<void(std::string_view)>& parse) {
+MappedRead parseMappedFile(const std::filesystem::path& path,
+                           const std::function<void(std::string_view)>& parse) {
     installBusGuard();
     MappedRead out;
     for (int attempt = 1; attempt <= kReadTries; ++attempt) {
@@ -886,7 +890,8 @@ CheckedWrite writeChecked(const std::filesystem::path& path, const FilePieces& b
         }
         // The lock waited for may have been that of another save, which has put a new file in the place
         // of the one locked: the check is made on the file that is there now.
-        struct stat locked {}, named{};
+        struct stat locked {
+        }, named{};
         if (::fstat(fd, &locked) != 0 || ::stat(path.c_str(), &named) != 0 || locked.st_ino != named.st_ino ||
             locked.st_dev != named.st_dev) {
             ::close(fd);

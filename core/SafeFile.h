@@ -70,7 +70,8 @@ struct MappedRead {
 // run several times; what it made of a run that was thrown away must be dropped by its next run. Its
 // exceptions reach the caller when the file did not change under it. Missing and unreadable files are
 // told without running `parse`.
-MappedRead parseMappedFile(const std::filesystem::path& path, const std::function<void(std::string_view)>& parse);
+MappedRead parseMappedFile(const std::filesystem::path& path,
+                           const std::function<void(std::string_view)>& parse);
 
 // Whether the file at `path` is no longer in the state `stamp` tells. When the stamp is recent (the file
 // was changed in the last moments, so another program may still be writing it), it first waits a moment:

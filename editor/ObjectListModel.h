@@ -90,10 +90,10 @@ private:
     bool m_modified = false;
     bool m_ready = false;
     bool m_readOnly = false;
-    bool m_declined = false;  // the user chose not to open a list open elsewhere
-    FileStamp m_loaded;       // the object file as the list read or last wrote it
-    EditLock m_lock;          // held while the list is open to change
-    std::string m_heldBy;     // who has the list open elsewhere, in words, when opened to read only
+    bool m_declined = false; // the user chose not to open a list open elsewhere
+    FileStamp m_loaded;      // the object file as the list read or last wrote it
+    EditLock m_lock;         // held while the list is open to change
+    std::string m_heldBy;    // who has the list open elsewhere, in words, when opened to read only
 };
 
 } // namespace velkor

@@ -106,19 +106,19 @@ FilePieces objectPieces(const ObjectList& list) {
     if (list.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
         throw VelkorError("Слишком много объектов для одного файла");
     return FilePieces{[&list](const std::function<bool(std::string_view)>& put) {
-                          std::string piece;
-                          piece.reserve(2 * kSavePiece);
-                          appendInt32(piece, static_cast<std::int32_t>(list.size()));
-                          for (const ObjectEntry& entry : list) {
-                              appendObject(piece, entry);
-                              if (piece.size() >= kSavePiece) {
-                                  if (!put(piece))
-                                      return false;
-                                  piece.clear();
-                              }
-                          }
-                          return piece.empty() || put(piece);
-                      }};
+        std::string piece;
+        piece.reserve(2 * kSavePiece);
+        appendInt32(piece, static_cast<std::int32_t>(list.size()));
+        for (const ObjectEntry& entry : list) {
+            appendObject(piece, entry);
+            if (piece.size() >= kSavePiece) {
+                if (!put(piece))
+                    return false;
+                piece.clear();
+            }
+        }
+        return piece.empty() || put(piece);
+    }};
 }
 
 } // namespace
@@ -186,7 +186,8 @@ bool parseObjectFile(const std::filesystem::path& path, const std::function<void
         }
     }
     if (status == ReadStatus::Unreadable)
-        throw VelkorError("Не удалось прочитать файл объектов \"" + path.string() + "\": " + fileErrorText(error));
+        throw VelkorError("Не удалось прочитать файл объектов \"" + path.string() +
+                          "\": " + fileErrorText(error));
     return status == ReadStatus::Read;
 }
 
@@ -194,17 +195,21 @@ bool parseObjectFile(const std::filesystem::path& path, const std::function<void
 
 ObjectList loadObjects(const std::filesystem::path& path, FileStamp* stamp) {
     ObjectList list;
-    parseObjectFile(path, [&](std::string_view bytes) { list = readObjects(bytes); }, true, stamp);
+    parseObjectFile(
+        path, [&](std::string_view bytes) { list = readObjects(bytes); }, true, stamp);
     return list;
 }
 
 void visitObjects(const std::filesystem::path& path, const std::function<void(const ObjectEntry&)>& each) {
     // Read into memory: the objects are handed on as they are read, and what was handed on cannot be
     // taken back, so the bytes must stay as they were checked.
-    parseObjectFile(path, [&](std::string_view bytes) {
-        forEachObject(bytes, [](const ObjectEntry&) {}); // the whole file is checked first
-        forEachObject(bytes, each);
-    }, false, nullptr);
+    parseObjectFile(
+        path,
+        [&](std::string_view bytes) {
+            forEachObject(bytes, [](const ObjectEntry&) {}); // the whole file is checked first
+            forEachObject(bytes, each);
+        },
+        false, nullptr);
 }
 
 namespace {

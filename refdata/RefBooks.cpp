@@ -157,7 +157,8 @@ void tell(BookLoad* how, BookLoadStatus status, int error = 0) {
 // created even when its bytes could not all be written (a full disk): the run goes on with the factory
 // records in memory, and as nothing half-written is left, the next start creates the book again. `how`
 // tells whether the file is on disk.
-Opened createBook(const AppState& state, const fs::path& path, const std::string& factoryBytes, BookLoad* how) {
+Opened createBook(const AppState& state, const fs::path& path, const std::string& factoryBytes,
+                  BookLoad* how) {
     bool opened = false;
     if (writeFileAtomically(path, factoryBytes, &opened)) {
         noteBook(state, path, factoryBytes);
@@ -170,7 +171,8 @@ Opened createBook(const AppState& state, const fs::path& path, const std::string
 
 // Opens a book for a load: reads it, or creates a missing one with the given factory bytes. A file that
 // exists but cannot be read is left alone.
-Opened openForLoad(const AppState& state, const fs::path& path, std::string& bytes, const std::string& factoryBytes, BookLoad* how) {
+Opened openForLoad(const AppState& state, const fs::path& path, std::string& bytes,
+                   const std::string& factoryBytes, BookLoad* how) {
     FileContents file = readFile(path);
     switch (file.status) {
     case ReadStatus::Read:
@@ -201,8 +203,8 @@ bool saveBook(const AppState& state, const fs::path& path, std::string_view byte
 // The load of a counted book: the count's records, or the factory records for a count of 0 (and for a
 // missing file, which is created with them); a negative count loads nothing.
 template <class Record>
-bool loadCounted(const AppState& state, const fs::path& path, std::vector<Record> factory, std::vector<Record>& loaded,
-                 BookLoad* how) {
+bool loadCounted(const AppState& state, const fs::path& path, std::vector<Record> factory,
+                 std::vector<Record>& loaded, BookLoad* how) {
     loaded.clear();
     std::string bytes;
     switch (openForLoad(state, path, bytes, encodeCounted(factory), how)) {
@@ -224,7 +226,8 @@ bool loadCounted(const AppState& state, const fs::path& path, std::vector<Record
 
 // The reload of a counted book: the file's records only, never the factory ones. A file that cannot be
 // read leaves the list as it is.
-template <class Record> bool reloadCounted(const AppState& state, const fs::path& path, std::vector<Record>& list) {
+template <class Record>
+bool reloadCounted(const AppState& state, const fs::path& path, std::vector<Record>& list) {
     const FileContents file = readFile(path);
     if (file.status != ReadStatus::Read)
         return false;

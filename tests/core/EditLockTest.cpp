@@ -25,9 +25,9 @@ std::string hostName() {
 }
 
 void putLock(const fs::path& file, const std::string& host, long long pid, std::int64_t since) {
-    ASSERT_TRUE(writeFileAtomically(editLockPath(file), "Velkor\nuser=ivanov\nhost=" + host + "\npid=" +
-                                                            std::to_string(pid) + "\nsince=" +
-                                                            std::to_string(since) + "\n"));
+    ASSERT_TRUE(writeFileAtomically(editLockPath(file), "Velkor\nuser=ivanov\nhost=" + host +
+                                                            "\npid=" + std::to_string(pid) +
+                                                            "\nsince=" + std::to_string(since) + "\n"));
 }
 
 // The pid of a process that has ended.
@@ -93,8 +93,9 @@ TEST(EditLock, ALiveLockOfAnotherCopyNamesItsHolderAndIsNotTaken) {
                       std::string::npos);
         } else {
             // The stale lock is replaced by this process's own.
-            EXPECT_NE(readWholeFile(editLockPath(file)).value_or("").find("pid=" + std::to_string(::getpid())),
-                      std::string::npos)
+            EXPECT_NE(
+                readWholeFile(editLockPath(file)).value_or("").find("pid=" + std::to_string(::getpid())),
+                std::string::npos)
                 << c.what;
         }
     }

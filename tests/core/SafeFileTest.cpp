@@ -422,7 +422,8 @@ TEST(SafeFile, AMappedParseOfAFileCutShortMeanwhileRunsAgainWithoutACrash) {
             if (!writeFileAtomically(other, std::string(1 << 16, 'x')))
                 std::_Exit(2);
             const int fd = ::open(other.c_str(), O_RDONLY);
-            const char* map = static_cast<const char*>(::mmap(nullptr, 1 << 16, PROT_READ, MAP_SHARED, fd, 0));
+            const char* map =
+                static_cast<const char*>(::mmap(nullptr, 1 << 16, PROT_READ, MAP_SHARED, fd, 0));
             if (::truncate(other.c_str(), 0) != 0)
                 std::_Exit(3);
             volatile char c = map[1 << 15];

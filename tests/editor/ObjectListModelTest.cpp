@@ -307,7 +307,8 @@ TEST_F(ListFixture, TheOpenListLeavesALockFileForOtherCopiesUntilItCloses) {
     {
         ObjectListModel list = openList();
         ASSERT_TRUE(fs::exists(lock));
-        EXPECT_NE(readWholeFile(lock).value_or("").find("pid=" + std::to_string(::getpid())), std::string::npos);
+        EXPECT_NE(readWholeFile(lock).value_or("").find("pid=" + std::to_string(::getpid())),
+                  std::string::npos);
     }
     EXPECT_FALSE(fs::exists(lock));
 }
@@ -320,7 +321,8 @@ TEST_F(ListFixture, AListOpenInAnotherCopyIsToldAndOpensAsTheUserChooses) {
     char host[256] = {};
     ::gethostname(host, sizeof host - 1);
     const std::string other = "Velkor\nuser=petrov\nhost=" + std::string(host) +
-                              "\npid=" + std::to_string(::getppid()) + "\nsince=" + std::to_string(std::time(nullptr)) + "\n";
+                              "\npid=" + std::to_string(::getppid()) +
+                              "\nsince=" + std::to_string(std::time(nullptr)) + "\n";
     ASSERT_TRUE(writeFileAtomically(editLockPath(state.objectFilePath), other));
     const std::string who = holderText(*editLockHolder(state.objectFilePath));
     EXPECT_EQ(who.rfind("пользователь petrov на компьютере " + std::string(host) + " с ", 0), 0u) << who;
@@ -452,7 +454,8 @@ TEST_F(ListFixture, ListSavesRacingAnotherCopyAlwaysTellTheLoser) {
             ::close(fd);
         ASSERT_TRUE(WIFEXITED(status));
         const bool otherWritten = WEXITSTATUS(status) == 0;
-        const bool questioned = ui.texts() == std::vector<std::string>{changedElsewhereQuestion(state.objectFilePath)};
+        const bool questioned =
+            ui.texts() == std::vector<std::string>{changedElsewhereQuestion(state.objectFilePath)};
         const ObjectList file = loadObjects(state.objectFilePath);
         if (closed && !questioned && !otherWritten && WEXITSTATUS(status) == 1) {
             ++listWritten;

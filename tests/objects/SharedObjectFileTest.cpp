@@ -78,13 +78,16 @@ TEST(SharedObjectFile, AFileChangedWhileItIsReadIsReadAgain) {
     } cases[] = {
         {"truncate to 0", [&] { ASSERT_EQ(::truncate(file.c_str(), 0), 0); },
          "error: Файл объектов \"" + file.string() + "\" поврежден"},
-        {"cut to half", [&] { ASSERT_EQ(::truncate(file.c_str(), static_cast<off_t>(oldBytes.size() / 2)), 0); },
+        {"cut to half",
+         [&] { ASSERT_EQ(::truncate(file.c_str(), static_cast<off_t>(oldBytes.size() / 2)), 0); },
          "error: Файл объектов \"" + file.string() + "\" поврежден"},
         {"rewritten in place", [&] { rewriteInPlace(file, newBytes); }, "new0"},
-        {"replaced by rename", [&] {
+        {"replaced by rename",
+         [&] {
              ASSERT_TRUE(writeFileAtomically(dir / "other.vlk", newBytes));
              fs::rename(dir / "other.vlk", file);
-         }, "new0"},
+         },
+         "new0"},
         // Bytes beyond the last object are no damage; the grown file is read again all the same.
         {"grown", [&] { rewriteInPlace(file, newBytes + std::string(oldBytes.size(), 'x')); }, "new0"},
     };
@@ -103,7 +106,8 @@ TEST(SharedObjectFile, AFileChangedWhileItIsReadIsReadAgain) {
                 InjectedFileFaults faults(seam);
                 outcome = loadOutcome(file, visit);
             }
-            EXPECT_EQ(outcome.substr(0, c.expected.size()), c.expected) << c.what << (visit ? " (visit)" : "");
+            EXPECT_EQ(outcome.substr(0, c.expected.size()), c.expected)
+                << c.what << (visit ? " (visit)" : "");
             EXPECT_EQ(attempts, 2) << c.what << (visit ? " (visit)" : "");
         }
         // Changed at every try: told, after a few tries.
@@ -276,18 +280,19 @@ TEST(SharedObjectFile, ALockHeldElsewhereIsWaitedForOnlySoLong) {
     {
         InjectedFileFaults faults(seam);
         const auto start = std::chrono::steady_clock::now();
-        EXPECT_EQ(loadOutcome(file, false),
-                  "error: Не удалось прочитать файл объектов \"" + file.string() + "\": файл занят другой программой");
+        EXPECT_EQ(loadOutcome(file, false), "error: Не удалось прочитать файл объектов \"" + file.string() +
+                                                "\": файл занят другой программой");
         EXPECT_EQ(loadOutcome(file, true).substr(0, 7), "error: ");
         FileStamp stamp;
         try {
             saveObjects(file, namedList("new", 1), &stamp);
             ADD_FAILURE() << "the save went through a lock held elsewhere";
         } catch (const VelkorError& e) {
-            EXPECT_EQ(std::string(e.what()),
-                      "Не удалось записать файл объектов \"" + file.string() + "\": файл занят другой программой");
+            EXPECT_EQ(std::string(e.what()), "Не удалось записать файл объектов \"" + file.string() +
+                                                 "\": файл занят другой программой");
         }
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         EXPECT_GE(seconds, 0.3);
         EXPECT_LT(seconds, 3.0);
     }
