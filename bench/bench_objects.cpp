@@ -7,10 +7,12 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <malloc.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace velkor {
@@ -99,10 +101,32 @@ Fixture& fixture() {
     return f;
 }
 
+// A raw read of the whole file into memory, as any program would make it: the size, then the bytes, with
+// none of the load's care (no lock, no check that the file stayed as it was).
+std::string rawRead(const std::filesystem::path& path) {
+    std::string bytes;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        std::abort();
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        std::abort();
+    bytes.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0)
+            std::abort();
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    return bytes;
+}
+
 void BM_RawRead(benchmark::State& state) {
     Fixture& f = fixture();
     for (auto _ : state)
-        benchmark::DoNotOptimize(readWholeFile(f.file));
+        benchmark::DoNotOptimize(rawRead(f.file));
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(f.bytes.size()));
 }
 
@@ -129,10 +153,12 @@ void BM_RawWriteAtomically(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(f.bytes.size()));
 }
 
+// The program's save: checked against the file as the previous save left it.
 void BM_SaveObjects(benchmark::State& state) {
     Fixture& f = fixture();
+    FileStamp stamp = saveObjects(f.dir / "saved.vlk", f.list, nullptr);
     for (auto _ : state)
-        saveObjects(f.dir / "saved.vlk", f.list);
+        stamp = saveObjects(f.dir / "saved.vlk", f.list, &stamp);
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(f.bytes.size()));
 }
 
@@ -150,7 +176,7 @@ void BM_LoadBesideRawRead(benchmark::State& state) {
     double raw = 0;
     double load = 0;
     for (auto _ : state) {
-        raw += secondsOf([&] { benchmark::DoNotOptimize(readWholeFile(f.file)); });
+        raw += secondsOf([&] { benchmark::DoNotOptimize(rawRead(f.file)); });
         ObjectList list;
         load += secondsOf([&] { list = loadObjects(f.file); });
         if (list.size() != kObjects)
@@ -176,17 +202,19 @@ void BM_ReadObjects(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(f.bytes.size()));
 }
 
-// The crash-safe save beside a raw crash-safe write of the same bytes: counter save_ratio.
+// The program's save (checked against the file it read, crash-safe) beside a raw crash-safe write of the
+// same bytes, taken in turn in every iteration: counters raw_write_ms, save_ms and save_ratio.
 void BM_SaveBesideRawWrite(benchmark::State& state) {
     Fixture& f = fixture();
     double raw = 0;
     double save = 0;
+    FileStamp stamp = saveObjects(f.dir / "saved.vlk", f.list, nullptr);
     for (auto _ : state) {
         raw += secondsOf([&] {
             if (!writeFileAtomically(f.dir / "raw.vlk", f.bytes))
                 state.SkipWithError("write failed");
         });
-        save += secondsOf([&] { saveObjects(f.dir / "saved.vlk", f.list); });
+        save += secondsOf([&] { stamp = saveObjects(f.dir / "saved.vlk", f.list, &stamp); });
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["raw_write_ms"] = 1000 * raw / n;

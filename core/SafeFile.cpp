@@ -1,14 +1,22 @@
 #include "core/SafeFile.h"
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <dirent.h>
+#include <exception>
 #include <fcntl.h>
+#include <mutex>
 #include <random>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace velkor {
 
@@ -32,91 +40,411 @@ FileContents unreadable(int error) {
 
 } // namespace
 
-FileContents readFile(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        const int error = errno;
-        if (error == ENOENT && !somethingAt(path))
-            return {};
-        return unreadable(error);
-    }
-    if (g_faults.readFails) {
-        ::close(fd);
-        return unreadable(EIO);
-    }
-    FileContents out;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0) {
-        if (S_ISDIR(st.st_mode)) {
-            ::close(fd);
-            return unreadable(EISDIR);
-        }
-        if (st.st_size > 0)
-            out.bytes.reserve(static_cast<std::size_t>(st.st_size));
-    }
-    char buffer[65536];
+namespace {
+
+// How often a read of a file that changes under it is tried before it gives up.
+constexpr int kReadTries = 5;
+
+int lockWaitMs() {
+    return g_faults.lockWaitMs >= 0 ? g_faults.lockWaitMs : kLockWaitMs;
+}
+
+// Takes the lock `operation` (LOCK_SH or LOCK_EX) on the file, waiting at most the wait limit. A file
+// system without locks (some network shares) is read and written unlocked, as the lock only holds back
+// the program's own saves. False, with errno kFileBusy, when the lock stayed held elsewhere.
+bool lockWithin(int fd, int operation) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(lockWaitMs());
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (::flock(fd, operation | LOCK_NB) == 0)
+            return true;
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK)
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            errno = kFileBusy;
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+std::int64_t nanoseconds(const struct timespec& t) {
+    return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+FileStamp stampOf(const struct stat& st) {
+    FileStamp stamp;
+    stamp.exists = true;
+    stamp.device = static_cast<std::uint64_t>(st.st_dev);
+    stamp.inode = static_cast<std::uint64_t>(st.st_ino);
+    stamp.size = static_cast<std::int64_t>(st.st_size);
+    stamp.modifiedNs = nanoseconds(st.st_mtim);
+    return stamp;
+}
+
+// Whether two looks at a file saw the same state of it: the same file, the same size, the same time of
+// change.
+bool sameState(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           nanoseconds(a.st_mtim) == nanoseconds(b.st_mtim) &&
+           nanoseconds(a.st_ctim) == nanoseconds(b.st_ctim);
+}
+
+// Reads up to `size` bytes from the start of the file into `out`; returns how many it got, or -1.
+ssize_t readAt(int fd, char* out, std::size_t size) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(fd, out + done, size - done, static_cast<off_t>(done));
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0) {
-            const int error = errno;
-            ::close(fd);
-            return unreadable(error);
-        }
+        if (n < 0)
+            return -1;
         if (n == 0)
             break;
-        out.bytes.append(buffer, static_cast<std::size_t>(n));
+        done += static_cast<std::size_t>(n);
     }
-    ::close(fd);
-    out.status = ReadStatus::Read;
+    return static_cast<ssize_t>(done);
+}
+
+// Opens a file for reading once, without waiting on it (a pipe with no writer would block an ordinary
+// open), and refuses anything but a regular file. On success `st` is the opened file's status.
+int openRegular(const std::filesystem::path& path, struct stat& st, int& error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        error = errno;
+        return -1;
+    }
+    if (::fstat(fd, &st) != 0) {
+        error = errno;
+        ::close(fd);
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = S_ISDIR(st.st_mode) ? EISDIR : kNotRegularFile;
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+enum class Attempt { Done, Changed, Failed };
+
+// One read of the open, locked file: its bytes and its state, when nothing changed it meanwhile.
+Attempt readOnce(int fd, const std::filesystem::path& path, int attempt, FileContents& out) {
+    struct stat before {};
+    if (::fstat(fd, &before) != 0) {
+        out.error = errno;
+        return Attempt::Failed;
+    }
+    const auto size = static_cast<std::size_t>(before.st_size);
+    if (g_faults.duringRead)
+        g_faults.duringRead(attempt);
+    // One byte beyond the size tells a file that grew meanwhile.
+    out.bytes.resize(size + 1);
+    const ssize_t got = readAt(fd, out.bytes.data(), size + 1);
+    if (got < 0) {
+        out.error = errno;
+        out.bytes.clear();
+        return Attempt::Failed;
+    }
+    struct stat after {
+    }, named{};
+    if (static_cast<std::size_t>(got) != size || ::fstat(fd, &after) != 0 || !sameState(before, after) ||
+        ::stat(path.c_str(), &named) != 0 || named.st_ino != after.st_ino || named.st_dev != after.st_dev)
+        return Attempt::Changed;
+    out.bytes.resize(size);
+    out.stamp = stampOf(after);
+    out.stamp.hash = contentHash(out.bytes);
+    out.stamp.hashed = true;
+    return Attempt::Done;
+}
+
+// --- The guard of mapped files ---
+//
+// A mapped file that another program truncates takes its pages away, and touching one raises SIGBUS. While
+// a file is parsed from its mapping, the mapping is registered here; the handler puts zero pages over the
+// rest of a registered mapping that faults, marks it spoiled, and returns, so that the parser goes on
+// reading zeros and the caller throws its result away. Faults elsewhere go to whatever handled SIGBUS
+// before (the default kills the process, as it always did).
+
+constexpr int kGuardSlots = 16;
+
+struct GuardSlot {
+    std::atomic<std::uintptr_t> begin{0}; // 0: free
+    std::atomic<std::uintptr_t> end{0};
+    std::atomic<bool> spoiled{false};
+    std::atomic<bool> taken{false};
+};
+
+GuardSlot g_guards[kGuardSlots];
+struct sigaction g_previousBus {};
+std::uintptr_t g_pageSize = 4096;
+
+void onBusError(int signal, siginfo_t* info, void* context) {
+    const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
+    for (GuardSlot& slot : g_guards) {
+        const std::uintptr_t begin = slot.begin.load(std::memory_order_acquire);
+        const std::uintptr_t end = slot.end.load(std::memory_order_acquire);
+        if (begin == 0 || address < begin || address >= end)
+            continue;
+        const std::uintptr_t page = address & ~(g_pageSize - 1);
+        void* zeros = ::mmap(reinterpret_cast<void*>(page), end - page, PROT_READ,
+                             MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+        if (zeros != MAP_FAILED) {
+            slot.spoiled.store(true, std::memory_order_release);
+            return;
+        }
+    }
+    if ((g_previousBus.sa_flags & SA_SIGINFO) != 0 && g_previousBus.sa_sigaction != nullptr) {
+        g_previousBus.sa_sigaction(signal, info, context);
+        return;
+    }
+    if (g_previousBus.sa_handler != SIG_DFL && g_previousBus.sa_handler != SIG_IGN &&
+        g_previousBus.sa_handler != nullptr) {
+        g_previousBus.sa_handler(signal);
+        return;
+    }
+    // The fault is not ours: the default action, when the instruction faults again on return.
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    ::sigemptyset(&fallback.sa_mask);
+    ::sigaction(SIGBUS, &fallback, nullptr);
+}
+
+void installBusGuard() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        g_pageSize = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+        struct sigaction action {};
+        action.sa_sigaction = &onBusError;
+        action.sa_flags = SA_SIGINFO | SA_NODEFER;
+        ::sigemptyset(&action.sa_mask);
+        ::sigaction(SIGBUS, &action, &g_previousBus);
+    });
+}
+
+// A mapping registered with the guard for its lifetime; not registered when there is none, or no slot
+// was free.
+class GuardedRange final {
+public:
+    GuardedRange(const void* data, std::size_t size) {
+        if (data == nullptr || size == 0)
+            return;
+        for (GuardSlot& slot : g_guards) {
+            bool expected = false;
+            if (!slot.taken.compare_exchange_strong(expected, true))
+                continue;
+            slot.spoiled.store(false, std::memory_order_relaxed);
+            slot.end.store(reinterpret_cast<std::uintptr_t>(data) + size, std::memory_order_release);
+            slot.begin.store(reinterpret_cast<std::uintptr_t>(data), std::memory_order_release);
+            m_slot = &slot;
+            return;
+        }
+    }
+    ~GuardedRange() {
+        if (m_slot == nullptr)
+            return;
+        m_slot->begin.store(0, std::memory_order_release);
+        m_slot->end.store(0, std::memory_order_release);
+        m_slot->taken.store(false, std::memory_order_release);
+    }
+    GuardedRange(const GuardedRange&) = delete;
+    GuardedRange& operator=(const GuardedRange&) = delete;
+    bool registered() const { return m_slot != nullptr; }
+    bool spoiled() const { return m_slot != nullptr && m_slot->spoiled.load(std::memory_order_acquire); }
+
+private:
+    GuardSlot* m_slot = nullptr;
+};
+
+// One guarded parse of the open, locked file: Done when the file stayed as it was, Changed when it did
+// not (whatever `parse` made of it or threw is then dropped), Failed when it could not be mapped.
+Attempt parseOnce(int fd, const std::filesystem::path& path, int attempt,
+                  const std::function<void(std::string_view)>& parse, MappedRead& out,
+                  std::exception_ptr& failure) {
+    struct stat before {};
+    if (::fstat(fd, &before) != 0) {
+        out.error = errno;
+        return Attempt::Failed;
+    }
+    const auto size = static_cast<std::size_t>(before.st_size);
+    const char* data = "";
+    void* map = nullptr;
+    if (size > 0) {
+        map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+        if (map == MAP_FAILED)
+            map = nullptr;
+        else
+            data = static_cast<const char*>(map);
+    }
+    const auto run = [&](std::string_view bytes) {
+        failure = nullptr;
+        try {
+            parse(bytes);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    };
+    bool spoiled = false;
+    {
+        const GuardedRange guard(map, size);
+        if (g_faults.duringRead)
+            g_faults.duringRead(attempt);
+        if (size == 0 || (map != nullptr && guard.registered())) {
+            run(std::string_view(data, size));
+            spoiled = guard.spoiled();
+        } else {
+            // A file system that maps no files (or every guard in use): the bytes are read instead.
+            std::string bytes(size + 1, '\0');
+            const ssize_t got = readAt(fd, bytes.data(), size + 1);
+            if (got < 0) {
+                out.error = errno;
+                if (map != nullptr)
+                    ::munmap(map, size);
+                return Attempt::Failed;
+            }
+            spoiled = static_cast<std::size_t>(got) != size;
+            if (!spoiled)
+                run(std::string_view(bytes.data(), size));
+        }
+    }
+    if (map != nullptr)
+        ::munmap(map, size);
+    struct stat after {
+    }, named{};
+    if (spoiled || ::fstat(fd, &after) != 0 || !sameState(before, after) ||
+        ::stat(path.c_str(), &named) != 0 || named.st_ino != after.st_ino || named.st_dev != after.st_dev)
+        return Attempt::Changed;
+    out.stamp = stampOf(after);
+    return Attempt::Done;
+}
+
+} // namespace
+
+FileContents readFile(const std::filesystem::path& path) {
+    for (int attempt = 1; attempt <= kReadTries; ++attempt) {
+        struct stat st {};
+        int error = 0;
+        const int fd = openRegular(path, st, error);
+        if (fd < 0) {
+            if (error == ENOENT && !somethingAt(path))
+                return {};
+            return unreadable(error);
+        }
+        if (g_faults.readFails) {
+            ::close(fd);
+            return unreadable(EIO);
+        }
+        if (!lockWithin(fd, LOCK_SH)) {
+            ::close(fd);
+            return unreadable(kFileBusy);
+        }
+        FileContents out;
+        const Attempt done = readOnce(fd, path, attempt, out);
+        ::close(fd);
+        if (done == Attempt::Done) {
+            out.status = ReadStatus::Read;
+            return out;
+        }
+        if (done == Attempt::Failed)
+            return unreadable(out.error);
+        // Changed meanwhile: another program is writing it; a moment later it has usually finished.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20 * attempt));
+    }
+    return unreadable(kFileChanging);
+}
+
+bool changedSince(const std::filesystem::path& path, const FileStamp& stamp) {
+    constexpr std::int64_t kRecentNs = 2'000'000'000;
+    const auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
+    if (stamp.exists && now - stamp.modifiedNs < kRecentNs)
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return stamp.exists;
+    const FileStamp seen = stampOf(st);
+    return !stamp.exists || seen.device != stamp.device || seen.inode != stamp.inode ||
+           seen.size != stamp.size || seen.modifiedNs != stamp.modifiedNs;
+}
+
+MappedRead parseMappedFile(const std::filesystem::path& path,
+                           const std::function<void(std::string_view)>& parse) {
+    installBusGuard();
+    MappedRead out;
+    for (int attempt = 1; attempt <= kReadTries; ++attempt) {
+        struct stat st {};
+        int error = 0;
+        const int fd = openRegular(path, st, error);
+        if (fd < 0) {
+            out.status = error == ENOENT && !somethingAt(path) ? ReadStatus::Missing : ReadStatus::Unreadable;
+            out.error = out.status == ReadStatus::Missing ? 0 : error;
+            return out;
+        }
+        if (g_faults.readFails || !lockWithin(fd, LOCK_SH)) {
+            ::close(fd);
+            out.status = ReadStatus::Unreadable;
+            out.error = g_faults.readFails ? EIO : kFileBusy;
+            return out;
+        }
+        std::exception_ptr failure;
+        const Attempt done = parseOnce(fd, path, attempt, parse, out, failure);
+        ::close(fd);
+        if (done == Attempt::Done) {
+            // What the parser refused may be another program's write still under way: read again then.
+            if (failure && attempt < kReadTries && changedSince(path, out.stamp))
+                continue;
+            if (failure)
+                std::rethrow_exception(failure);
+            out.status = ReadStatus::Read;
+            return out;
+        }
+        if (done == Attempt::Failed) {
+            out.status = ReadStatus::Unreadable;
+            return out;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20 * attempt));
+    }
+    out.status = ReadStatus::Unreadable;
+    out.error = kFileChanging;
     return out;
 }
 
-MappedFile::MappedFile(const std::filesystem::path& path) {
-    m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat st {};
-    if (m_fd < 0 || g_faults.readFails || ::fstat(m_fd, &st) != 0 || S_ISDIR(st.st_mode) ||
-        !S_ISREG(st.st_mode)) {
-        const int error = m_fd < 0 ? errno : g_faults.readFails ? EIO : S_ISDIR(st.st_mode) ? EISDIR : 0;
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = -1;
-        if (error == 0) {
-            // Not a regular file: read as it comes.
-            FileContents read = readFile(path);
-            m_status = read.status;
-            m_error = read.error;
-            m_read = std::move(read.bytes);
-            return;
+std::uint64_t contentHash(std::string_view bytes) {
+    // Four independent lanes of 8-byte words, so that the multiplications overlap; then the tail.
+    constexpr std::uint64_t kPrime1 = 0x9E3779B185EBCA87ULL;
+    constexpr std::uint64_t kPrime2 = 0xC2B2AE3D27D4EB4FULL;
+    const auto round = [](std::uint64_t lane, std::uint64_t word) {
+        lane += word * kPrime2;
+        lane = (lane << 31) | (lane >> 33);
+        return lane * kPrime1;
+    };
+    std::uint64_t lanes[4] = {kPrime1 + kPrime2, kPrime2, 0, 0 - kPrime1};
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (left >= 32) {
+        for (std::uint64_t& lane : lanes) {
+            std::uint64_t word;
+            std::memcpy(&word, p, 8);
+            lane = round(lane, word);
+            p += 8;
         }
-        if (!(error == ENOENT && !somethingAt(path))) {
-            m_status = ReadStatus::Unreadable;
-            m_error = error;
-        }
-        return;
+        left -= 32;
     }
-    ::flock(m_fd, LOCK_SH);
-    m_status = ReadStatus::Read;
-    m_size = static_cast<std::size_t>(st.st_size);
-    if (m_size == 0)
-        return;
-    void* map = ::mmap(nullptr, m_size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, m_fd, 0);
-    if (map != MAP_FAILED) {
-        m_map = static_cast<const char*>(map);
-        return;
+    std::uint64_t h = bytes.size();
+    for (const std::uint64_t lane : lanes)
+        h = round(h ^ round(0, lane), kPrime1);
+    while (left > 0) {
+        h = round(h, static_cast<unsigned char>(*p));
+        ++p;
+        --left;
     }
-    FileContents read = readFile(path);
-    m_status = read.status;
-    m_error = read.error;
-    m_read = std::move(read.bytes);
-}
-
-MappedFile::~MappedFile() {
-    if (m_map != nullptr)
-        ::munmap(const_cast<char*>(m_map), m_size);
-    if (m_fd >= 0)
-        ::close(m_fd);
+    h ^= h >> 33;
+    h *= kPrime2;
+    h ^= h >> 29;
+    return h;
 }
 
 std::optional<std::string> readWholeFile(const std::filesystem::path& path) {
@@ -148,6 +476,14 @@ std::string fileErrorText(int error) {
         return "ошибка ввода-вывода";
     case ELOOP:
         return "слишком много ссылок";
+    case kNotRegularFile:
+        return "это не обычный файл (канал, устройство или сокет)";
+    case kFileChanging:
+        return "файл все время изменяется другой программой, прочитать его целиком не удалось";
+    case kFileBusy:
+        return "файл занят другой программой";
+    case kFileChanged:
+        return "файл изменен другой программой после того, как был прочитан";
     default:
         return "ошибка " + std::to_string(error);
     }
@@ -155,11 +491,10 @@ std::string fileErrorText(int error) {
 
 namespace {
 
-bool writeAll(int fd, std::string_view bytes) {
-    if (g_faults.diskFull && !bytes.empty()) {
-        errno = ENOSPC;
-        return false;
-    }
+// What a producer of pieces threw while its file was written: rethrown once the save has cleaned up.
+thread_local std::exception_ptr t_producerFailure;
+
+bool writeBytes(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t n = ::write(fd, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR)
@@ -171,6 +506,39 @@ bool writeAll(int fd, std::string_view bytes) {
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
     return true;
+}
+
+// Runs the producer with `put`; a producer that throws fails (ECANCELED), its exception kept for later.
+bool producePieces(const FilePieces& contents, const std::function<bool(std::string_view)>& put) {
+    try {
+        return contents.produce(put);
+    } catch (...) {
+        t_producerFailure = std::current_exception();
+        errno = ECANCELED;
+        return false;
+    }
+}
+
+// Writes the contents piece by piece as they are made.
+bool writeAll(int fd, const FilePieces& contents) {
+    return producePieces(contents, [&](std::string_view piece) {
+        if (g_faults.diskFull && !piece.empty()) {
+            errno = ENOSPC;
+            return false;
+        }
+        return writeBytes(fd, piece);
+    });
+}
+
+// The pieces of bytes already in memory: one piece.
+FilePieces wholeBytes(std::string_view bytes) {
+    return FilePieces{[bytes](const std::function<bool(std::string_view)>& put) { return put(bytes); }};
+}
+
+// Rethrows what a producer threw during the save that just ended.
+void rethrowProducerFailure() {
+    if (std::exception_ptr failure = std::exchange(t_producerFailure, nullptr))
+        std::rethrow_exception(failure);
 }
 
 // The file a path names: a book linked into the folder from elsewhere is replaced where it lies, and the
@@ -295,7 +663,7 @@ bool linkIntoPlace(int fd, const std::filesystem::path& dir, const std::filesyst
 // The save through an anonymous temporary file. Returns nothing when the file system has none, so that
 // the caller takes a named one; otherwise whether the file was replaced.
 std::optional<bool> replaceThroughAnonymous(const std::filesystem::path& dir,
-                                            const std::filesystem::path& path, std::string_view bytes,
+                                            const std::filesystem::path& path, const FilePieces& bytes,
                                             const struct stat* old, mode_t mode, bool* opened) {
     if (g_faults.noAnonymousTemporary)
         return std::nullopt;
@@ -332,7 +700,7 @@ std::optional<bool> replaceThroughAnonymous(const std::filesystem::path& dir,
 
 // The save through a hidden named temporary file, for file systems without anonymous ones.
 bool replaceThroughNamed(const std::filesystem::path& dir, const std::filesystem::path& path,
-                         std::string_view bytes, const struct stat* old, mode_t mode, bool* opened) {
+                         const FilePieces& bytes, const struct stat* old, mode_t mode, bool* opened) {
     if (g_faults.folderRefusesTemporary) {
         errno = EACCES;
         return false;
@@ -358,17 +726,29 @@ bool replaceThroughNamed(const std::filesystem::path& dir, const std::filesystem
 
 // Rewrites a writable file in place, for a folder that refuses temporary files. The room beyond the old
 // end is reserved first, so that a full disk refuses the save before any old byte is overwritten.
-bool rewriteInPlace(const std::filesystem::path& path, std::string_view bytes, const struct stat& old,
-                    bool* opened) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+bool rewriteInPlace(const std::filesystem::path& path, const FilePieces& contents, const struct stat& old,
+                    bool* opened, bool lockHeld) {
+    // The whole contents first: their size is reserved before any old byte is overwritten.
+    std::string gathered;
+    if (!producePieces(contents, [&](std::string_view piece) {
+            gathered.append(piece);
+            return true;
+        }))
+        return false;
+    const FilePieces bytes = wholeBytes(gathered);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
     if (opened != nullptr)
         *opened = true;
-    // A file being read from its mapping is not cut short under the reader: it is waited for.
-    ::flock(fd, LOCK_EX);
+    // A file being read is not rewritten under the reader: the read is waited for, within the limit.
+    if (!lockHeld && !lockWithin(fd, LOCK_EX)) {
+        ::close(fd);
+        errno = kFileBusy;
+        return false;
+    }
     const auto oldSize = static_cast<off_t>(old.st_size);
-    const auto newSize = static_cast<off_t>(bytes.size());
+    const auto newSize = static_cast<off_t>(gathered.size());
     if (newSize > oldSize) {
         const int reserved = g_faults.diskFull ? ENOSPC : ::posix_fallocate(fd, oldSize, newSize - oldSize);
         if (reserved != 0 && reserved != EOPNOTSUPP && reserved != EINVAL) {
@@ -385,12 +765,11 @@ bool rewriteInPlace(const std::filesystem::path& path, std::string_view bytes, c
     return ::close(fd) == 0;
 }
 
-} // namespace
-
-bool writeFileAtomically(const std::filesystem::path& linkOrFile, std::string_view bytes, bool* opened) {
+// writeFileAtomically on the file behind any link; `lockHeld` when the caller holds the file's exclusive
+// lock already (through another descriptor, which a lock of its own would wait for).
+bool replaceFile(const std::filesystem::path& path, const FilePieces& bytes, bool* opened, bool lockHeld) {
     if (opened != nullptr)
         *opened = false;
-    const std::filesystem::path path = fileBehind(linkOrFile);
     mode_t mode = 0666 & ~[] {
         const mode_t m = ::umask(0);
         ::umask(m);
@@ -418,7 +797,7 @@ bool writeFileAtomically(const std::filesystem::path& linkOrFile, std::string_vi
         replaced = replaceThroughNamed(dir, path, bytes, old, mode, &made);
     if (!*replaced && !made && exists && (errno == EACCES || errno == EPERM)) {
         // A folder the saver may not write to, holding a file the saver may write.
-        replaced = rewriteInPlace(path, bytes, st, &made);
+        replaced = rewriteInPlace(path, bytes, st, &made, lockHeld);
         if (opened != nullptr)
             *opened = made;
         return *replaced;
@@ -430,6 +809,113 @@ bool writeFileAtomically(const std::filesystem::path& linkOrFile, std::string_vi
     syncFolder(dir);
     return true;
 }
+
+} // namespace
+
+bool writeFileAtomically(const std::filesystem::path& linkOrFile, std::string_view bytes, bool* opened) {
+    return replaceFile(fileBehind(linkOrFile), wholeBytes(bytes), opened, false);
+}
+
+namespace {
+
+// Whether the open file is still in the state `loaded` describes: the same stamp, or the same bytes.
+bool stillAsLoaded(int fd, const struct stat& st, const FileStamp& loaded) {
+    if (!loaded.exists)
+        return false;
+    const FileStamp now = stampOf(st);
+    if (now.device == loaded.device && now.inode == loaded.inode && now.size == loaded.size &&
+        now.modifiedNs == loaded.modifiedNs)
+        return true;
+    if (now.size != loaded.size || !loaded.hashed)
+        return false;
+    std::string bytes(static_cast<std::size_t>(st.st_size), '\0');
+    return readAt(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
+           contentHash(bytes) == loaded.hash;
+}
+
+void stampWritten(const std::filesystem::path& path, FileStamp* written) {
+    if (written == nullptr)
+        return;
+    struct stat st {};
+    *written = ::stat(path.c_str(), &st) == 0 ? stampOf(st) : FileStamp{};
+}
+
+CheckedWrite writeChecked(const std::filesystem::path& path, const FilePieces& bytes, const FileStamp* loaded,
+                          FileStamp* written);
+
+} // namespace
+
+CheckedWrite writeFileChecked(const std::filesystem::path& linkOrFile, std::string_view bytes,
+                              const FileStamp* loaded, FileStamp* written) {
+    const CheckedWrite done = writeChecked(fileBehind(linkOrFile), wholeBytes(bytes), loaded, written);
+    if (done == CheckedWrite::Written && written != nullptr) {
+        written->hash = contentHash(bytes);
+        written->hashed = true;
+    }
+    return done;
+}
+
+CheckedWrite writeFileChecked(const std::filesystem::path& linkOrFile, const FilePieces& contents,
+                              const FileStamp* loaded, FileStamp* written) {
+    const CheckedWrite done = writeChecked(fileBehind(linkOrFile), contents, loaded, written);
+    rethrowProducerFailure();
+    return done;
+}
+
+namespace {
+
+CheckedWrite writeChecked(const std::filesystem::path& path, const FilePieces& bytes, const FileStamp* loaded,
+                          FileStamp* written) {
+    for (int attempt = 0; attempt < kReadTries; ++attempt) {
+        struct stat st {};
+        int error = 0;
+        const int fd = openRegular(path, st, error);
+        if (fd < 0) {
+            if (error == ENOENT && !somethingAt(path)) {
+                // No file to lock: one that was read has been removed since; a new one is simply written.
+                if (loaded != nullptr && loaded->exists)
+                    return CheckedWrite::Changed;
+                if (!replaceFile(path, bytes, nullptr, false))
+                    return CheckedWrite::Failed;
+                stampWritten(path, written);
+                return CheckedWrite::Written;
+            }
+            errno = error;
+            return CheckedWrite::Failed;
+        }
+        if (!lockWithin(fd, LOCK_EX)) {
+            ::close(fd);
+            errno = kFileBusy;
+            return CheckedWrite::Failed;
+        }
+        // The lock waited for may have been that of another save, which has put a new file in the place
+        // of the one locked: the check is made on the file that is there now.
+        struct stat locked {
+        }, named{};
+        if (::fstat(fd, &locked) != 0 || ::stat(path.c_str(), &named) != 0 || locked.st_ino != named.st_ino ||
+            locked.st_dev != named.st_dev) {
+            ::close(fd);
+            continue;
+        }
+        if (loaded != nullptr && !stillAsLoaded(fd, locked, *loaded)) {
+            ::close(fd);
+            return CheckedWrite::Changed;
+        }
+        const bool ok = replaceFile(path, bytes, nullptr, true);
+        const int saved = errno;
+        ::close(fd);
+        if (!ok) {
+            errno = saved;
+            return CheckedWrite::Failed;
+        }
+        stampWritten(path, written);
+        return CheckedWrite::Written;
+    }
+    errno = kFileChanging;
+    return CheckedWrite::Failed;
+}
+
+} // namespace
 
 InjectedFileFaults::InjectedFileFaults(const FileFaults& faults) {
     g_faults = faults;

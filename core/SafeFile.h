@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,41 +16,74 @@ enum class ReadStatus {
     Unreadable // something stands there but could not be read (no permission, a folder, a bad name...)
 };
 
+// The program's own error numbers, beside the system's (which are all positive), for what the system has
+// no number for. fileErrorText words them as it words the system's.
+inline constexpr int kNotRegularFile = -1001; // a pipe, a device or a socket stands in the file's place
+inline constexpr int kFileChanging = -1002;   // another program kept changing the file while it was read
+inline constexpr int kFileBusy = -1003;       // another program held the file's lock beyond the wait limit
+inline constexpr int kFileChanged = -1004;    // the file is no longer the one that was read (a checked save)
+
+// What tells one state of a file from another: where it lies (device and inode), its size, its time of
+// last change, and a hash of the bytes that were read from it. A file that is not there has `exists`
+// false.
+struct FileStamp {
+    bool exists = false;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = 0;
+    std::int64_t modifiedNs = 0;
+    bool hashed = false;    // whether `hash` was taken (a file parsed from its mapping has none)
+    std::uint64_t hash = 0; // of the file's bytes, when they were read or written
+};
+
+// A hash of the bytes for a FileStamp: not for security, only to tell two states of a file apart.
+std::uint64_t contentHash(std::string_view bytes);
+
 struct FileContents {
     ReadStatus status = ReadStatus::Missing;
     std::string bytes; // the file's bytes when read
-    int error = 0;     // the system's error number when unreadable
+    int error = 0;     // the system's (or the program's own) error number when unreadable
+    FileStamp stamp;   // the file as it was read (`exists` false when missing)
 };
 
-// Reads a whole file and tells a missing file from one that exists but cannot be read.
+// Reads a whole file and tells a missing file from one that exists but cannot be read. The file is opened
+// once and never waited on: anything but a regular file (a pipe, a device) is refused at once
+// (kNotRegularFile). The file's shared lock is taken before its size is read, and held while it is read,
+// so that the program's own in-place saves wait for the read; a lock held elsewhere beyond the wait limit
+// fails the read (kFileBusy). Another program may still change the file meanwhile, as it takes no lock: a
+// file whose identity, size or time of change differ before and after the read is read again, and after a
+// few tries the read fails (kFileChanging). The bytes are never a mix of two states of the file.
 FileContents readFile(const std::filesystem::path& path);
 
-// A whole file mapped for reading, without a copy: what a large file is parsed from. It tells a missing
-// file from an unreadable one as readFile does. While it is held, the file is under a shared lock, so
-// that the program's own in-place saves (writeFileAtomically in a folder that refuses temporaries) wait
-// instead of cutting the mapping short. Files that cannot be mapped (pipes, say) are read instead.
-class MappedFile final {
-public:
-    explicit MappedFile(const std::filesystem::path& path);
-    ~MappedFile();
-    MappedFile(const MappedFile&) = delete;
-    MappedFile& operator=(const MappedFile&) = delete;
-
-    ReadStatus status() const { return m_status; }
-    int error() const { return m_error; } // the system's error number when unreadable
-    std::string_view bytes() const { return m_map != nullptr ? std::string_view(m_map, m_size) : m_read; }
-
-private:
-    ReadStatus m_status = ReadStatus::Missing;
-    int m_error = 0;
-    int m_fd = -1;
-    const char* m_map = nullptr;
-    std::size_t m_size = 0;
-    std::string m_read; // the bytes of a file that could not be mapped
+// What a mapped read found: as readFile tells it, without the bytes, which only `parse` saw.
+struct MappedRead {
+    ReadStatus status = ReadStatus::Missing;
+    int error = 0;
+    FileStamp stamp; // without a hash
 };
 
-// Reads a whole file; nothing when it cannot be opened or read.
+// Runs `parse` on the bytes of a whole regular file, mapped instead of copied (what a large file is
+// parsed from), with the same guarantees as readFile: opened once, only a regular file, under the shared
+// lock taken before the size, never a mix of two states of the file. A page that another program takes
+// away meanwhile (a truncate) does not kill the process: it reads as zeros, and the parse is thrown away
+// and run again on the file as it is then, as for any file that changed while it was parsed. `parse` may
+// run several times; what it made of a run that was thrown away must be dropped by its next run. Its
+// exceptions reach the caller when the file did not change under it. Missing and unreadable files are
+// told without running `parse`.
+MappedRead parseMappedFile(const std::filesystem::path& path,
+                           const std::function<void(std::string_view)>& parse);
+
+// Whether the file at `path` is no longer in the state `stamp` tells. When the stamp is recent (the file
+// was changed in the last moments, so another program may still be writing it), it first waits a moment:
+// what a reader takes for damage in such a file is usually the other program's unfinished write.
+bool changedSince(const std::filesystem::path& path, const FileStamp& stamp);
+
+// Reads a whole file as readFile does; nothing when it cannot be read.
 std::optional<std::string> readWholeFile(const std::filesystem::path& path);
+
+// The longest wait for a file's lock held by another program, in milliseconds, after which a read or a
+// save gives up with kFileBusy.
+inline constexpr int kLockWaitMs = 5000;
 
 // Why a file could not be read or written, in words for the user (Russian), from the system's error number.
 std::string fileErrorText(int error);
@@ -70,6 +105,36 @@ std::string fileErrorText(int error);
 // not all reach the disk (a full disk, say).
 bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes, bool* opened = nullptr);
 
+// What a checked save found.
+enum class CheckedWrite {
+    Written, // the file holds the new bytes; `written` tells its new state
+    Changed, // the file is no longer the one that was read: nothing was written
+    Failed   // the file could not be written (errno tells why; kFileBusy for a lock held too long)
+};
+
+// A save that never writes over somebody else's changes: under the file's exclusive lock (waited for at
+// most kLockWaitMs), it checks that the file is still the one `loaded` describes, and only then replaces
+// it as writeFileAtomically does. A file whose identity or time of change differ but whose bytes are the
+// same as those that were read (as a network share may report) counts as unchanged. `loaded` nothing
+// writes without the check (a save over the other program's changes, knowingly made), still under the
+// lock. `written` (when given) receives the new file's stamp.
+CheckedWrite writeFileChecked(const std::filesystem::path& path, std::string_view bytes,
+                              const FileStamp* loaded, FileStamp* written = nullptr);
+
+// New contents of a file made piece by piece while they are written, so that a large file is never built
+// in memory whole: `produce` hands the pieces in order to the sink it is given. The sink returns false when
+// a piece could not be written; `produce` then returns false at once. A producer that throws fails the save
+// as any failure does (nothing is replaced), and its exception is rethrown once the save has cleaned up.
+// The in-place rewrite (a folder that refuses temporaries) gathers the pieces first, as it needs their size
+// before it overwrites anything.
+struct FilePieces {
+    std::function<bool(const std::function<bool(std::string_view)>& put)> produce;
+};
+
+// writeFileChecked for contents made piece by piece. The stamp written has no hash.
+CheckedWrite writeFileChecked(const std::filesystem::path& path, const FilePieces& contents,
+                              const FileStamp* loaded, FileStamp* written = nullptr);
+
 // Test seam: faults the file layer meets as a broken or full disk would make them. Only tests set them,
 // through the guard below; the program never does.
 struct FileFaults {
@@ -77,6 +142,10 @@ struct FileFaults {
     bool diskFull = false;               // writing file bytes fails (ENOSPC)
     bool folderRefusesTemporary = false; // no temporary file can be made in the folder (EACCES)
     bool noAnonymousTemporary = false;   // the file system has no anonymous temporary files (EOPNOTSUPP)
+    int lockWaitMs = -1;                 // a lock is waited for this long instead of kLockWaitMs
+    // Runs in a read between taking the file's size and reading its bytes (the moment another program
+    // that changes the file hurts most); `attempt` counts from 1.
+    std::function<void(int attempt)> duringRead = {};
 };
 
 // Sets the faults for its lifetime and clears them afterwards.

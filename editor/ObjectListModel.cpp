@@ -1,6 +1,7 @@
 #include "editor/ObjectListModel.h"
 
 #include "core/Cp1251.h"
+#include "core/Errors.h"
 #include "editor/ObjectEditorModel.h"
 #include "editor/OpeningGuard.h"
 
@@ -17,13 +18,59 @@ const ObjectListRow& objectListHeader() {
 ObjectListModel::ObjectListModel(AppState& state, UserInterface& ui, EditorRunner runEditor)
     : m_state(state), m_ui(ui), m_runEditor(std::move(runEditor)) {}
 
+std::string openElsewhereQuestion(const std::string& holder) {
+    return "Список объектов уже открыт в другой копии программы: " + holder +
+           ".\nОткрыть его только для чтения ?\n\n"
+           "Да - открыть только для чтения;\n"
+           "Нет - открыть для изменения (при сохранении будет проверено, не изменила ли файл другая копия);\n"
+           "Отмена - не открывать.";
+}
+
+std::string changedElsewhereQuestion(const std::string& path) {
+    return "Файл объектов \"" + path +
+           "\" изменен другой программой (или другой копией программы) после того, как список был "
+           "прочитан.\nЗаписать список поверх этих изменений ?\n\n"
+           "Да - записать поверх (изменения другой программы пропадут);\n"
+           "Нет - не записывать и оставить файл как есть (изменения списка пропадут);\n"
+           "Отмена - вернуться к списку.";
+}
+
+std::string readOnlyMessage(const std::string& holder) {
+    return "Список объектов открыт только для чтения: его изменяет " + holder + ". Изменения не сохранены.";
+}
+
 bool ObjectListModel::open() {
     m_ready = false;
     m_modified = false;
+    m_readOnly = false;
+    m_declined = false;
+    m_heldBy.clear();
+    m_lock.release();
     m_objects.clear();
-    m_ready = runHandler(m_ui, [&] { m_objects = loadObjects(m_state.objectFilePath); });
-    if (!m_ready)
+    if (const std::optional<EditLockHolder> holder = editLockHolder(m_state.objectFilePath)) {
+        const std::string who = holderText(*holder);
+        switch (m_ui.ask(openElsewhereQuestion(who), true)) {
+        case Answer::Cancel:
+            m_declined = true;
+            return false;
+        case Answer::Yes:
+            m_readOnly = true;
+            m_heldBy = who;
+            break;
+        case Answer::No:
+            break;
+        }
+    }
+    m_ready = runHandler(m_ui, [&] {
+        // The lock file is written before the file is read; a folder that takes none still opens.
+        if (!m_readOnly)
+            m_lock.take(m_state.objectFilePath);
+        m_objects = loadObjects(m_state.objectFilePath, &m_loaded);
+    });
+    if (!m_ready) {
         m_objects.clear();
+        m_lock.release();
+    }
     m_selected = 0;
     return m_ready;
 }
@@ -31,7 +78,8 @@ bool ObjectListModel::open() {
 bool ObjectListModel::openingGuard() {
     if (m_ready)
         return true;
-    m_ui.message(openingGuardMessage(kObjectListCaption));
+    if (!m_declined)
+        m_ui.message(openingGuardMessage(kObjectListCaption));
     return false;
 }
 
@@ -146,10 +194,33 @@ bool ObjectListModel::saveClick() {
     // A list that could not be read never writes over its file.
     if (!m_ready)
         return true;
-    if (!runHandler(m_ui, [&] { saveObjects(m_state.objectFilePath, m_objects); }))
+    if (m_readOnly) {
+        m_ui.message(readOnlyMessage(m_heldBy));
         return false;
-    m_modified = false;
-    return true;
+    }
+    bool closes = false;
+    runHandler(m_ui, [&] {
+        try {
+            m_loaded = saveObjects(m_state.objectFilePath, m_objects, &m_loaded);
+            closes = true;
+            return;
+        } catch (const ObjectFileChanged&) {
+        }
+        switch (m_ui.ask(changedElsewhereQuestion(m_state.objectFilePath), true)) {
+        case Answer::Yes:
+            m_loaded = saveObjects(m_state.objectFilePath, m_objects, nullptr);
+            closes = true;
+            break;
+        case Answer::No:
+            closes = true; // the other version stays; the list's changes go with the window
+            break;
+        case Answer::Cancel:
+            break;
+        }
+    });
+    if (closes)
+        m_modified = false;
+    return closes;
 }
 
 bool ObjectListModel::closeQuery() {

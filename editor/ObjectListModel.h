@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/EditLock.h"
+#include "core/SafeFile.h"
 #include "core/UserInterface.h"
 #include "editor/NetworkTabModel.h" // kDeleteQuestion, kSaveChangesQuestion: the questions all windows share
 #include "model/AppState.h"
@@ -18,6 +20,15 @@ inline constexpr const char* kPasteQuestion = "Вставить скопиров
 inline constexpr const char* kNothingCopiedText = "Нет скопированных объектов !";
 inline constexpr const char* kPastedText = "Скопированный объект успешно добавлен !";
 
+// The question when another copy has the list open: "Да" opens it to read only, "Нет" to change it
+// anyway, "Отмена" does not open it. `holder` is holderText().
+std::string openElsewhereQuestion(const std::string& holder);
+// The question when the file changed since the list read it: "Да" writes over it, "Нет" keeps the other
+// version, "Отмена" goes back to the list.
+std::string changedElsewhereQuestion(const std::string& path);
+// The message of "Сохранить" in a list opened to read only.
+std::string readOnlyMessage(const std::string& holder);
+
 // The grid's columns: "№ договора", "Дата договора", "Наименование объекта", "Заказчик".
 inline constexpr int kObjectListColumns = 4;
 using ObjectListRow = std::array<std::string, kObjectListColumns>;
@@ -34,11 +45,16 @@ public:
 
     // Loads the object file (a missing one gives an empty list). Returns the ready mark; a file that
     // cannot be read has had its reason shown, and the list stays not ready so that nothing is ever
-    // saved over it.
+    // saved over it. While the list is open, a lock file beside the object file tells other copies of
+    // the program who has it open; when another copy has it open already, the user is told who, and
+    // chooses to open it to read only, to open it to change anyway, or not to open it.
     bool open();
-    // The opening guard: false, with "Ошибка открытия формы "Список объектов" !", when not ready.
+    // The opening guard: false, with "Ошибка открытия формы "Список объектов" !", when not ready (and
+    // silently when the user chose not to open a list another copy has open).
     bool openingGuard();
     bool ready() const { return m_ready; }
+    // Opened to read only, as another copy has the list open: "Сохранить" writes nothing.
+    bool readOnly() const { return m_readOnly; }
 
     const ObjectList& objects() const { return m_objects; }
     // The grid's data rows: one per object, or one empty row for an empty list.
@@ -58,7 +74,9 @@ public:
     void copyClick();
     void pasteClick();
     // "Сохранить": true when the file was written and the window closes. When it cannot be written the
-    // reason is shown and the window stays open with its changes.
+    // reason is shown and the window stays open with its changes. When another program or copy has
+    // changed the file since the list read it, the user chooses: write the list over it, keep the other
+    // version (the list's changes go, the window closes), or go back to the list.
     bool saveClick();
     // Closing in any other way: true when the window may close (after the question, when modified).
     bool closeQuery();
@@ -74,6 +92,11 @@ private:
     int m_selected = 0;
     bool m_modified = false;
     bool m_ready = false;
+    bool m_readOnly = false;
+    bool m_declined = false; // the user chose not to open a list open elsewhere
+    FileStamp m_loaded;      // the object file as the list read or last wrote it
+    EditLock m_lock;         // held while the list is open to change
+    std::string m_heldBy;    // who has the list open elsewhere, in words, when opened to read only
 };
 
 } // namespace velkor

@@ -2,10 +2,12 @@
 
 #include "core/Cp1251.h"
 #include "core/File1.h"
+#include "core/SafeFile.h"
 #include "editor/OpeningGuard.h"
 #include "editor/RefBookMembers.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 
@@ -120,7 +122,12 @@ std::string RefBookListModel::saveFailedMessage() const {
 bool RefBookListModel::saveBook() {
     if (m_def.save(m_state))
         return true;
-    m_ui.message(saveFailedMessage());
+    const int error = errno;
+    std::string text = saveFailedMessage();
+    // The reasons only this program knows (another copy saved the book meanwhile, say) are named.
+    if (error < 0)
+        text += " Причина: " + fileErrorText(error) + ".";
+    m_ui.message(text);
     return false;
 }
 

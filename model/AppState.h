@@ -3,7 +3,9 @@
 #include "model/ObjectRecords.h"
 #include "model/Records.h"
 
+#include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +34,11 @@ struct AppState {
     // across editors and objects until the program ends; none until the first copy. The editors hold the
     // state read-only for its books; the clipboard is the one part they change.
     mutable std::unique_ptr<SectionRecord> networkClipboard;
+
+    // What this copy last read or wrote of each reference book (a hash of the bytes a save replaces, by
+    // the book's path), so that a save never writes over a book another copy has saved since. Kept by
+    // the book functions, which see the state as const when they save.
+    mutable std::map<std::string, std::uint64_t> seenBooks;
 };
 
 } // namespace velkor

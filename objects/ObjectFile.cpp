@@ -5,6 +5,7 @@
 #include "model/NetworkTree.h"
 #include "objects/NetworkFile.h"
 
+#include <cerrno>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -72,73 +73,175 @@ void forEachObject(std::string_view bytes, const std::function<void(const Object
     }
 }
 
-std::string writeObjects(const ObjectList& list) {
+namespace {
+
+// The stored size of the file holding `list`.
+std::size_t storedSize(const ObjectList& list) {
     if (list.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
         throw VelkorError("Слишком много объектов для одного файла");
-    // Sized beforehand: a large file is built in one piece instead of being copied as it grows.
     std::size_t size = 4;
     for (const ObjectEntry& entry : list)
         size += kMinObjectSize + entry.zones.size() * sizeof(ZoneRecord) +
                 (entry.network ? storedNetworkSize(*entry.network) : 0);
-    std::string out;
-    out.reserve(size);
-    appendInt32(out, static_cast<std::int32_t>(list.size()));
-    for (const ObjectEntry& entry : list) {
-        out.append(reinterpret_cast<const char*>(&entry.header), sizeof entry.header);
-        appendInt32(out, static_cast<std::int32_t>(entry.zones.size()));
-        out.append(reinterpret_cast<const char*>(entry.zones.data()),
-                   entry.zones.size() * sizeof(ZoneRecord));
-        if (entry.network) {
-            appendInt32(out, kNetworkFollows);
-            writeNetwork(out, *entry.network);
-        } else {
-            appendInt32(out, kNoNetwork);
-        }
+    return size;
+}
+
+void appendObject(std::string& out, const ObjectEntry& entry) {
+    out.append(reinterpret_cast<const char*>(&entry.header), sizeof entry.header);
+    appendInt32(out, static_cast<std::int32_t>(entry.zones.size()));
+    out.append(reinterpret_cast<const char*>(entry.zones.data()), entry.zones.size() * sizeof(ZoneRecord));
+    if (entry.network) {
+        appendInt32(out, kNetworkFollows);
+        writeNetwork(out, *entry.network);
+    } else {
+        appendInt32(out, kNoNetwork);
     }
+}
+
+// The size of the pieces a save writes as it makes them: small enough to stay in the cache.
+constexpr std::size_t kSavePiece = std::size_t{1} << 20;
+
+// The file holding `list`, made piece by piece as it is written, in one walk over the list.
+FilePieces objectPieces(const ObjectList& list) {
+    if (list.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+        throw VelkorError("Слишком много объектов для одного файла");
+    return FilePieces{[&list](const std::function<bool(std::string_view)>& put) {
+        std::string piece;
+        piece.reserve(2 * kSavePiece);
+        appendInt32(piece, static_cast<std::int32_t>(list.size()));
+        for (const ObjectEntry& entry : list) {
+            appendObject(piece, entry);
+            if (piece.size() >= kSavePiece) {
+                if (!put(piece))
+                    return false;
+                piece.clear();
+            }
+        }
+        return piece.empty() || put(piece);
+    }};
+}
+
+} // namespace
+
+std::string writeObjects(const ObjectList& list) {
+    // Sized beforehand: a large file is built in one piece instead of being copied as it grows.
+    std::string out;
+    out.reserve(storedSize(list));
+    appendInt32(out, static_cast<std::int32_t>(list.size()));
+    for (const ObjectEntry& entry : list)
+        appendObject(out, entry);
     return out;
 }
 
 namespace {
 
-// Reads the object file and runs `parse` on its bytes, with the file's name in every failure. A missing
-// file is a new, empty object file (false); one that is there but cannot be read is never taken for an
-// empty one, so that nothing is saved over it.
-bool parseObjectFile(const std::filesystem::path& path, const std::function<void(std::string_view)>& parse) {
-    const MappedFile file(path);
-    if (file.status() == ReadStatus::Missing)
-        return false;
-    if (file.status() == ReadStatus::Unreadable)
-        throw VelkorError("Не удалось прочитать файл объектов \"" + path.string() +
-                          "\": " + fileErrorText(file.error()));
-    try {
-        parse(file.bytes());
-    } catch (const VelkorError& e) {
-        throw VelkorError("Файл объектов \"" + path.string() + "\" поврежден: " + e.what());
-    } catch (const std::bad_alloc&) {
-        throw VelkorError("Файл объектов \"" + path.string() + "\" не помещается в памяти");
+// Runs `parse` on the bytes of the object file, with the file's name in every failure. A missing file is a
+// new, empty object file (false); one that is there but cannot be read is never taken for an empty one,
+// so that nothing is saved over it. The bytes are parsed from the file's guarded mapping (`mapped`) or
+// read into memory first; either way another program changing the file meanwhile never pulls them from
+// under the parser, and a file changed while it was read is read again. `stamp` (when given) receives
+// the state of the file that was read.
+// How often a file that the parser refuses is read again when it turns out to be changing.
+constexpr int kDamagedRereads = 5;
+
+bool parseObjectFile(const std::filesystem::path& path, const std::function<void(std::string_view)>& parse,
+                     bool mapped, FileStamp* stamp) {
+    const auto named = [&](const std::function<void(std::string_view)>& run) {
+        return [&, run](std::string_view bytes) {
+            try {
+                run(bytes);
+            } catch (const VelkorError& e) {
+                throw VelkorError("Файл объектов \"" + path.string() + "\" поврежден: " + e.what());
+            } catch (const std::bad_alloc&) {
+                throw VelkorError("Файл объектов \"" + path.string() + "\" не помещается в памяти");
+            }
+        };
+    };
+    ReadStatus status = ReadStatus::Missing;
+    int error = 0;
+    if (mapped) {
+        const MappedRead read = parseMappedFile(path, named(parse));
+        status = read.status;
+        error = read.error;
+        if (stamp != nullptr)
+            *stamp = read.stamp;
+    } else {
+        // What the parser refuses may be another program's write still under way: then read again.
+        for (int attempt = 1;; ++attempt) {
+            const FileContents file = readFile(path);
+            status = file.status;
+            error = file.error;
+            if (stamp != nullptr)
+                *stamp = file.stamp;
+            if (status != ReadStatus::Read)
+                break;
+            try {
+                named(parse)(file.bytes);
+            } catch (const VelkorError&) {
+                if (attempt < kDamagedRereads && changedSince(path, file.stamp))
+                    continue;
+                throw;
+            }
+            break;
+        }
     }
-    return true;
+    if (status == ReadStatus::Unreadable)
+        throw VelkorError("Не удалось прочитать файл объектов \"" + path.string() +
+                          "\": " + fileErrorText(error));
+    return status == ReadStatus::Read;
 }
 
 } // namespace
 
-ObjectList loadObjects(const std::filesystem::path& path) {
+ObjectList loadObjects(const std::filesystem::path& path, FileStamp* stamp) {
     ObjectList list;
-    parseObjectFile(path, [&](std::string_view bytes) { list = readObjects(bytes); });
+    parseObjectFile(
+        path, [&](std::string_view bytes) { list = readObjects(bytes); }, true, stamp);
     return list;
 }
 
 void visitObjects(const std::filesystem::path& path, const std::function<void(const ObjectEntry&)>& each) {
-    parseObjectFile(path, [&](std::string_view bytes) {
-        forEachObject(bytes, [](const ObjectEntry&) {}); // the whole file is checked first
-        forEachObject(bytes, each);
-    });
+    // Read into memory: the objects are handed on as they are read, and what was handed on cannot be
+    // taken back, so the bytes must stay as they were checked.
+    parseObjectFile(
+        path,
+        [&](std::string_view bytes) {
+            forEachObject(bytes, [](const ObjectEntry&) {}); // the whole file is checked first
+            forEachObject(bytes, each);
+        },
+        false, nullptr);
 }
+
+namespace {
+
+VelkorError notWritten(const std::filesystem::path& path, int error) {
+    std::string text = "Не удалось записать файл объектов \"" + path.string() + "\"";
+    if (error != 0)
+        text += ": " + fileErrorText(error);
+    return VelkorError(text);
+}
+
+} // namespace
 
 void saveObjects(const std::filesystem::path& path, const ObjectList& list) {
     const std::string bytes = writeObjects(list);
     if (!writeFileAtomically(path, bytes))
-        throw VelkorError("Не удалось записать файл объектов \"" + path.string() + "\"");
+        throw notWritten(path, errno);
+}
+
+FileStamp saveObjects(const std::filesystem::path& path, const ObjectList& list, const FileStamp* loaded) {
+    FileStamp written;
+    switch (writeFileChecked(path, objectPieces(list), loaded, &written)) {
+    case CheckedWrite::Written:
+        return written;
+    case CheckedWrite::Changed:
+        throw ObjectFileChanged("Файл объектов \"" + path.string() +
+                                "\" изменен другой программой (или другой копией программы) после того, как "
+                                "был прочитан. Изменения не записаны.");
+    case CheckedWrite::Failed:
+        break;
+    }
+    throw notWritten(path, errno);
 }
 
 ObjectEntry copyObject(const ObjectEntry& entry) {

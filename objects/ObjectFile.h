@@ -1,9 +1,11 @@
 #pragma once
 
+#include "core/SafeFile.h"
 #include "model/ObjectRecords.h"
 
 #include <filesystem>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,9 +31,11 @@ void forEachObject(std::string_view bytes, const std::function<void(const Object
 // back (sections nested deeper than the reader accepts).
 std::string writeObjects(const ObjectList& list);
 
-// The objects of the file at `path`; an empty list when the file cannot be opened (it usually does not
-// exist yet). A damaged file throws VelkorError naming the file and the damage.
-ObjectList loadObjects(const std::filesystem::path& path);
+// The objects of the file at `path`; an empty list when the file does not exist yet. A damaged file, one
+// that cannot be read, is not a regular file or kept changing while it was read, throws VelkorError
+// naming the file and the reason. `stamp` (when given) receives the state of the file that was read, for
+// the checked save.
+ObjectList loadObjects(const std::filesystem::path& path, FileStamp* stamp = nullptr);
 
 // The objects of the file at `path`, handed to `each` one at a time in file order, for a reader that
 // needs each object once (a listing of a large file): beside the file's bytes only one object is held.
@@ -42,6 +46,19 @@ void visitObjects(const std::filesystem::path& path, const std::function<void(co
 // wholly on disk, so a failed or interrupted save leaves the previous file as it was. Throws VelkorError
 // when the file could not be written; the file is then unchanged.
 void saveObjects(const std::filesystem::path& path, const ObjectList& list);
+
+// A save that never writes over another program's changes silently.
+class ObjectFileChanged final : public std::runtime_error {
+public:
+    explicit ObjectFileChanged(const std::string& message) : std::runtime_error(message) {}
+};
+
+// The save of a list read from the file: it writes only while the file is still the one `loaded`
+// describes (the stamp its load gave), and throws ObjectFileChanged, writing nothing, when another
+// program or another copy of this one has changed it since. `loaded` nothing saves over whatever is
+// there, knowingly. Other failures throw VelkorError as the plain save does (a lock held elsewhere too
+// long among them). Returns the stamp of the file written, for the next save.
+FileStamp saveObjects(const std::filesystem::path& path, const ObjectList& list, const FileStamp* loaded);
 
 // A deep copy that shares nothing with `entry`: header, every zone, and the whole network.
 ObjectEntry copyObject(const ObjectEntry& entry);

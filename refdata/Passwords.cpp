@@ -228,11 +228,17 @@ bool writePassword(const AppState& state, int slot, std::string_view newText) {
     OPENSSL_cleanse(password.data(), password.size());
 
     // Opened for update (reading and writing), never created or truncated.
-    const int fd = ::open((state.workDir / kDiametrFile).c_str(), O_RDWR | O_CLOEXEC);
+    // Never waits on a pipe or a device in the book's place: only a regular file is written.
+    const int fd = ::open((state.workDir / kDiametrFile).c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat st {};
     bool ok = ::fstat(fd, &st) == 0;
+    if (ok && !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = kNotRegularFile;
+        return false;
+    }
     // Writing slot 2 into a file that ends before it would leave zero bytes in slot 1, and ten zero
     // words are the empty password: a user slot the file lacked gets the factory password instead.
     if (ok && slot == 2 && st.st_size < static_cast<off_t>(slotOffset(2))) {

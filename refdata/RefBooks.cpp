@@ -93,6 +93,61 @@ fs::path bookPath(const AppState& state, const char* name) {
 // contents, or that neither worked.
 enum class Opened { Existing, Created, Failed };
 
+// What this copy of the program last read or wrote of each book is kept in the state (seenBooks) as a
+// hash of the bytes that a save would replace, so that a save never writes over a book another copy (or
+// another program) has saved since. The bytes themselves are compared, not the file's times, which
+// network shares do not always keep. Diametr.gaz is compared without its password block, which a save
+// carries over from the file as it finds it and the password change rewrites in place.
+
+std::string bookKey(const fs::path& path) {
+    return path.lexically_normal().string();
+}
+
+std::uint64_t savedPartHash(const fs::path& path, std::string_view bytes) {
+    if (path.filename() != kDiametrFile || bytes.size() <= 4)
+        return contentHash(bytes);
+    std::string records(bytes.substr(0, 4));
+    if (bytes.size() > 4 + kPasswordBlockSize)
+        records.append(bytes.substr(4 + kPasswordBlockSize));
+    return contentHash(records);
+}
+
+void noteBook(const AppState& state, const fs::path& path, std::string_view bytes) {
+    state.seenBooks[bookKey(path)] = savedPartHash(path, bytes);
+}
+
+// The book as this copy last saw it; nothing when it never did (the save then writes unchecked).
+std::optional<std::uint64_t> seenBook(const AppState& state, const fs::path& path) {
+    const auto it = state.seenBooks.find(bookKey(path));
+    if (it == state.seenBooks.end())
+        return std::nullopt;
+    return it->second;
+}
+
+// Writes a book over `now`, the file as the save found it. False, with errno kFileChanged, when another
+// copy or program has changed it since this copy last read or wrote it; the file then stays as the
+// other left it. The write itself is checked against `now`, for a change made during the save.
+bool writeBook(const AppState& state, const fs::path& path, std::string_view bytes, const FileContents& now) {
+    if (now.status == ReadStatus::Read) {
+        const std::optional<std::uint64_t> seen = seenBook(state, path);
+        if (seen && *seen != savedPartHash(path, now.bytes)) {
+            errno = kFileChanged;
+            return false;
+        }
+    }
+    switch (writeFileChecked(path, bytes, &now.stamp)) {
+    case CheckedWrite::Written:
+        noteBook(state, path, bytes);
+        return true;
+    case CheckedWrite::Changed:
+        errno = kFileChanged;
+        return false;
+    case CheckedWrite::Failed:
+        break;
+    }
+    return false;
+}
+
 void tell(BookLoad* how, BookLoadStatus status, int error = 0) {
     if (how != nullptr)
         *how = BookLoad{status, error};
@@ -102,9 +157,11 @@ void tell(BookLoad* how, BookLoadStatus status, int error = 0) {
 // created even when its bytes could not all be written (a full disk): the run goes on with the factory
 // records in memory, and as nothing half-written is left, the next start creates the book again. `how`
 // tells whether the file is on disk.
-Opened createBook(const fs::path& path, const std::string& factoryBytes, BookLoad* how) {
+Opened createBook(const AppState& state, const fs::path& path, const std::string& factoryBytes,
+                  BookLoad* how) {
     bool opened = false;
     if (writeFileAtomically(path, factoryBytes, &opened)) {
+        noteBook(state, path, factoryBytes);
         tell(how, BookLoadStatus::Created);
         return Opened::Created;
     }
@@ -114,10 +171,12 @@ Opened createBook(const fs::path& path, const std::string& factoryBytes, BookLoa
 
 // Opens a book for a load: reads it, or creates a missing one with the given factory bytes. A file that
 // exists but cannot be read is left alone.
-Opened openForLoad(const fs::path& path, std::string& bytes, const std::string& factoryBytes, BookLoad* how) {
+Opened openForLoad(const AppState& state, const fs::path& path, std::string& bytes,
+                   const std::string& factoryBytes, BookLoad* how) {
     FileContents file = readFile(path);
     switch (file.status) {
     case ReadStatus::Read:
+        noteBook(state, path, file.bytes);
         bytes = std::move(file.bytes);
         tell(how, BookLoadStatus::Read);
         return Opened::Existing;
@@ -127,25 +186,28 @@ Opened openForLoad(const fs::path& path, std::string& bytes, const std::string& 
     case ReadStatus::Missing:
         break;
     }
-    return createBook(path, factoryBytes, how);
+    return createBook(state, path, factoryBytes, how);
 }
 
 // A save of a book: refused when the file is there but cannot be read, so that a list its load could not
 // fill never replaces it.
-bool saveBook(const fs::path& path, std::string_view bytes) {
-    if (readFile(path).status == ReadStatus::Unreadable)
+bool saveBook(const AppState& state, const fs::path& path, std::string_view bytes) {
+    const FileContents now = readFile(path);
+    if (now.status == ReadStatus::Unreadable) {
+        errno = now.error;
         return false;
-    return writeFileAtomically(path, bytes);
+    }
+    return writeBook(state, path, bytes, now);
 }
 
 // The load of a counted book: the count's records, or the factory records for a count of 0 (and for a
 // missing file, which is created with them); a negative count loads nothing.
 template <class Record>
-bool loadCounted(const fs::path& path, std::vector<Record> factory, std::vector<Record>& loaded,
-                 BookLoad* how) {
+bool loadCounted(const AppState& state, const fs::path& path, std::vector<Record> factory,
+                 std::vector<Record>& loaded, BookLoad* how) {
     loaded.clear();
     std::string bytes;
-    switch (openForLoad(path, bytes, encodeCounted(factory), how)) {
+    switch (openForLoad(state, path, bytes, encodeCounted(factory), how)) {
     case Opened::Failed:
         return false;
     case Opened::Created:
@@ -164,19 +226,20 @@ bool loadCounted(const fs::path& path, std::vector<Record> factory, std::vector<
 
 // The reload of a counted book: the file's records only, never the factory ones. A file that cannot be
 // read leaves the list as it is.
-template <class Record> bool reloadCounted(const fs::path& path, std::vector<Record>& list) {
-    const auto bytes = readWholeFile(path);
-    if (!bytes)
+template <class Record>
+bool reloadCounted(const AppState& state, const fs::path& path, std::vector<Record>& list) {
+    const FileContents file = readFile(path);
+    if (file.status != ReadStatus::Read)
         return false;
-    list = parseCounted<Record>(*bytes).records;
+    noteBook(state, path, file.bytes);
+    list = parseCounted<Record>(file.bytes).records;
     return true;
 }
 
 // The 80 bytes of the block that the next Diametr.gaz will hold: the slots of the current file, or the
 // factory passwords for the slots it lacks. Nothing when the file exists but cannot be read, so that an
 // unreadable file never loses its passwords to a save.
-std::optional<std::string> blockForSave(const fs::path& path) {
-    const FileContents file = readFile(path);
+std::optional<std::string> blockForSave(const FileContents& file) {
     if (file.status == ReadStatus::Unreadable)
         return std::nullopt;
     const PasswordBlock block = parsePasswordBlock(file.bytes);
@@ -316,15 +379,15 @@ void splitBalon(const std::vector<BalonRecord>& records, std::vector<BalonRecord
 // --- Agents ---
 
 static bool loadGotvTold(AppState& state, BookLoad* how) {
-    return loadCounted(bookPath(state, kGotvFile), factoryGotv(), state.gotvList, how);
+    return loadCounted(state, bookPath(state, kGotvFile), factoryGotv(), state.gotvList, how);
 }
 
 bool saveGotv(const AppState& state) {
-    return saveBook(bookPath(state, kGotvFile), encodeGotvBook(state.gotvList));
+    return saveBook(state, bookPath(state, kGotvFile), encodeGotvBook(state.gotvList));
 }
 
 bool reloadGotv(AppState& state) {
-    return reloadCounted(bookPath(state, kGotvFile), state.gotvList);
+    return reloadCounted(state, bookPath(state, kGotvFile), state.gotvList);
 }
 
 // --- Modules: one file, two lists ---
@@ -333,18 +396,18 @@ static bool loadBalonTold(AppState& state, BookLoad* how) {
     state.balonList1.clear();
     state.balonList2.clear();
     std::vector<BalonRecord> loaded;
-    const bool ok = loadCounted(bookPath(state, kBalonFile), factoryBalon(), loaded, how);
+    const bool ok = loadCounted(state, bookPath(state, kBalonFile), factoryBalon(), loaded, how);
     splitBalon(loaded, state.balonList1, state.balonList2);
     return ok;
 }
 
 bool saveBalon(const AppState& state) {
-    return saveBook(bookPath(state, kBalonFile), encodeBalonBook(state.balonList1, state.balonList2));
+    return saveBook(state, bookPath(state, kBalonFile), encodeBalonBook(state.balonList1, state.balonList2));
 }
 
 bool reloadBalon(AppState& state) {
     std::vector<BalonRecord> loaded;
-    if (!reloadCounted(bookPath(state, kBalonFile), loaded))
+    if (!reloadCounted(state, bookPath(state, kBalonFile), loaded))
         return false;
     state.balonList1.clear();
     state.balonList2.clear();
@@ -355,29 +418,29 @@ bool reloadBalon(AppState& state) {
 // --- Hoses ---
 
 static bool loadRukavTold(AppState& state, BookLoad* how) {
-    return loadCounted(bookPath(state, kRukavFile), factoryRukav(), state.rukavList, how);
+    return loadCounted(state, bookPath(state, kRukavFile), factoryRukav(), state.rukavList, how);
 }
 
 bool saveRukav(const AppState& state) {
-    return saveBook(bookPath(state, kRukavFile), encodeRukavBook(state.rukavList));
+    return saveBook(state, bookPath(state, kRukavFile), encodeRukavBook(state.rukavList));
 }
 
 bool reloadRukav(AppState& state) {
-    return reloadCounted(bookPath(state, kRukavFile), state.rukavList);
+    return reloadCounted(state, bookPath(state, kRukavFile), state.rukavList);
 }
 
 // --- Fittings ---
 
 static bool loadFitingTold(AppState& state, BookLoad* how) {
-    return loadCounted(bookPath(state, kFitingFile), factoryFiting(), state.fitingList, how);
+    return loadCounted(state, bookPath(state, kFitingFile), factoryFiting(), state.fitingList, how);
 }
 
 bool saveFiting(const AppState& state) {
-    return saveBook(bookPath(state, kFitingFile), encodeFitingBook(state.fitingList));
+    return saveBook(state, bookPath(state, kFitingFile), encodeFitingBook(state.fitingList));
 }
 
 bool reloadFiting(AppState& state) {
-    return reloadCounted(bookPath(state, kFitingFile), state.fitingList);
+    return reloadCounted(state, bookPath(state, kFitingFile), state.fitingList);
 }
 
 // --- Pipe sizes and the password block ---
@@ -387,6 +450,7 @@ static bool loadDiametrTold(AppState& state, BookLoad* how) {
     const fs::path path = bookPath(state, kDiametrFile);
     const FileContents file = readFile(path);
     if (file.status == ReadStatus::Read) {
+        noteBook(state, path, file.bytes);
         tell(how, BookLoadStatus::Read);
         BookRecords<DiametrRecord> book = parseDiametrBook(file.bytes);
         state.diametrList = book.count == 0 ? factoryDiametr() : std::move(book.records);
@@ -398,7 +462,7 @@ static bool loadDiametrTold(AppState& state, BookLoad* how) {
     }
     // A new file gets the factory pipe sizes and the factory passwords, in the digest form.
     std::vector<DiametrRecord> factory = factoryDiametr();
-    if (createBook(path, encodeDiametrBook(factory, factoryBlock()), how) == Opened::Failed)
+    if (createBook(state, path, encodeDiametrBook(factory, factoryBlock()), how) == Opened::Failed)
         return false;
     state.diametrList = std::move(factory);
     return true;
@@ -406,17 +470,22 @@ static bool loadDiametrTold(AppState& state, BookLoad* how) {
 
 bool saveDiametr(const AppState& state) {
     const fs::path path = bookPath(state, kDiametrFile);
-    const auto block = blockForSave(path);
-    if (!block)
+    const FileContents now = readFile(path);
+    const auto block = blockForSave(now);
+    if (!block) {
+        errno = now.error;
         return false;
-    return writeFileAtomically(path, encodeDiametrBook(state.diametrList, *block));
+    }
+    return writeBook(state, path, encodeDiametrBook(state.diametrList, *block), now);
 }
 
 bool reloadDiametr(AppState& state) {
-    const auto bytes = readWholeFile(bookPath(state, kDiametrFile));
-    if (!bytes)
+    const fs::path path = bookPath(state, kDiametrFile);
+    const FileContents file = readFile(path);
+    if (file.status != ReadStatus::Read)
         return false;
-    state.diametrList = parseDiametrBook(*bytes).records;
+    noteBook(state, path, file.bytes);
+    state.diametrList = parseDiametrBook(file.bytes).records;
     return true;
 }
 

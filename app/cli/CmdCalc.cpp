@@ -334,8 +334,9 @@ int commandCalc(const std::vector<std::string>& args) {
         return kExitBadInput;
     }
     ObjectList list;
+    FileStamp loaded; // the file as it was read: the save writes only over that one
     try {
-        list = loadObjects(o.file);
+        list = loadObjects(o.file, &loaded);
     } catch (const VelkorError& e) {
         // The object list shows the failure and refuses to open.
         ui.message(e.what());
@@ -462,7 +463,10 @@ int commandCalc(const std::vector<std::string>& args) {
     if (o.save && editor.save()) {
         entry = std::move(*editor.takeResult());
         try {
-            saveObjects(o.file, list);
+            saveObjects(o.file, list, &loaded);
+        } catch (const ObjectFileChanged& e) {
+            std::fprintf(stderr, "velkor-cli: %s\n", e.what());
+            status = kExitBadInput;
         } catch (const VelkorError& e) {
             std::fprintf(stderr, "velkor-cli: %s\n", e.what());
             status = kExitBadInput;

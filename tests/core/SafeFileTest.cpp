@@ -7,9 +7,11 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace velkor {
 namespace {
@@ -44,8 +46,8 @@ TEST(SafeFile, MissingFileReadsAsNothing) {
 }
 
 // A writable file in a folder the saver may not write to is rewritten in place, the same file.
-// A mapped file tells missing from unreadable as a read does, and gives the file's bytes.
-TEST(SafeFile, AMappedFileTellsMissingFromUnreadable) {
+// A read tells missing from unreadable, and gives the file's bytes with their stamp.
+TEST(SafeFile, AReadTellsMissingFromUnreadable) {
     test::TempDir dir;
     ASSERT_TRUE(writeFileAtomically(dir / "a", std::string("ab\0c", 4)));
     ASSERT_TRUE(writeFileAtomically(dir / "empty", ""));
@@ -63,29 +65,41 @@ TEST(SafeFile, AMappedFileTellsMissingFromUnreadable) {
         {dir / std::string(300, 'x'), ReadStatus::Unreadable, ""},
     };
     for (const auto& c : cases) {
-        const MappedFile file(c.path);
-        EXPECT_EQ(file.status(), c.status) << c.path;
-        EXPECT_EQ(file.bytes(), c.bytes) << c.path;
-        EXPECT_EQ(file.error() != 0, c.status == ReadStatus::Unreadable) << c.path;
+        const FileContents file = readFile(c.path);
+        EXPECT_EQ(file.status, c.status) << c.path;
+        EXPECT_EQ(file.bytes, c.bytes) << c.path;
+        EXPECT_EQ(file.error != 0, c.status == ReadStatus::Unreadable) << c.path;
+        EXPECT_EQ(file.stamp.exists, c.status == ReadStatus::Read) << c.path;
+        if (c.status == ReadStatus::Read) {
+            EXPECT_EQ(file.stamp.size, static_cast<std::int64_t>(c.bytes.size())) << c.path;
+            EXPECT_EQ(file.stamp.hash, contentHash(c.bytes)) << c.path;
+        }
     }
     InjectedFileFaults faults(FileFaults{.readFails = true});
-    const MappedFile failing(dir / "a");
-    EXPECT_EQ(failing.status(), ReadStatus::Unreadable);
-    EXPECT_EQ(failing.error(), EIO);
+    const FileContents failing = readFile(dir / "a");
+    EXPECT_EQ(failing.status, ReadStatus::Unreadable);
+    EXPECT_EQ(failing.error, EIO);
 }
 
-// While a file is read from its mapping, the in-place save (which takes the file's lock) cannot cut it.
-TEST(SafeFile, AMappedFileHoldsOffTheInPlaceSave) {
+// While a file is read, the in-place save (which takes the file's lock) cannot cut it: the read holds
+// the shared lock from before it takes the size until the bytes are in.
+TEST(SafeFile, AReadHoldsOffTheInPlaceSave) {
     test::TempDir dir;
     ASSERT_TRUE(writeFileAtomically(dir / "a", "old bytes"));
     const int other = ::open((dir / "a").c_str(), O_RDONLY);
     ASSERT_GE(other, 0);
+    int tries = 0;
     {
-        const MappedFile file(dir / "a");
-        EXPECT_EQ(file.bytes(), "old bytes");
-        EXPECT_EQ(::flock(other, LOCK_EX | LOCK_NB), -1);
-        EXPECT_EQ(errno, EWOULDBLOCK);
+        FileFaults seam;
+        seam.duringRead = [&](int) {
+            ++tries;
+            EXPECT_EQ(::flock(other, LOCK_EX | LOCK_NB), -1);
+            EXPECT_EQ(errno, EWOULDBLOCK);
+        };
+        InjectedFileFaults faults(seam);
+        EXPECT_EQ(readFile(dir / "a").bytes, "old bytes");
     }
+    EXPECT_EQ(tries, 1);
     EXPECT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
     ::close(other);
 }
@@ -377,6 +391,90 @@ TEST(SafeFile, ASaveRemovesTheTemporariesKilledSavesLeft) {
     for (const char* name : kept)
         EXPECT_TRUE(fs::exists(dir / name)) << name;
     EXPECT_EQ(readWholeFile(file), "new");
+}
+
+// A file cut short while it is parsed from its mapping: touching the pages it lost does not kill the
+// process (they read as zeros), and the parse is run again on the file as it is then.
+TEST(SafeFile, AMappedParseOfAFileCutShortMeanwhileRunsAgainWithoutACrash) {
+    test::TempDir dir;
+    const fs::path file = dir / "big";
+    const std::string bytes(8 << 20, 'v');
+    ASSERT_TRUE(writeFileAtomically(file, bytes));
+    std::vector<std::size_t> sizes;
+    std::size_t touched = 0;
+    const MappedRead read = parseMappedFile(file, [&](std::string_view seen) {
+        sizes.push_back(seen.size());
+        if (sizes.size() == 1) {
+            ASSERT_EQ(::truncate(file.c_str(), 4096), 0);
+        }
+        touched = 0;
+        for (std::size_t i = 0; i < seen.size(); i += 4096)
+            touched += seen[i] == 'v' ? 1 : 0;
+    });
+    EXPECT_EQ(read.status, ReadStatus::Read);
+    EXPECT_EQ(sizes, (std::vector<std::size_t>{bytes.size(), 4096}));
+    EXPECT_EQ(touched, 1u);
+    EXPECT_EQ(read.stamp.size, 4096);
+    // A fault outside any parsed mapping is still the process's own business: not hidden by the guard.
+    EXPECT_EXIT(
+        {
+            const fs::path other = dir / "other";
+            if (!writeFileAtomically(other, std::string(1 << 16, 'x')))
+                std::_Exit(2);
+            const int fd = ::open(other.c_str(), O_RDONLY);
+            const char* map =
+                static_cast<const char*>(::mmap(nullptr, 1 << 16, PROT_READ, MAP_SHARED, fd, 0));
+            if (::truncate(other.c_str(), 0) != 0)
+                std::_Exit(3);
+            volatile char c = map[1 << 15];
+            (void)c;
+            std::_Exit(0);
+        },
+        // Killed by the signal; under a sanitizer, which handles it before, reported and ended by it.
+        [](int status) {
+            return (WIFSIGNALED(status) && WTERMSIG(status) == SIGBUS) ||
+                   (WIFEXITED(status) && WEXITSTATUS(status) != 0 && WEXITSTATUS(status) != 2 &&
+                    WEXITSTATUS(status) != 3);
+        },
+        "");
+}
+
+// A pipe in a file's place is refused at once by every reader and by the checked save.
+TEST(SafeFile, APipeIsRefusedAtOnceAndOpenedOnce) {
+    test::TempDir dir;
+    const fs::path fifo = dir / "book.gaz";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const FileContents read = readFile(fifo);
+    EXPECT_EQ(read.status, ReadStatus::Unreadable);
+    EXPECT_EQ(read.error, kNotRegularFile);
+    bool parsed = false;
+    const MappedRead mapped = parseMappedFile(fifo, [&](std::string_view) { parsed = true; });
+    EXPECT_EQ(mapped.status, ReadStatus::Unreadable);
+    EXPECT_EQ(mapped.error, kNotRegularFile);
+    EXPECT_FALSE(parsed);
+    EXPECT_EQ(writeFileChecked(fifo, "new", nullptr), CheckedWrite::Failed);
+    EXPECT_EQ(errno, kNotRegularFile);
+    EXPECT_EQ(fileErrorText(kNotRegularFile), "это не обычный файл (канал, устройство или сокет)");
+}
+
+// The checked save: written over the file as it was read; refused over a changed one; and a file
+// rewritten with the same bytes (a share that reports a new time) is no change.
+TEST(SafeFile, ACheckedSaveWritesOnlyOverTheFileThatWasRead) {
+    test::TempDir dir;
+    const fs::path file = dir / "book.gaz";
+    ASSERT_TRUE(writeFileAtomically(file, "old"));
+    const FileContents read = readFile(file);
+    ASSERT_TRUE(read.stamp.hashed);
+    ASSERT_TRUE(writeFileAtomically(file, "old")); // a new inode, the same bytes
+    FileStamp written;
+    EXPECT_EQ(writeFileChecked(file, "new", &read.stamp, &written), CheckedWrite::Written);
+    EXPECT_EQ(readWholeFile(file), "new");
+    EXPECT_EQ(written.hash, contentHash("new"));
+    ASSERT_TRUE(writeFileAtomically(file, "another"));
+    EXPECT_EQ(writeFileChecked(file, "mine", &written), CheckedWrite::Changed);
+    EXPECT_EQ(readWholeFile(file), "another");
+    EXPECT_EQ(writeFileChecked(file, "mine", nullptr), CheckedWrite::Written);
+    EXPECT_EQ(readWholeFile(file), "mine");
 }
 
 } // namespace

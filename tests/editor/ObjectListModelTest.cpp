@@ -11,8 +11,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace velkor {
@@ -291,6 +298,182 @@ TEST_F(ListFixture, AFileThatCannotBeReadIsSaidAndNeverWrittenOver) {
     EXPECT_FALSE(list.openingGuard());
     list.saveClick();
     EXPECT_TRUE(std::filesystem::is_directory(state.objectFilePath));
+}
+
+// While the list is open, its lock file beside the object file names this copy; it goes when the list
+// closes.
+TEST_F(ListFixture, TheOpenListLeavesALockFileForOtherCopiesUntilItCloses) {
+    const fs::path lock = editLockPath(state.objectFilePath);
+    {
+        ObjectListModel list = openList();
+        ASSERT_TRUE(fs::exists(lock));
+        EXPECT_NE(readWholeFile(lock).value_or("").find("pid=" + std::to_string(::getpid())),
+                  std::string::npos);
+    }
+    EXPECT_FALSE(fs::exists(lock));
+}
+
+// Another copy has the list open: the user is told who and since when, and chooses to read only (the
+// save then writes nothing), to change it anyway, or not to open it (without the opening error).
+TEST_F(ListFixture, AListOpenInAnotherCopyIsToldAndOpensAsTheUserChooses) {
+    saveObjects(state.objectFilePath, ObjectList(1));
+    const std::string stored = readWholeFile(state.objectFilePath).value_or("");
+    char host[256] = {};
+    ::gethostname(host, sizeof host - 1);
+    const std::string other = "Velkor\nuser=petrov\nhost=" + std::string(host) +
+                              "\npid=" + std::to_string(::getppid()) +
+                              "\nsince=" + std::to_string(std::time(nullptr)) + "\n";
+    ASSERT_TRUE(writeFileAtomically(editLockPath(state.objectFilePath), other));
+    const std::string who = holderText(*editLockHolder(state.objectFilePath));
+    EXPECT_EQ(who.rfind("пользователь petrov на компьютере " + std::string(host) + " с ", 0), 0u) << who;
+    {
+        ui.answers = {Answer::Cancel};
+        ObjectListModel list(state, ui, user.runner());
+        EXPECT_FALSE(list.open());
+        EXPECT_FALSE(list.openingGuard());
+        EXPECT_EQ(ui.texts(), std::vector<std::string>{openElsewhereQuestion(who)});
+    }
+    {
+        ui.clear();
+        ui.answers = {Answer::Yes};
+        ObjectListModel list(state, ui, user.runner());
+        ASSERT_TRUE(list.open());
+        EXPECT_TRUE(list.readOnly());
+        add(list, "Склад");
+        EXPECT_FALSE(list.saveClick());
+        EXPECT_EQ(ui.texts().back(), readOnlyMessage(who));
+        EXPECT_EQ(readWholeFile(state.objectFilePath).value_or(""), stored);
+    }
+    {
+        ui.clear();
+        ui.answers = {Answer::No};
+        ObjectListModel list(state, ui, user.runner());
+        ASSERT_TRUE(list.open());
+        EXPECT_FALSE(list.readOnly());
+        add(list, "Склад");
+        EXPECT_TRUE(list.saveClick());
+        EXPECT_EQ(namesInFile(), (Names{"", "Склад"}));
+    }
+    // The other copy's lock file is left as it was.
+    EXPECT_EQ(readWholeFile(editLockPath(state.objectFilePath)).value_or(""), other);
+}
+
+// Another copy (or velkor-cli calc --save) saved the file after the list read it: "Сохранить" never
+// writes over it unasked. "Да" writes the list over it, "Нет" keeps the other version and closes,
+// "Отмена" goes back to the list with its changes.
+TEST_F(ListFixture, ASaveOverAnotherCopysSaveIsAskedFirst) {
+    const struct {
+        Answer answer;
+        bool closes;
+        Names inFile;
+    } cases[] = {
+        {Answer::Cancel, false, {"Другой"}},
+        {Answer::No, true, {"Другой"}},
+        {Answer::Yes, true, {"Склад"}},
+    };
+    for (const auto& c : cases) {
+        fs::remove(state.objectFilePath);
+        ui.clear();
+        ObjectListModel list = openList();
+        add(list, "Склад");
+        ObjectList others(1);
+        setFieldText(others[0].header.objectName, "Другой");
+        saveObjects(state.objectFilePath, others);
+        ui.clear();
+        ui.answers = {c.answer};
+        EXPECT_EQ(list.saveClick(), c.closes);
+        EXPECT_EQ(ui.texts(), std::vector<std::string>{changedElsewhereQuestion(state.objectFilePath)});
+        EXPECT_EQ(namesInFile(), c.inFile);
+        EXPECT_EQ(list.modified(), !c.closes);
+        if (c.answer == Answer::Yes) {
+            // The list's next save is checked against the file it wrote: no question.
+            ui.clear();
+            EXPECT_TRUE(list.saveClick());
+            EXPECT_TRUE(ui.texts().empty());
+        }
+    }
+}
+
+// A pipe in the object file's place: the list says so at once and does not open.
+TEST_F(ListFixture, APipeInTheObjectFilesPlaceIsRefusedAtOnce) {
+    ASSERT_EQ(::mkfifo(state.objectFilePath.c_str(), 0644), 0);
+    ObjectListModel list(state, ui, user.runner());
+    EXPECT_FALSE(list.open());
+    ASSERT_FALSE(ui.texts().empty());
+    EXPECT_NE(ui.texts()[0].find("это не обычный файл"), std::string::npos) << ui.texts()[0];
+    EXPECT_FALSE(list.openingGuard());
+    EXPECT_EQ(ui.texts().back(), "Ошибка открытия формы \"Список объектов\" !");
+}
+
+// "Сохранить" of the list racing another copy's save of the same file, both started from the same file
+// at the same moment, round after round (VELKOR_RACE_ROUNDS of them; scripts/shared-file-races asks for
+// more): in every round exactly one is written and the other is told (the list asks its question, the
+// other copy's save is refused); never both written with one change lost.
+TEST_F(ListFixture, ListSavesRacingAnotherCopyAlwaysTellTheLoser) {
+    const char* asked = std::getenv("VELKOR_RACE_ROUNDS");
+    const int rounds = asked != nullptr ? std::max(1, std::atoi(asked)) : 10;
+    int listWritten = 0;
+    int listAsked = 0;
+    int lost = 0;
+    for (int round = 0; round < rounds; ++round) {
+        saveObjects(state.objectFilePath, ObjectList(20000));
+        ui.clear();
+        ObjectListModel list = openList();
+        add(list, "Склад");
+        int ready[2];
+        int go[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        ASSERT_EQ(::pipe(go), 0);
+        const pid_t other = ::fork();
+        ASSERT_GE(other, 0);
+        if (other == 0) {
+            FileStamp stamp;
+            ObjectList objects = loadObjects(state.objectFilePath, &stamp);
+            setFieldText(objects[0].header.objectName, "Другой");
+            char byte = 'r';
+            if (::write(ready[1], &byte, 1) != 1 || ::read(go[0], &byte, 1) != 1)
+                ::_exit(3);
+            try {
+                saveObjects(state.objectFilePath, objects, &stamp);
+            } catch (const ObjectFileChanged&) {
+                ::_exit(1);
+            } catch (...) {
+                ::_exit(2);
+            }
+            ::_exit(0);
+        }
+        char byte = 0;
+        ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+        ASSERT_EQ(::write(go[1], "g", 1), 1);
+        ui.clear();
+        ui.answers = {Answer::Cancel};
+        const bool closed = list.saveClick();
+        int status = 0;
+        ::waitpid(other, &status, 0);
+        for (const int fd : {ready[0], ready[1], go[0], go[1]})
+            ::close(fd);
+        ASSERT_TRUE(WIFEXITED(status));
+        const bool otherWritten = WEXITSTATUS(status) == 0;
+        const bool questioned =
+            ui.texts() == std::vector<std::string>{changedElsewhereQuestion(state.objectFilePath)};
+        const ObjectList file = loadObjects(state.objectFilePath);
+        if (closed && !questioned && !otherWritten && WEXITSTATUS(status) == 1) {
+            ++listWritten;
+            EXPECT_EQ(file.size(), 20001u);
+        } else if (!closed && questioned && otherWritten) {
+            ++listAsked;
+            EXPECT_EQ(file.size(), 20000u);
+            EXPECT_EQ(fieldText(file[0].header.objectName), "Другой");
+        } else {
+            ++lost;
+            ADD_FAILURE() << "round " << round << ": list closed " << closed << ", asked " << questioned
+                          << ", the other's exit " << WEXITSTATUS(status);
+        }
+    }
+    std::printf("list racing another copy (%d rounds): the list written and the other told %d, the other "
+                "written and the list asked %d, silent or other outcomes %d\n",
+                rounds, listWritten, listAsked, lost);
+    EXPECT_EQ(lost, 0);
 }
 
 } // namespace

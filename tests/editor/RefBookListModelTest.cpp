@@ -373,6 +373,28 @@ TEST(RefBookList, SavingThePipeSizesKeepsThePasswords) {
     EXPECT_EQ(row(m, 15), std::vector<std::string>{"125"});
 }
 
+// Another copy of the program (or another program) saved the book after this one read it: "Сохранить"
+// writes nothing, and says why.
+TEST(RefBookList, ABookChangedElsewhereMeanwhileIsNotWrittenOverAndTheReasonIsSaid) {
+    for (RefBook book : kAllBooks) {
+        TempDir dir;
+        AppState s = factoryBooksIn(dir, kAccessAdmin);
+        const RefBookListDef& def = refBookDef(book);
+        SCOPED_TRACE(def.caption);
+        const std::string saved = bytesOf(dir / def.fileName) + "\r\n";
+        ASSERT_TRUE(writeFileAtomically(dir / def.fileName, saved));
+        RecordingUi ui;
+        RefBookListModel m(def, s, ui);
+        m.editClick(kConfirm);
+        ASSERT_TRUE(m.modified());
+        EXPECT_FALSE(m.saveClick());
+        EXPECT_EQ(ui.texts(), std::vector<std::string>{m.saveFailedMessage() +
+                                                       " Причина: файл изменен другой программой после того, "
+                                                       "как был прочитан."});
+        EXPECT_EQ(bytesOf(dir / def.fileName), saved);
+    }
+}
+
 // --- A book that cannot be written ---------------------------------------------------------------------
 
 TEST(RefBookList, ABookThatCannotBeWrittenIsReportedAndTheWindowKeepsItsChanges) {

@@ -321,9 +321,11 @@ TEST(Passwords, SavingThePipeSizesKeepsBothPasswords) {
     EXPECT_TRUE(checkPassword(b, 1, "userpw"));
     EXPECT_TRUE(checkPassword(b, 2, kAdmin));
 
-    // A scrambled block of an older file is kept byte for byte as well.
+    // A scrambled block of an older file is kept byte for byte as well (by a copy of the program that
+    // has not read the file since it was put there).
     const std::string old = diametrWith(scrambled("oldpass", 4321), scrambled("", 0));
     putFile(dir / "Diametr.gaz", old);
+    s.seenBooks.clear();
     ASSERT_TRUE(saveDiametr(s));
     EXPECT_EQ(fileBytes(dir / "Diametr.gaz").substr(4, 80), old.substr(4, 80));
 }
@@ -335,6 +337,7 @@ TEST(Passwords, SavingIntoAFileWithoutACompleteBlockFillsTheMissingSlotsWithTheF
     const std::string full = diametrWith(scrambled("mine", 3333), std::string(40, '\0'));
     for (const std::size_t length : {0, 2, 30, 44, 70}) {
         putFile(dir / "Diametr.gaz", full.substr(0, length));
+        s.seenBooks.clear(); // a copy that has not read the file since it was put there
         ASSERT_TRUE(saveDiametr(s));
         const std::string after = fileBytes(dir / "Diametr.gaz");
         ASSERT_EQ(after.size(), 4u + 80u + 16u);
