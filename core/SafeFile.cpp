@@ -582,8 +582,11 @@ std::string hiddenName(const std::filesystem::path& dir, const std::filesystem::
 // only where the saver may set them (as root, or a group the saver belongs to), the bits always. The
 // bits come last, as a change of owner clears the set-id bits.
 bool takeOwnerAndMode(int fd, const struct stat* old, mode_t mode) {
-    if (old != nullptr && ::fchown(fd, old->st_uid, old->st_gid) != 0)
-        (void)::fchown(fd, static_cast<uid_t>(-1), old->st_gid);
+    if (old != nullptr && ::fchown(fd, old->st_uid, old->st_gid) != 0) {
+        // Not allowed to give the owner: the group alone where the saver belongs to it, else the saver's
+        // own group stays (no failure of the save).
+        [[maybe_unused]] const int groupOnly = ::fchown(fd, static_cast<uid_t>(-1), old->st_gid);
+    }
     return ::fchmod(fd, mode) == 0;
 }
 

@@ -347,7 +347,8 @@ TEST(SafeFile, AKilledSaveLeavesTheOldOrTheNewFileAndNothingElse) {
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             ::close(ready[0]);
-            (void)::write(ready[1], "g", 1);
+            if (::write(ready[1], "g", 1) != 1)
+                _exit(2);
             for (;;)
                 writeFileAtomically(file, round % 2 == 0 ? newBytes : oldBytes);
         }
