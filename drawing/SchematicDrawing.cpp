@@ -2,6 +2,7 @@
 
 #include "core/Errors.h"
 #include "core/SafeFile.h"
+#include "core/XmlText.h"
 #include "drawing/EmfWriter.h"
 #include "drawing/PngEncoder.h"
 
@@ -264,27 +265,6 @@ void drawVector(const SchematicScene& scene, DrawingFormat format, std::string& 
     check(finished, "vector");
 }
 
-void escapeXml(std::string& out, std::string_view text) {
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += c;
-        }
-    }
-}
-
 // The labels of an SVG are SVG text in the font the layout measured: a reader finds and selects them, and
 // a large network's file stays small and quick to write (cairo would write every glyph as a shape).
 void addSvgTextLayer(const SchematicScene& scene, std::string& svg) {
@@ -317,7 +297,7 @@ void addSvgTextLayer(const SchematicScene& scene, std::string& svg) {
         layer += "\" fill=\"";
         colour(t.highlighted ? kHighlight : kInk);
         layer += t.bold ? "\" font-weight=\"bold\" xml:space=\"preserve\">" : "\" xml:space=\"preserve\">";
-        escapeXml(layer, t.text);
+        appendXmlEscaped(layer, t.text);
         layer += "</text>\n";
     }
     layer += "</g>\n";

@@ -19,6 +19,7 @@
 #include "core/InstallSettings.h"
 #include "core/SafeFile.h"
 #include "core/UserInterface.h"
+#include "core/XmlText.h"
 #include "reports/WordAutomation.h"
 
 #include <nlohmann/json.hpp>
@@ -263,33 +264,33 @@ std::vector<std::string> textFileLines(const std::filesystem::path& file) {
 // The same guide as one HTML page, pictures inside it, for /usr/share/doc/velkor.
 class HtmlPage {
 public:
-    void title(const std::string& text) { m_body += "<h1>" + escaped(text) + "</h1>\n"; }
-    void heading(const std::string& text) { m_body += "<h2>" + escaped(text) + "</h2>\n"; }
-    void subheading(const std::string& text) { m_body += "<h3>" + escaped(text) + "</h3>\n"; }
-    void paragraph(const std::string& text) { m_body += "<p>" + escaped(text) + "</p>\n"; }
+    void title(const std::string& text) { m_body += "<h1>" + velkor::xmlEscaped(text) + "</h1>\n"; }
+    void heading(const std::string& text) { m_body += "<h2>" + velkor::xmlEscaped(text) + "</h2>\n"; }
+    void subheading(const std::string& text) { m_body += "<h3>" + velkor::xmlEscaped(text) + "</h3>\n"; }
+    void paragraph(const std::string& text) { m_body += "<p>" + velkor::xmlEscaped(text) + "</p>\n"; }
     void table(const std::vector<std::vector<std::string>>& rows) {
         m_body += "<table>\n";
         for (const auto& row : rows) {
             m_body += "<tr>";
             for (const auto& cell : row)
-                m_body += "<td>" + escaped(cell) + "</td>";
+                m_body += "<td>" + velkor::xmlEscaped(cell) + "</td>";
             m_body += "</tr>\n";
         }
         m_body += "</table>\n";
     }
     void picture(const std::string& png, const std::string& caption) {
-        m_body += "<figure><img alt=\"" + escaped(caption) + "\" src=\"data:image/png;base64," + base64(png) +
-                  "\"><figcaption>" + escaped(caption) + "</figcaption></figure>\n";
+        m_body += "<figure><img alt=\"" + velkor::xmlEscaped(caption) + "\" src=\"data:image/png;base64," + base64(png) +
+                  "\"><figcaption>" + velkor::xmlEscaped(caption) + "</figcaption></figure>\n";
     }
     void fixed(const std::vector<std::string>& lines) {
         m_body += "<pre>";
         for (const auto& line : lines)
-            m_body += escaped(line) + "\n";
+            m_body += velkor::xmlEscaped(line) + "\n";
         m_body += "</pre>\n";
     }
     std::string text(const std::string& title) const {
         return "<!DOCTYPE html>\n<html lang=\"ru\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
-               escaped(title) +
+               velkor::xmlEscaped(title) +
                "</title>\n<style>body{max-width:50em;margin:auto;font-family:serif;line-height:1.4}"
                "h1,h2{font-family:sans-serif}table{border-collapse:collapse}td{border:1px solid #888;"
                "padding:0.2em 0.5em}figure{text-align:center}img{max-width:100%}</style>\n</head>\n<body>\n" +
@@ -297,28 +298,6 @@ public:
     }
 
 private:
-    static std::string escaped(const std::string& text) {
-        std::string out;
-        for (const char c : text) {
-            switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-            }
-        }
-        return out;
-    }
     static std::string base64(const std::string& bytes) {
         static constexpr char kAlphabet[] =
             "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
