@@ -10,6 +10,7 @@
 #include <sys/mman.h>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace velkor {
@@ -100,8 +101,9 @@ void dropPiece(char* block) noexcept {
 struct SectionPool::Ahead {
     // Files smaller than this are read without helpers: their pages are few.
     static constexpr std::size_t kSmallestFile = 8 * kBlockSize;
-    // How far the helpers run ahead of the reader.
-    static constexpr std::size_t kBlocksAhead = 32;
+    // How far the helpers run ahead of the reader: far enough that the reader rarely finds a page not
+    // yet made ready, and no further, so that little is made ready that the file's networks do not use.
+    static constexpr std::size_t kBlocksAhead = 16;
     static constexpr unsigned kHelpers = 3;
 
     char* first = nullptr; // the mapping of `count` blocks
@@ -115,17 +117,7 @@ struct SectionPool::Ahead {
     bool stop = false;
     std::vector<std::thread> helpers;
 
-    Ahead(char* blocks, std::size_t n) : first(blocks), count(n) {
-        const unsigned cores = std::thread::hardware_concurrency();
-        const unsigned wanted = std::min(kHelpers, cores > 1 ? cores - 1 : 1u);
-        helpers.reserve(wanted); // before any helper starts: from here on only starting one can fail
-        try {
-            for (unsigned i = 0; i < wanted; ++i)
-                helpers.emplace_back([this] { makeReady(); });
-        } catch (const std::system_error&) {
-            // No threads to be had: the reader faults its pages in itself, as for a small file.
-        }
-    }
+    Ahead(char* blocks, std::size_t n) : first(blocks), count(n) {}
     ~Ahead() {
         {
             const std::lock_guard lock(mutex);
@@ -140,10 +132,13 @@ struct SectionPool::Ahead {
     Ahead(const Ahead&) = delete;
     Ahead& operator=(const Ahead&) = delete;
 
-    // The next block of the mapping for the reader; nullptr when all are taken.
+    // The next block of the mapping for the reader; nullptr when all are taken. The helpers start with
+    // the first: a read that the blocks kept from the last one serve needs none.
     char* take() {
         if (handedOut == count)
             return nullptr;
+        if (handedOut == 0)
+            startHelpers();
         char* block = first + handedOut * kBlockSize;
         {
             const std::lock_guard lock(mutex);
@@ -151,6 +146,19 @@ struct SectionPool::Ahead {
         }
         moved.notify_all();
         return block;
+    }
+
+    void startHelpers() {
+        const unsigned cores = std::thread::hardware_concurrency();
+        const unsigned wanted = std::min(kHelpers, cores > 1 ? cores - 1 : 1u);
+        try {
+            helpers.reserve(wanted); // before any helper starts: from here on only starting one can fail
+            for (unsigned i = 0; i < wanted; ++i)
+                helpers.emplace_back([this] { makeReady(); });
+        } catch (const std::exception&) {
+            // No threads (or no room for them) to be had: the reader faults its pages in itself, as for
+            // a small file.
+        }
     }
 
     void makeReady() {
@@ -173,7 +181,11 @@ struct SectionPool::Ahead {
 
 SectionPool::SectionPool() = default;
 
-SectionPool::SectionPool(std::size_t storedBytes) {
+SectionPool::SectionPool(std::size_t storedBytes) : m_storedBytes(storedBytes) {}
+
+// The mapping of the blocks for the file, the first time the kept blocks do not serve.
+void SectionPool::mapAhead() {
+    const std::size_t storedBytes = std::exchange(m_storedBytes, 0); // tried once
     if (storedBytes < Ahead::kSmallestFile)
         return;
     // A section in memory takes less than twice its stored bytes; what the file's networks leave
@@ -202,6 +214,8 @@ void* SectionPool::allocateInNewBlock(std::size_t size) {
     if (size > kLargestPiece)
         return nullptr;
     char* block = t_kept.take();
+    if (!block && m_storedBytes)
+        mapAhead();
     if (!block && m_ahead)
         block = m_ahead->take();
     if (!block)

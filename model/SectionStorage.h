@@ -25,9 +25,10 @@ namespace velkor {
 class SectionPool final {
 public:
     SectionPool();
-    // A pool for the networks of a file of `storedBytes` bytes. For a large file the memory of its blocks
-    // is made ready by helper threads a little ahead of the reader, so that the reader does not wait on
-    // the system for every fresh page; they never run further ahead than the reader's needs show.
+    // A pool for the networks of a file of `storedBytes` bytes. For a large file the memory of the blocks
+    // that the ones kept from the last read do not cover is made ready by helper threads a little ahead
+    // of the reader, so that the reader does not wait on the system for every fresh page; they never
+    // run further ahead than the reader's needs show.
     explicit SectionPool(std::size_t storedBytes);
     SectionPool(const SectionPool&) = delete;
     SectionPool& operator=(const SectionPool&) = delete;
@@ -62,9 +63,11 @@ private:
     static constexpr std::size_t kLargestPiece = 4096;
 
     void* allocateInNewBlock(std::size_t size);
+    void mapAhead();
 
     char* m_block = nullptr;
     std::size_t m_used = 0;
+    std::size_t m_storedBytes = 0;  // the size of the file, until its blocks are mapped
     std::unique_ptr<Ahead> m_ahead; // blocks made ready ahead of the reader; none for a small file
 };
 
