@@ -24,7 +24,12 @@ namespace velkor {
 // block until it is released.
 class SectionPool final {
 public:
-    SectionPool() = default;
+    SectionPool();
+    // A pool for the networks of a file of `storedBytes` bytes. For a large file the memory of the blocks
+    // that the ones kept from the last read do not cover is made ready by helper threads a little ahead
+    // of the reader, so that the reader does not wait on the system for every fresh page; they never
+    // run further ahead than the reader's needs show.
+    explicit SectionPool(std::size_t storedBytes);
     SectionPool(const SectionPool&) = delete;
     SectionPool& operator=(const SectionPool&) = delete;
     ~SectionPool();
@@ -47,16 +52,23 @@ public:
     // with the number of pieces in it that are still held.
     static constexpr std::size_t kBlockSize = 1024 * 1024;
 
+    // The blocks the process holds (in use or kept for the next read).
+    static std::size_t blocksHeld() noexcept;
+
 private:
+    struct Ahead;
     static constexpr std::size_t kBlockHeader = 16;
     static constexpr std::size_t kPieceAlignment = 8;
     // A larger piece takes its own heap block, so that one long list cannot strand much of a block.
     static constexpr std::size_t kLargestPiece = 4096;
 
     void* allocateInNewBlock(std::size_t size);
+    void mapAhead();
 
     char* m_block = nullptr;
     std::size_t m_used = 0;
+    std::size_t m_storedBytes = 0;  // the size of the file, until its blocks are mapped
+    std::unique_ptr<Ahead> m_ahead; // blocks made ready ahead of the reader; none for a small file
 };
 
 struct SectionRecord;

@@ -53,7 +53,7 @@ void readObject(ByteReader& in, SectionPool& pool, ObjectEntry& entry) {
 
 ObjectList readObjects(std::string_view bytes) {
     ByteReader in(bytes);
-    SectionPool pool;
+    SectionPool pool(bytes.size());
     const std::int32_t objectCount = readObjectCount(in);
     ObjectList list;
     list.reserve(static_cast<std::size_t>(objectCount));

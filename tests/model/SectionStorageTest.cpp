@@ -181,20 +181,46 @@ TEST(SectionStorage, ContentsMoveWithoutTheirStorage) {
     EXPECT_EQ(top.fittings->front().count, 4);
 }
 
-// A thread that read networks gives back the blocks it kept when it ends (the sanitizer build checks
-// that nothing leaks).
+// A thread that read networks gives back the blocks it kept when it ends, whether its pool was for a
+// small file or a large one (blocks made ready ahead), and whether the read used all of the blocks made
+// ready, some or none (a read that failed early), and whatever order its sections are released in.
 TEST(SectionStorage, EndingThreadGivesBackItsBlocks) {
-    std::int32_t read = 0;
-    std::thread reader([&] {
-        SectionPool pool;
-        SectionList list;
-        list.reserveFrom(pool, 3);
-        for (std::int32_t n = 1; n <= 3; ++n)
-            list.push_back(pooledSection(pool, n));
-        read = list.back()->fittings->front().count;
-    });
-    reader.join();
-    EXPECT_EQ(read, 3);
+    constexpr std::size_t kMiB = std::size_t{1} << 20;
+    struct Case {
+        std::size_t fileBytes;
+        std::int32_t sections;
+    };
+    for (const Case c : {Case{0, 3}, Case{64 * kMiB, 0}, Case{64 * kMiB, 5}, Case{8 * kMiB, 300000},
+                         Case{64 * kMiB, 300000}}) {
+        SCOPED_TRACE(std::to_string(c.fileBytes) + " bytes, " + std::to_string(c.sections) + " sections");
+        const std::size_t before = SectionPool::blocksHeld();
+        bool intact = true;
+        std::size_t heldWhileRead = 0;
+        std::thread reader([&] {
+            std::vector<SectionPtr> sections;
+            {
+                SectionPool pool(c.fileBytes);
+                for (std::int32_t n = 1; n <= c.sections; ++n)
+                    sections.push_back(pooledSection(pool, n));
+            }
+            heldWhileRead = SectionPool::blocksHeld() - before;
+            for (std::int32_t n = 1; n <= c.sections; ++n) {
+                const SectionRecord& s = *sections[static_cast<std::size_t>(n - 1)];
+                intact = intact && s.number == n && s.length == n * 0.5 && s.fittings->front().count == n;
+            }
+            // Every other one first, then the rest from the end.
+            for (std::size_t i = 0; i < sections.size(); i += 2)
+                sections[i].reset();
+            while (!sections.empty())
+                sections.pop_back();
+        });
+        reader.join();
+        EXPECT_TRUE(intact);
+        // The pool's unused blocks went back when it ended: what is held is what the sections fill.
+        const std::size_t filled = (static_cast<std::size_t>(c.sections) * 240) / SectionPool::kBlockSize + 2;
+        EXPECT_LE(heldWhileRead, filled);
+        EXPECT_EQ(SectionPool::blocksHeld(), before);
+    }
 }
 
 } // namespace

@@ -272,6 +272,35 @@ TEST(ObjectFile, NestingUpToTheLimitReadsAndBeyondFails) {
     EXPECT_THROW(writeObjects(tooDeep), VelkorError);
 }
 
+// A file large enough that its networks are read into blocks made ready ahead of the reader: every
+// object comes back as it was written, and a file cut short at its very end still fails as a whole.
+TEST(ObjectFile, LargeFileRoundTripIsByteExact) {
+    ObjectList list;
+    for (int i = 0; i < 12000; ++i) {
+        ObjectEntry& e = list.emplace_back(makeObject("Объект " + std::to_string(i)));
+        e.zones.push_back(makeZone("Зона 1", 10 + i, 4));
+        if (i % 7 == 3)
+            continue;
+        e.network = makeNetwork();
+        SectionRecord& collector = *e.network->sections->front();
+        collector.length = i;
+        for (int k = 0; k < i % 5; ++k)
+            addSection(collector, makeSection(10 + k, "Участок", 0.5 * i, 20, {fiting(k, i)}));
+    }
+    const std::string bytes = writeObjects(list);
+    ASSERT_GT(bytes.size(), std::size_t{12} << 20); // well above the size read with helpers
+    const std::size_t blocksBefore = SectionPool::blocksHeld();
+    {
+        const ObjectList read = readObjects(bytes);
+        ASSERT_EQ(read.size(), list.size());
+        EXPECT_EQ(read[11999].network->sections->front()->length, 11999);
+        EXPECT_EQ(writeObjects(read), bytes);
+    }
+    expectDamaged(bytes.substr(0, bytes.size() - 1), "кончается");
+    // Whatever the reads did not keep is given back, but for the blocks kept for the next read.
+    EXPECT_LE(SectionPool::blocksHeld(), blocksBefore + 64);
+}
+
 TEST(ObjectFile, DeepCopyIsIndependent) {
     test::TempDir dir;
     ObjectList list = sampleList();
