@@ -1,7 +1,7 @@
 #pragma once
 
 // The equipment list ("Спецификация оборудования, изделий и материалов") as a Word document, landscape
-// A4 with the columns of the specification form, or as a text file; both print the rows of partsList.
+// A4 with the columns of the ГОСТ 21.110 form, or as a text file; both print the rows of partsList.
 
 #include "model/AppState.h"
 #include "model/ObjectRecords.h"

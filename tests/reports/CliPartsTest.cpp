@@ -118,7 +118,7 @@ std::string cellText(const nlohmann::json& cell) {
 }
 
 TEST_F(CliParts, TheDocumentAndTheJsonHoldTheSumsOfTheTree) {
-    const test::CliRun run = test::runCli(dir.path(), "calc objects.vlk 1 --parts-report spec");
+    const test::CliRun run = test::runCli(dir.path(), "calc objects.vlk 1 --parts-report equipment");
     ASSERT_EQ(run.status, 0) << run.err;
     const auto& out = run.json;
     EXPECT_EQ(out["result"], 0);
@@ -164,7 +164,7 @@ TEST_F(CliParts, TheDocumentAndTheJsonHoldTheSumsOfTheTree) {
     EXPECT_EQ(nozzles, sums.nozzles);
 
     // The document's rows are the JSON's rows.
-    const nlohmann::json docx = test::readDocx(dir / "spec.docx");
+    const nlohmann::json docx = test::readDocx(dir / "equipment.docx");
     EXPECT_EQ(docx["sections"][0]["orientation"], "LANDSCAPE");
     const nlohmann::json* table = nullptr;
     for (const auto& block : test::bodyOf(docx))
@@ -188,13 +188,13 @@ TEST_F(CliParts, TheDocumentAndTheJsonHoldTheSumsOfTheTree) {
 // Without a successful hydraulic calculation there is no list: the JSON's parts is null, the command
 // says why and writes nothing, and the run ends with the status of a failed calculation.
 TEST_F(CliParts, NoListWithoutCurrentHydraulicResults) {
-    const test::CliRun run = test::runCli(dir.path(), "calc objects.vlk 1 --time 0 --parts-report spec");
+    const test::CliRun run = test::runCli(dir.path(), "calc objects.vlk 1 --time 0 --parts-report equipment");
     EXPECT_EQ(run.status, 3) << run.err;
     EXPECT_TRUE(run.json["parts"].is_null());
     const auto& messages = run.json["messages"];
     EXPECT_NE(std::find(messages.begin(), messages.end(), kPartsNeedHydraulics), messages.end())
         << messages.dump();
-    EXPECT_FALSE(std::filesystem::exists(dir / "spec.docx"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "equipment.docx"));
 }
 
 } // namespace

@@ -283,9 +283,9 @@ TEST(PartsReport, TheDocumentHoldsTheRowsOnALandscapePage) {
     const ObjectEntry e = branchedObject();
     const auto rows = partsList(e, state, 0);
     RecordingUi ui;
-    writePartsReport(rows, inputs(), ui, (dir.path() / "spec").string());
+    writePartsReport(rows, inputs(), ui, (dir.path() / "equipment").string());
     EXPECT_TRUE(ui.texts().empty()) << ui.texts().front();
-    const nlohmann::json docx = test::readDocx(dir.path() / "spec.docx");
+    const nlohmann::json docx = test::readDocx(dir.path() / "equipment.docx");
     ASSERT_EQ(docx.at("sections").size(), 1u);
     const auto& page = docx["sections"][0];
     EXPECT_EQ(page["orientation"], "LANDSCAPE");
@@ -348,13 +348,13 @@ TEST(PartsReport, TheCommandNeedsCurrentResultsAndAsksForTheFile) {
     ASSERT_EQ(ui.dialogRequests.size(), 1u);
     EXPECT_EQ(ui.dialogRequests[0].filter, std::string("Документ Word|*.docx|Текстовый файл|*.txt"));
     EXPECT_TRUE(ui.texts().empty());
-    ui.fileChoices.push_back(FileChoice{(dir.path() / "spec.docx").string(), 1});
+    ui.fileChoices.push_back(FileChoice{(dir.path() / "equipment.docx").string(), 1});
     printPartsList(e, state, inputs(), ui);
-    EXPECT_TRUE(std::filesystem::is_regular_file(dir.path() / "spec.docx"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir.path() / "equipment.docx"));
     // The second file type: the text form under the name with ".txt" added.
-    ui.fileChoices.push_back(FileChoice{(dir.path() / "spec").string(), kTextFileType});
+    ui.fileChoices.push_back(FileChoice{(dir.path() / "equipment").string(), kTextFileType});
     printPartsList(e, state, inputs(), ui);
-    EXPECT_TRUE(std::filesystem::is_regular_file(dir.path() / "spec.txt"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir.path() / "equipment.txt"));
     EXPECT_TRUE(ui.texts().empty()) << ui.texts().front();
 }
 
@@ -367,9 +367,9 @@ TEST(PartsReport, TheTextFormHoldsTheSameRows) {
     const ObjectEntry e = branchedObject();
     const auto rows = partsList(e, state, 0);
     RecordingUi ui;
-    writePartsText(rows, inputs(), ui, (dir.path() / "spec").string());
+    writePartsText(rows, inputs(), ui, (dir.path() / "equipment").string());
     EXPECT_TRUE(ui.texts().empty());
-    const auto bytes = readWholeFile(dir.path() / "spec.txt");
+    const auto bytes = readWholeFile(dir.path() / "equipment.txt");
     ASSERT_TRUE(bytes);
     EXPECT_EQ(bytes->find('\n'), bytes->find("\r\n") + 1);
     std::string text = fromCp1251(*bytes);
@@ -396,7 +396,7 @@ TEST(PartsReport, TheTextFormHoldsTheSameRows) {
     noAddress.objectAddress.clear();
     EXPECT_NE(partsText(rows, noAddress).find("\nОбъект: Склад.\n"), std::string::npos);
     // A file that cannot be written is told.
-    writePartsText(rows, inputs(), ui, (dir.path() / "missing" / "spec").string());
+    writePartsText(rows, inputs(), ui, (dir.path() / "missing" / "equipment").string());
     EXPECT_EQ(ui.texts(), std::vector<std::string>{kFileOpenError});
 }
 

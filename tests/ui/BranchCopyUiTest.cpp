@@ -213,15 +213,15 @@ TEST(BranchCopyWindow, AThirtyNozzleCombTakesAFewKeys) {
     ASSERT_TRUE(w.button("SpeedButton11")->isEnabled());
     test::saveShot(w.form.get(), QStringLiteral("Form3-comb"));
     w.ui.clear();
-    w.ui.fileChoices.push_back(FileChoice{(dir.path() / "spec").string(), 1});
+    w.ui.fileChoices.push_back(FileChoice{(dir.path() / "equipment").string(), 1});
     QTest::mouseClick(w.button("SpeedButton11"), Qt::LeftButton);
     ASSERT_EQ(w.ui.dialogRequests.size(), 1u);
     EXPECT_EQ(w.ui.dialogRequests[0].filter, kPartsReportFilter);
     // With VELKOR_SHOTS the document is kept beside the pictures of the windows, to be looked at.
     if (const QString shots = qEnvironmentVariable("VELKOR_SHOTS"); !shots.isEmpty())
-        std::filesystem::copy_file(dir.path() / "spec.docx", shots.toStdString() + "/Form3-comb-spec.docx",
+        std::filesystem::copy_file(dir.path() / "equipment.docx", shots.toStdString() + "/Form3-comb-equipment.docx",
                                    std::filesystem::copy_options::overwrite_existing);
-    const nlohmann::json docx = test::readDocx(dir.path() / "spec.docx");
+    const nlohmann::json docx = test::readDocx(dir.path() / "equipment.docx");
     bool thirty = false;
     for (const auto& block : test::bodyOf(docx))
         if (block["type"] == "table")
