@@ -48,6 +48,7 @@ constexpr int kObjectTab = 1;
 constexpr int kSectionsTab = 2;
 
 TEST(GuideShots, TheSampleObjectWindowByWindow) {
+    const ProgramTranslations translations;
     TempDir dir;
     ASSERT_TRUE(writeFileAtomically(dir / "objects.vlk", readWholeFile(VELKOR_SAMPLE).value_or("")));
     CurrentDir here(dir.path());

@@ -120,6 +120,7 @@ constexpr int kSectionsTab = 2;
 
 class Road : public ::testing::Test {
 protected:
+    ProgramTranslations translations;
     TempDir dir;
     CurrentDir here{dir.path()};
     QtUserInterface ui;

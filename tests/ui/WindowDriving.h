@@ -2,7 +2,11 @@
 // whole road, the guide's worked example): finding controls, typing, clicking menus, tabs, nodes and rows.
 #pragma once
 
+#include "ui/Translations.h"
+
+#include <QAbstractButton>
 #include <QAction>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -11,12 +15,34 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTranslator>
 #include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
 namespace velkor::test {
+
+// Qt's own texts in Russian for as long as it lives, as the program installs them at its start: the
+// windows look as a user sees them.
+class ProgramTranslations final {
+public:
+    ProgramTranslations() : m_translator(installQtTranslations(*QCoreApplication::instance())) {}
+    ~ProgramTranslations() {
+        if (m_translator != nullptr) {
+            QCoreApplication::removeTranslator(m_translator);
+            delete m_translator;
+        }
+    }
+    ProgramTranslations(const ProgramTranslations&) = delete;
+    ProgramTranslations& operator=(const ProgramTranslations&) = delete;
+
+    // The installed catalogue; nullptr when the translations package is missing.
+    const QTranslator* translator() const { return m_translator; }
+
+private:
+    QTranslator* m_translator;
+};
 
 inline QString q(const char* text) {
     return QString::fromUtf8(text);
@@ -48,7 +74,7 @@ inline void retype(QLineEdit* box, const QString& text) {
 }
 
 inline void click(QWidget* window, const char* button) {
-    auto* b = child<QPushButton>(window, button);
+    auto* b = child<QAbstractButton>(window, button);
     ASSERT_NE(b, nullptr);
     ASSERT_TRUE(b->isVisible() && b->isEnabled()) << button;
     QTest::mouseClick(b, Qt::LeftButton);

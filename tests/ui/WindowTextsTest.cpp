@@ -4,6 +4,7 @@
 // Qt's Russian translations loaded as the program loads them.
 #include "TestSupport.h"
 #include "UiTestSupport.h"
+#include "WindowDriving.h"
 
 #include "core/InstallSettings.h"
 #include "ui/AccessibleCombo.h"
@@ -24,6 +25,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -46,10 +48,6 @@
 
 namespace velkor::test {
 namespace {
-
-QString q(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 // What a screen reader or a sighted user reads in the window: titles, texts, items, cells, tooltips,
 // accessible names and descriptions, the window's actions (menus, context menus).
@@ -183,31 +181,6 @@ void checkWindow(QWidget* window, const QString& shot) {
     }
 }
 
-template <class W> W* child(QWidget* window, const char* name) {
-    W* w = window->findChild<W*>(QString::fromLatin1(name));
-    EXPECT_NE(w, nullptr) << window->objectName().toStdString() << " has no " << name;
-    return w;
-}
-
-void click(QWidget* window, const char* button) {
-    auto* b = child<QAbstractButton>(window, button);
-    ASSERT_NE(b, nullptr);
-    QTest::mouseClick(b, Qt::LeftButton);
-}
-
-void retype(QLineEdit* box, const QString& text) {
-    ASSERT_NE(box, nullptr);
-    box->setFocus();
-    box->selectAll();
-    QTest::keyClick(box, Qt::Key_Delete);
-    for (const QChar c : text) {
-        if (c.unicode() < 0x80)
-            QTest::keyClick(box, c.toLatin1());
-        else
-            QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-}
-
 // The next modal window, checked, then answered by `act`.
 void expectModal(const char* objectName, std::function<void(QWidget*)> act, QString shot = {}) {
     whenModalOpens([objectName, shot, act = std::move(act)](QWidget* w) {
@@ -215,10 +188,6 @@ void expectModal(const char* objectName, std::function<void(QWidget*)> act, QStr
         checkWindow(w, shot.isEmpty() ? QString::fromLatin1(objectName) : shot);
         act(w);
     });
-}
-
-void closeWithEsc(QWidget* w) {
-    QTest::keyClick(w, Qt::Key_Escape);
 }
 
 void chooseMenu(TForm1& form, const char* item) {
@@ -232,29 +201,22 @@ protected:
     TempDir dir;
     CurrentDir here{dir.path()};
     QtUserInterface ui;
+    // As the program starts: Qt's Russian texts, its name.
+    ProgramTranslations translations;
     std::unique_ptr<TForm1> form;
-    QTranslator* translator = nullptr;
 
     QString programName = QCoreApplication::applicationName();
 
-    // As the program starts: its name, Qt's Russian texts.
-    void SetUp() override {
-        QCoreApplication::setApplicationName(QStringLiteral("Velkor"));
-        translator = installQtTranslations(*QApplication::instance());
-    }
+    void SetUp() override { QCoreApplication::setApplicationName(QStringLiteral("Velkor")); }
     void TearDown() override {
         form.reset();
         QCoreApplication::setApplicationName(programName);
-        if (translator != nullptr) {
-            QCoreApplication::removeTranslator(translator);
-            delete translator;
-        }
     }
 };
 
 TEST_F(WindowTexts, TheTranslationsAreThoseOfQt) {
-    ASSERT_NE(translator, nullptr) << "qtbase_ru.qm of the translations package";
-    EXPECT_EQ(translator->language(), QStringLiteral("ru_RU"));
+    ASSERT_NE(translations.translator(), nullptr) << "qtbase_ru.qm of the translations package";
+    EXPECT_EQ(translations.translator()->language(), QStringLiteral("ru_RU"));
     EXPECT_EQ(QCoreApplication::translate("QFileDialog", "&Open"), QStringLiteral("&Открыть"));
 }
 
@@ -329,8 +291,14 @@ TEST_F(WindowTexts, NoEnglishInAnyWindowAndEveryBoxNamedByItsLabel) {
         for (QAction* a : menu->actions())
             EXPECT_TRUE(latinWords(a->text(), {}).isEmpty()) << a->text().toStdString();
 
-    // The object file's dialog, a line edit's context menu in it.
+    // The object file's dialog, a line edit's context menu in it, and the side's entry for the whole
+    // computer: Qt's own word, not a folder of the user's.
     expectModal("OpenDialog", [](QWidget* w) {
+        auto* side = child<QListView>(w, "sidebar");
+        ASSERT_NE(side, nullptr);
+        ASSERT_GT(side->model()->rowCount(), 0);
+        const QString computer = side->model()->index(0, 0).data().toString();
+        EXPECT_TRUE(latinWords(computer, {}).isEmpty()) << computer.toStdString();
         auto* name = child<QLineEdit>(w, "fileNameEdit");
         std::unique_ptr<QMenu> menu(name->createStandardContextMenu());
         for (QAction* a : menu->actions())
