@@ -240,23 +240,30 @@ void EmfWriter::setTextColour(std::uint32_t colour) {
     append(r);
 }
 
-void EmfWriter::lines(const std::vector<double>& segments) {
-    const std::size_t n = segments.size() / 4;
-    if (n == 0)
-        return;
-    double x1 = segments[0], y1 = segments[1], x2 = x1, y2 = y1;
-    for (std::size_t i = 0; i < 4 * n; i += 2) {
-        x1 = std::min(x1, segments[i]);
-        x2 = std::max(x2, segments[i]);
-        y1 = std::min(y1, segments[i + 1]);
-        y2 = std::max(y2, segments[i + 1]);
+// A record of `type` that starts with the bounds of the first `points` points of `xy` (x, y pairs); the
+// picture's inked extent grows by them.
+std::string EmfWriter::openBounded(std::uint32_t type, const std::vector<double>& xy, std::size_t points) {
+    double x1 = xy[0], y1 = xy[1], x2 = x1, y2 = y1;
+    for (std::size_t i = 0; i < 2 * points; i += 2) {
+        x1 = std::min(x1, xy[i]);
+        x2 = std::max(x2, xy[i]);
+        y1 = std::min(y1, xy[i + 1]);
+        y2 = std::max(y2, xy[i + 1]);
     }
     grow(x1, y1, x2, y2);
-    std::string r = open(EMR_POLYPOLYLINE);
+    std::string r = open(type);
     putI32(r, unit(x1));
     putI32(r, unit(y1));
     putI32(r, unit(x2));
     putI32(r, unit(y2));
+    return r;
+}
+
+void EmfWriter::lines(const std::vector<double>& segments) {
+    const std::size_t n = segments.size() / 4;
+    if (n == 0)
+        return;
+    std::string r = openBounded(EMR_POLYPOLYLINE, segments, 2 * n);
     put32(r, static_cast<std::uint32_t>(n));
     put32(r, static_cast<std::uint32_t>(2 * n));
     for (std::size_t i = 0; i < n; ++i)
@@ -280,19 +287,7 @@ void EmfWriter::polygon(const std::vector<double>& points) {
     const std::size_t n = points.size() / 2;
     if (n < 3)
         return;
-    double x1 = points[0], y1 = points[1], x2 = x1, y2 = y1;
-    for (std::size_t i = 0; i < 2 * n; i += 2) {
-        x1 = std::min(x1, points[i]);
-        x2 = std::max(x2, points[i]);
-        y1 = std::min(y1, points[i + 1]);
-        y2 = std::max(y2, points[i + 1]);
-    }
-    grow(x1, y1, x2, y2);
-    std::string r = open(EMR_POLYPOLYGON);
-    putI32(r, unit(x1));
-    putI32(r, unit(y1));
-    putI32(r, unit(x2));
-    putI32(r, unit(y2));
+    std::string r = openBounded(EMR_POLYPOLYGON, points, n);
     put32(r, 1);
     put32(r, static_cast<std::uint32_t>(n));
     put32(r, static_cast<std::uint32_t>(n));

@@ -44,6 +44,7 @@ private:
     void remove(std::uint32_t handle);
     void append(std::string record);
     void grow(double x1, double y1, double x2, double y2);
+    std::string openBounded(std::uint32_t type, const std::vector<double>& xy, std::size_t points);
 
     double m_width;
     double m_height;
