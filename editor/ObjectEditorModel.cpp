@@ -892,7 +892,9 @@ std::optional<int> ObjectEditorModel::calculateHydraulics() {
                 m_dischargeTimeCurrent = true;
             // The pressure-relief opening follows every successful run of a zone whose Pпр is given.
             if (*r == HydraulicsResult::Success)
-                if (const auto vent = ventInputs(*m_work, m_state.gotvList))
+                if (const auto vent =
+                        ventInputs(*m_work, m_state.gotvList, readInteger(text(EditorBox::Tmin)),
+                                   readInteger(text(EditorBox::T0)), readInteger(text(EditorBox::Altitude))))
                     m_vent = computeVentArea(*vent);
         }
     });

@@ -53,20 +53,20 @@ VentFigures computeVentArea(const VentInputs& in) {
     return f;
 }
 
-std::optional<VentInputs> ventInputs(const ObjectEntry& object, const std::vector<GotvRecord>& gotvList) {
+std::optional<VentInputs> ventInputs(const ObjectEntry& object, const std::vector<GotvRecord>& gotvList,
+                                     int tMin, int t0, int altitude) {
     if (object.zones.empty() || !pressureLimitGiven(object.zones.front()))
         return std::nullopt;
     const ZoneRecord& zone = object.zones.front();
-    const ObjectRecord& h = object.header;
     VentInputs in;
     in.pressureLimit = zone.pressureLimit;
     in.openArea = zone.openArea;
     in.mass = zone.mass;
     in.dischargeTime = zone.dischargeTime;
-    in.density = itemAt(gotvList, h.agentIndex, kAgentListName).density;
-    in.tMin = h.tMin;
-    in.t0 = h.t0;
-    in.altitude = h.altitude;
+    in.density = itemAt(gotvList, object.header.agentIndex, kAgentListName).density;
+    in.tMin = tMin;
+    in.t0 = t0;
+    in.altitude = altitude;
     return in;
 }
 

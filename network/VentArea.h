@@ -63,9 +63,12 @@ struct VentFigures {
 // atmosphere.
 VentFigures computeVentArea(const VentInputs& inputs);
 
-// The inputs of the first zone of `object` with its agent's vapour density: nothing when the object has no
-// zone or the zone's Pпр is not given. Throws VelkorError when the object's agent is not in the list.
-std::optional<VentInputs> ventInputs(const ObjectEntry& object, const std::vector<GotvRecord>& gotvList);
+// The inputs of the first zone of `object` with its agent's vapour density and the room's temperatures
+// and height as the editor's boxes hold them at the run (the header takes them only when the editor
+// saves): nothing when the object has no zone or the zone's Pпр is not given. Throws VelkorError when the
+// object's agent is not in the list.
+std::optional<VentInputs> ventInputs(const ObjectEntry& object, const std::vector<GotvRecord>& gotvList,
+                                     int tMin, int t0, int altitude);
 
 // The zone's Pпр counts as given when it is above 0 (0 is what a file written without it holds).
 bool pressureLimitGiven(const ZoneRecord& zone);
