@@ -7,6 +7,7 @@
 #include "core/File1.h"
 #include "reports/DocxReader.h"
 #include "reports/HydraulicReport.h"
+#include "ui/Controls.h"
 #include "ui/SchematicView.h"
 #include "ui/Unit10.h"
 
@@ -662,6 +663,39 @@ TEST(TForm3, ZoneGridOpensTheZoneParameters) {
         EXPECT_EQ(grid->item(0, 1)->text(), QStringLiteral("1"));
         EXPECT_TRUE(e.model.modified());
     }
+}
+
+// Under the zone grid: the zone's two inputs of the pressure-relief opening and, after a successful
+// hydraulic calculation, the area the room needs.
+TEST(TForm3, ReliefOpeningBesideTheZoneGrid) {
+    Editor e;
+    e.calculateOneModule();
+    e.buildOneModuleNetwork();
+    auto* inputs = child<QLabel>(*e.form, "Label17");
+    auto* result = child<QLabel>(*e.form, "Label18");
+    EXPECT_EQ(result->text(),
+              QStringLiteral("Площадь проема сброса давления, кв.м: не задано допустимое давление"));
+    test::whenModalOpens([&](QWidget* w) {
+        retype(w->findChild<QLineEdit*>(QStringLiteral("Edit3")), QStringLiteral("500"));
+        QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("BitBtn1")), Qt::LeftButton);
+    });
+    QTableWidget* grid = e.grid();
+    test::doubleClick(grid->viewport(), grid->visualItemRect(grid->item(0, 0)).center());
+    EXPECT_EQ(inputs->text(),
+              QStringLiteral("Допустимое избыточное давление, Па: 500    Площадь открытых проемов, кв.м: 0"));
+    EXPECT_EQ(result->text(), QStringLiteral("Площадь проема сброса давления, кв.м:"));
+    e.ui.clear();
+    e.click("SpeedButton7");
+    ASSERT_TRUE(e.ui.texts().empty()) << e.ui.texts().front();
+    const auto f = e.model.ventFigures();
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(f->needed);
+    EXPECT_EQ(result->text(),
+              QStringLiteral("Площадь проема сброса давления, кв.м: ") + velkor::qtText(ventAreaText(*f)));
+    EXPECT_TRUE(result->isVisible());
+    // A change of the normative time makes the results stale: the figure goes.
+    retype(e.box("Edit19"), QStringLiteral("45"));
+    EXPECT_EQ(result->text(), QStringLiteral("Площадь проема сброса давления, кв.м:"));
 }
 
 TEST(TForm3, LayoutSizesAndGridDrawing) {
