@@ -121,6 +121,22 @@ TEST(VentEditor, StaleOrFailedResultsGiveNoFigures) {
     EXPECT_FALSE(r.editor.ventFigures());
 }
 
+// A room the method cannot take (a Tmin below absolute zero typed into its box): the hydraulic result
+// stands, the message says why there is no area, and no figures are kept.
+TEST(VentEditor, InputsWithoutAFigureAreToldAfterTheRun) {
+    CheckRoom r;
+    ASSERT_TRUE(r.typeIntoDialog("500", "0"));
+    r.editor.setText(EditorBox::Tmin, "-300");
+    ASSERT_TRUE(r.editor.calculateMass());
+    r.ui.clear();
+    EXPECT_EQ(r.editor.calculateHydraulics(), 0);
+    EXPECT_EQ(r.ui.texts(),
+              std::vector<std::string>{"Площадь проема сброса давления не может быть рассчитана: "
+                                       "температура ниже абсолютного нуля."});
+    EXPECT_FALSE(r.editor.ventFigures());
+    EXPECT_EQ(r.editor.ventResultText(), kCaption);
+}
+
 TEST(VentEditor, AZoneWithoutThePressureLimitIsNotCalculated) {
     CheckRoom r;
     ASSERT_EQ(r.editor.calculateHydraulics(), 0);
