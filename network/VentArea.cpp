@@ -27,8 +27,7 @@ bool pressureLimitGiven(const ZoneRecord& zone) {
 
 VentFigures computeVentArea(const VentInputs& in) {
     require(in.pressureLimit > 0 && std::isfinite(in.pressureLimit), "не задано допустимое давление.");
-    require(in.openArea >= 0 && std::isfinite(in.openArea),
-            "площадь открытых проемов не может быть отрицательной.");
+    require(in.openArea >= 0 && std::isfinite(in.openArea), "недопустимая площадь открытых проемов.");
     require(in.mass > 0 && std::isfinite(in.mass), "не рассчитана масса ГОТВ зоны.");
     require(in.dischargeTime > 0 && std::isfinite(in.dischargeTime), "не рассчитано время выпуска.");
     require(in.density > 0 && std::isfinite(in.density), "в справочнике ГОТВ не задана плотность.");

@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 #include "UiTestSupport.h"
 #include "core/File1.h"
+#include "objects/ObjectFile.h"
 #include "reports/DocxReader.h"
 #include "reports/HydraulicReport.h"
 #include "ui/Controls.h"
@@ -696,6 +697,29 @@ TEST(TForm3, ReliefOpeningBesideTheZoneGrid) {
     // A change of the normative time makes the results stale: the figure goes.
     retype(e.box("Edit19"), QStringLiteral("45"));
     EXPECT_EQ(result->text(), QStringLiteral("Площадь проема сброса давления, кв.м:"));
+}
+
+// The check room in the window: the bundled sample (its network kept) at 5.915 kg/m3 of CO2, 248.5 kg,
+// with Tmin −20 °C and the zone's 500 Pa: the line shows F = 0.216 m2 (±0.002).
+TEST(TForm3, TheCheckRoomShowsItsOpening) {
+    ObjectList list = readObjects(readWholeFile(VELKOR_SAMPLE).value_or(""));
+    ASSERT_EQ(list.size(), 1u);
+    list[0].header.tMin = -20;
+    list[0].header.massConcentrationNorm = 5.915;
+    list[0].zones[0].pressureLimit = 500;
+    Editor e(kAccessUser, &list[0]);
+    e.goToTab(kObjectTab);
+    e.click("SpeedButton8");
+    ASSERT_TRUE(e.sectionsShown());
+    e.goToTab(kSectionsTab);
+    e.ui.clear();
+    e.click("SpeedButton7");
+    ASSERT_TRUE(e.ui.texts().empty()) << e.ui.texts().front();
+    EXPECT_EQ(e.model.workingCopy().zones[0].mass, 248.5);
+    const QString shown = child<QLabel>(*e.form, "Label18")->text();
+    const QString prefix = QStringLiteral("Площадь проема сброса давления, кв.м: ");
+    ASSERT_TRUE(shown.startsWith(prefix)) << shown.toStdString();
+    EXPECT_NEAR(shown.mid(prefix.size()).toDouble(), 0.216, 0.002) << shown.toStdString();
 }
 
 TEST(TForm3, LayoutSizesAndGridDrawing) {
