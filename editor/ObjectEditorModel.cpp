@@ -9,6 +9,7 @@
 #include "model/NetworkTree.h"
 #include "network/Hydraulics.h"
 #include "network/NetworkNodes.h"
+#include "network/VentArea.h"
 
 #include <algorithm>
 #include <charconv>
@@ -24,9 +25,11 @@ namespace {
 constexpr std::int32_t kObjectAgentIndex = 2;
 
 // Decimals admitted by the number boxes.
-constexpr int kDimensionDecimals = 5; // pipeline volume, concentration, zone dimensions
-constexpr int kTimeDecimals = 3;      // normative discharge time
-constexpr int kAreaDecimals = 6;      // area of one nozzle
+constexpr int kDimensionDecimals = 5;     // pipeline volume, concentration, zone dimensions
+constexpr int kTimeDecimals = 3;          // normative discharge time
+constexpr int kAreaDecimals = 6;          // area of one nozzle
+constexpr int kPressureLimitDecimals = 1; // largest overpressure of the room, Pa
+constexpr int kOpenAreaDecimals = 4;      // area of the openings open during the discharge, m2
 
 std::string integerText(long long value) {
     return std::to_string(value);
@@ -273,8 +276,12 @@ ZoneParamsDialogModel::ZoneParamsDialogModel(std::vector<ZoneRecord>& zones, std
     m_countText = filterChars(integerText(zone.nozzleCount), kDigits).text;
     const double perNozzle = zone.nozzleCount == 0 ? 0.0 : zone.nozzleArea / zone.nozzleCount;
     m_areaText = decimalBoxText(perNozzle, kAreaDecimals);
+    m_pressureLimitText = decimalBoxText(zone.pressureLimit, kPressureLimitDecimals);
+    m_openAreaText = decimalBoxText(zone.openArea, kOpenAreaDecimals);
     m_shownCountText = m_countText;
     m_shownAreaText = m_areaText;
+    m_shownPressureLimitText = m_pressureLimitText;
+    m_shownOpenAreaText = m_openAreaText;
     m_areaEnabled = accessLevel == kAccessAdmin;
 }
 
@@ -298,21 +305,61 @@ void ZoneParamsDialogModel::setAreaText(std::string_view text) {
     m_areaText = r.text;
 }
 
+namespace {
+
+// The decimal boxes of the zone dialog: the filter with the decimal message and its beep.
+std::string filteredDecimal(std::string_view text, int decimals, UserInterface& ui) {
+    const FilterResult r = filterDecimal(text, decimals);
+    if (r.warn) {
+        ui.beep();
+        ui.message(kDecimalMessage);
+    }
+    return r.text;
+}
+
+} // namespace
+
+void ZoneParamsDialogModel::setPressureLimitText(std::string_view text) {
+    m_pressureLimitText = filteredDecimal(text, kPressureLimitDecimals, m_ui);
+}
+
+void ZoneParamsDialogModel::setOpenAreaText(std::string_view text) {
+    m_openAreaText = filteredDecimal(text, kOpenAreaDecimals, m_ui);
+}
+
 bool ZoneParamsDialogModel::save() {
-    m_areaFocused = false;
+    m_focus = ZoneParamsBox::Count;
     const std::int32_t n = readInteger(m_countText);
     if (n <= 0) {
         m_ui.message(kNoNozzlesMessage);
         return false;
     }
-    // A negative area would be fitted from and printed as if it were one; 0 keeps its meaning.
-    if (m_areaEnabled && readDecimal(m_areaText) < 0) {
-        m_ui.message("Площадь насадков не может быть отрицательной!");
-        m_areaFocused = true;
-        return false;
-    }
+    // A negative value would be calculated with as if it were one; 0 keeps its meaning.
+    const struct {
+        bool refused;
+        ZoneParamsBox box;
+        const char* message;
+    } negatives[] = {
+        {m_areaEnabled && readDecimal(m_areaText) < 0, ZoneParamsBox::Area,
+         "Площадь насадков не может быть отрицательной!"},
+        {readDecimal(m_pressureLimitText) < 0, ZoneParamsBox::PressureLimit,
+         "Допустимое избыточное давление не может быть отрицательным!"},
+        {readDecimal(m_openAreaText) < 0, ZoneParamsBox::OpenArea,
+         "Площадь открытых проемов не может быть отрицательной!"},
+    };
+    for (const auto& check : negatives)
+        if (check.refused) {
+            m_ui.message(check.message);
+            m_focus = check.box;
+            return false;
+        }
     ZoneRecord& zone = m_zones[m_zoneIndex];
     zone.group = m_groupPosition + 1;
+    // Confirmed unchanged, a box keeps the zone's exact value (and a file's zeros stay zeros).
+    if (m_pressureLimitText != m_shownPressureLimitText)
+        zone.pressureLimit = std::max(0.0, finiteOrZero(readDecimal(m_pressureLimitText)));
+    if (m_openAreaText != m_shownOpenAreaText)
+        zone.openArea = std::max(0.0, finiteOrZero(readDecimal(m_openAreaText)));
     // The dialog shows the area of one nozzle rounded to 6 decimals; confirmed unchanged, the zone keeps
     // its exact total area instead of the rounded one times the count.
     if (m_countText != m_shownCountText || m_areaText != m_shownAreaText) {
@@ -510,6 +557,36 @@ void ObjectEditorModel::fail(EditorTab tab, EditorBox box, const char* message) 
 
 void ObjectEditorModel::setHydraulicsDone(bool done) {
     velkor::setHydraulicsDone(*m_work, done);
+    if (!done)
+        m_vent.reset();
+}
+
+std::optional<VentFigures> ObjectEditorModel::ventFigures() const {
+    if (m_work->header.hydraulicsDone == 0)
+        return std::nullopt;
+    return m_vent;
+}
+
+std::string ObjectEditorModel::ventInputsText() const {
+    if (m_work->zones.empty())
+        return {};
+    const ZoneRecord& zone = m_work->zones.front();
+    const std::string limit =
+        pressureLimitGiven(zone) ? numberText(zone.pressureLimit) : std::string("не задано");
+    return "Допустимое избыточное давление, Па: " + limit +
+           "    Площадь открытых проемов, кв.м: " + numberText(finiteOrZero(zone.openArea));
+}
+
+std::string ObjectEditorModel::ventResultText() const {
+    if (m_work->zones.empty())
+        return {};
+    const std::string caption = std::string(kVentAreaCaption) + ":";
+    if (!pressureLimitGiven(m_work->zones.front()))
+        return caption + " " + kVentNoPressureLimit;
+    const auto figures = ventFigures();
+    if (!figures)
+        return caption;
+    return caption + " " + (figures->needed ? ventAreaText(*figures) : std::string(kVentNotNeeded));
 }
 
 void ObjectEditorModel::networkChanged() {
@@ -780,6 +857,7 @@ std::optional<int> ObjectEditorModel::calculateHydraulics() {
         return std::nullopt;
     m_hydraulicsMessage.clear();
     m_focus.reset();
+    m_vent.reset();
     FirstMessageUi ui(m_ui, m_hydraulicsMessage);
     std::optional<int> result;
     runHandler(ui, [&] {
@@ -812,6 +890,12 @@ std::optional<int> ObjectEditorModel::calculateHydraulics() {
             // next redraw of the row.
             if (*r == HydraulicsResult::NotConverged)
                 m_dischargeTimeCurrent = true;
+            // The pressure-relief opening follows every successful run of a zone whose Pпр is given.
+            if (*r == HydraulicsResult::Success)
+                if (const auto vent =
+                        ventInputs(*m_work, m_state.gotvList, readInteger(text(EditorBox::Tmin)),
+                                   readInteger(text(EditorBox::T0)), readInteger(text(EditorBox::Altitude))))
+                    m_vent = computeVentArea(*vent);
         }
     });
     return result;

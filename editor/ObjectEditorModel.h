@@ -4,6 +4,7 @@
 #include "editor/NetworkTabModel.h"
 #include "model/AppState.h"
 #include "model/ObjectRecords.h"
+#include "network/VentArea.h"
 #include "objects/MassCalc.h"
 
 #include <array>
@@ -80,6 +81,9 @@ ZoneGridRow zoneGridRow(const ZoneRecord& zone, bool dischargeTimeCurrent = true
 // for the magnitudes it writes so (1E15 and more), so that no cell grows to 19 digits.
 std::string zoneGridNumber(double x);
 
+// The boxes of the zone parameters dialog that a failed save can ask to focus.
+enum class ZoneParamsBox { Count, Area, PressureLimit, OpenArea };
+
 // The zone parameters dialog ("Параметры зоны", TForm10) for one zone of the working copy.
 class ZoneParamsDialogModel final {
 public:
@@ -98,12 +102,18 @@ public:
     const std::string& areaText() const { return m_areaText; }
     void setAreaText(std::string_view text); // 6 decimals, with the decimal message
     bool areaEnabled() const { return m_areaEnabled; }
+    // The inputs of the pressure-relief opening: "Допустимое избыточное давление, Па:" (1 decimal) and
+    // "Площадь открытых проемов, кв.м:" (4 decimals), each with the decimal message; "0" = not given.
+    const std::string& pressureLimitText() const { return m_pressureLimitText; }
+    void setPressureLimitText(std::string_view text);
+    const std::string& openAreaText() const { return m_openAreaText; }
+    void setOpenAreaText(std::string_view text);
 
     // "Сохранить": true when the zone took the values and the dialog closes; otherwise the message has
     // been shown and the dialog stays open.
     bool save();
-    // After a failed save: whether the area box (rather than the count box) is to be focused.
-    bool areaFocused() const { return m_areaFocused; }
+    // After a failed save: the box to focus.
+    ZoneParamsBox focusedBox() const { return m_focus; }
 
 private:
     std::vector<ZoneRecord>& m_zones;
@@ -113,10 +123,14 @@ private:
     int m_groupPosition = -1;
     std::string m_countText;
     std::string m_areaText;
-    std::string m_shownCountText; // the texts as opened: confirming them unchanged keeps the area
+    std::string m_pressureLimitText;
+    std::string m_openAreaText;
+    std::string m_shownCountText; // the texts as opened: confirming them unchanged keeps the values
     std::string m_shownAreaText;
+    std::string m_shownPressureLimitText;
+    std::string m_shownOpenAreaText;
     bool m_areaEnabled = false;
-    bool m_areaFocused = false;
+    ZoneParamsBox m_focus = ZoneParamsBox::Count;
 };
 
 // Largest group number the zone parameters dialog offers; a stored group beyond it is refused.
@@ -215,6 +229,15 @@ public:
     void setMassValid(bool valid, bool force);
     void setHydraulicsDone(bool done);
 
+    // The pressure-relief opening of zone 0, computed after the last hydraulic calculation when it
+    // succeeded and the zone's Pпр is given; nothing once the results are stale. Kept for the run only.
+    std::optional<VentFigures> ventFigures() const;
+    // The lines beside the zone grid: the zone's two inputs, and "Площадь проема сброса давления, кв.м:"
+    // with F, "не требуется" or "не задано допустимое давление" (nothing after the colon while no figures
+    // are current). Both empty without a zone.
+    std::string ventInputsText() const;
+    std::string ventResultText() const;
+
 private:
     static int index(EditorBox box) { return static_cast<int>(box); }
 
@@ -270,6 +293,7 @@ private:
     ZoneGridRow m_gridRow;
     bool m_dischargeTimeCurrent = false; // zone 0's discharge time belongs to its present area
     std::string m_hydraulicsMessage;
+    std::optional<VentFigures> m_vent; // of the last successful hydraulic calculation
     NetworkTabModel m_network;
 };
 

@@ -58,7 +58,11 @@ struct ZoneRecord {
     double length; // "Длина", m
     double width;  // "Ширина", m
     double height; // "Высота", m
-    std::uint8_t reserved1[24];
+    // The two inputs of the pressure-relief opening take the first 16 of the 24 bytes that files written
+    // before them hold as zeros: 0 reads as "not given", so such a file means what it meant.
+    double pressureLimit; // "Допустимое избыточное давление", Pa; 0 = not given
+    double openArea;      // "Площадь открытых проемов", m2, open during the discharge
+    std::uint8_t reserved1[8];
     double mass; // agent mass of the zone, kg; 0 while the mass results are stale
     std::uint8_t reserved2[8];
     double dischargeTime; // "Время выпуска", s
@@ -73,6 +77,8 @@ struct ZoneRecord {
 static_assert(sizeof(ZoneRecord) == 168);
 static_assert(offsetof(ZoneRecord, length) == 56 && offsetof(ZoneRecord, width) == 64);
 static_assert(offsetof(ZoneRecord, height) == 72 && offsetof(ZoneRecord, mass) == 104);
+static_assert(offsetof(ZoneRecord, pressureLimit) == 80 && offsetof(ZoneRecord, openArea) == 88);
+static_assert(offsetof(ZoneRecord, reserved1) == 96 && sizeof(ZoneRecord::reserved1) == 8);
 static_assert(offsetof(ZoneRecord, dischargeTime) == 120 && offsetof(ZoneRecord, group) == 128);
 static_assert(offsetof(ZoneRecord, nozzleArea) == 136 && offsetof(ZoneRecord, nozzleCount) == 144);
 static_assert(offsetof(ZoneRecord, networkCharacteristic) == 152 && offsetof(ZoneRecord, pipeArea) == 160);

@@ -102,6 +102,8 @@ Json zoneJson(const ZoneRecord& z) {
                 {"length", number(z.length)},
                 {"width", number(z.width)},
                 {"height", number(z.height)},
+                {"pressureLimit", number(z.pressureLimit)},
+                {"openArea", number(z.openArea)},
                 {"mass", number(z.mass)},
                 {"dischargeTime", number(z.dischargeTime)},
                 {"group", z.group},
@@ -346,6 +348,10 @@ void ObjectsJsonWriter::zone(const ZoneRecord& z) {
     number(z.width);
     member(5, "height");
     number(z.height);
+    member(5, "pressureLimit");
+    number(z.pressureLimit);
+    member(5, "openArea");
+    number(z.openArea);
     member(5, "mass");
     number(z.mass);
     member(5, "dischargeTime");

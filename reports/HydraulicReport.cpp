@@ -144,6 +144,22 @@ void buildHydraulicReport(WordDocument& doc, const ObjectEntry& entry, const App
                 false, doc);
 }
 
+// The pressure-relief opening of the room: the last block of the results' text, before the schematic's
+// pages.
+void appendVentBlock(WordDocument& doc, const ObjectEntry& entry, const std::optional<VentFigures>& vent) {
+    const std::vector<ReportLine> lines = ventReportLines(entry, vent);
+    if (lines.empty())
+        return;
+    insertBlock("\n" + std::string(kVentHeading) + "\n\n" + (vent ? std::string(kVentFormula) + "\n" : ""),
+                false, doc);
+    WordTable t =
+        addTable(doc, static_cast<int>(lines.size()), 2, word::wdLineStyleNone, word::wdLineStyleNone);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        putCell(static_cast<int>(i) + 1, 1, lines[i].caption, t);
+        putCell(static_cast<int>(i) + 1, 2, "\t\t\t" + lines[i].value, t);
+    }
+}
+
 // A picture's file that lives while the picture is put into the document.
 class TemporaryPicture final {
 public:
@@ -233,12 +249,14 @@ void putCell(int row, int column, const std::string& text, WordTable& table) {
 }
 
 void writeHydraulicReport(const ObjectEntry& entry, const AppState& state, const std::string& moduleTypeText,
-                          UserInterface& ui, const std::string& fileName) {
+                          UserInterface& ui, const std::string& fileName,
+                          const std::optional<VentFigures>& vent) {
     WordApplication word(ui);
     runHandler(ui, [&] {
         WordDocument doc = word.Documents().Add();
         doc.Range().Font().Name(kReportFont);
         buildHydraulicReport(doc, entry, state, moduleTypeText, ui);
+        appendVentBlock(doc, entry, vent);
         appendSchematic(doc, entry, state, moduleTypeText);
         doc.SaveAs(fileName);
         doc.Close();
@@ -248,7 +266,7 @@ void writeHydraulicReport(const ObjectEntry& entry, const AppState& state, const
 
 HydraulicReportInputs hydraulicReportInputs(const ObjectEditorModel& editor) {
     return {editor.modulePosition(), editor.moduleText(), editor.storedText(EditorBox::ObjectName),
-            editor.storedText(EditorBox::ObjectAddress)};
+            editor.storedText(EditorBox::ObjectAddress), editor.ventFigures()};
 }
 
 void printHydraulicResults(ObjectEntry& entry, const AppState& state, const HydraulicReportInputs& inputs,
@@ -265,9 +283,9 @@ void printHydraulicResults(ObjectEntry& entry, const AppState& state, const Hydr
     // The printed characteristics are those of the network as it stands, each zone on its own.
     distributeCharacteristics(entry, state, inputs.moduleTypePosition, /*groupZones=*/false);
     if (choice->filterIndex == kTextFileType)
-        writeTextReport(entry, state, ui, choice->path);
+        writeTextReport(entry, state, ui, choice->path, inputs.vent);
     else
-        writeHydraulicReport(entry, state, inputs.moduleTypeText, ui, choice->path);
+        writeHydraulicReport(entry, state, inputs.moduleTypeText, ui, choice->path, inputs.vent);
 }
 
 } // namespace velkor

@@ -5,8 +5,10 @@
 
 #include "model/AppState.h"
 #include "model/ObjectRecords.h"
+#include "network/VentArea.h"
 #include "reports/WordAutomation.h"
 
+#include <optional>
 #include <string>
 
 namespace velkor {
@@ -23,7 +25,8 @@ struct HydraulicReportInputs {
     int moduleTypePosition = -1; // selected item of "Тип модуля" in the agent's module list
     std::string moduleTypeText;  // the text of "Тип модуля", printed
     std::string objectName; // "Наименование объекта:" and "Адрес объекта:" as typed, printed even
-    std::string objectAddress; // before the object has been saved
+    std::string objectAddress;       // before the object has been saved
+    std::optional<VentFigures> vent; // the pressure-relief opening of the current hydraulic results
 };
 
 // The module type box and the object's name and address as the object editor shows them now.
@@ -36,10 +39,12 @@ HydraulicReportInputs hydraulicReportInputs(const ObjectEditorModel& editor);
 void printHydraulicResults(ObjectEntry& entry, const AppState& state, const HydraulicReportInputs& inputs,
                            UserInterface& ui);
 
-// Builds the Word document of the hydraulic results and saves it under fileName. A failure after Word
-// has started is shown through `ui`; Word is ended on every path.
+// Builds the Word document of the hydraulic results, its text ending with the block of the
+// pressure-relief opening (figures `vent`), and saves it under fileName. A failure after Word has started
+// is shown through `ui`; Word is ended on every path.
 void writeHydraulicReport(const ObjectEntry& entry, const AppState& state, const std::string& moduleTypeText,
-                          UserInterface& ui, const std::string& fileName);
+                          UserInterface& ui, const std::string& fileName,
+                          const std::optional<VentFigures>& vent = std::nullopt);
 
 // Appends text to the document in Times New Roman, then aligns the whole document (centred or left).
 void insertBlock(const std::string& text, bool centred, WordDocument& document);

@@ -141,4 +141,34 @@ std::string pipeShare(const ObjectEntry& entry, const GotvRecord& agent) {
 
 } // namespace figures
 
+std::vector<ReportLine> ventReportLines(const ObjectEntry& entry, const std::optional<VentFigures>& vent) {
+    std::vector<ReportLine> lines;
+    if (entry.zones.empty() || !pressureLimitGiven(entry.zones.front()))
+        return lines;
+    const ZoneRecord& zone = entry.zones.front();
+    lines.push_back({"Допустимое избыточное давление в помещении Рпр, Па", reportNumber(zone.pressureLimit)});
+    lines.push_back({"Площадь проемов, открытых при выпуске ГОТВ, Fо, кв.м", reportNumber(zone.openArea)});
+    if (!vent) {
+        lines.push_back(
+            {std::string(kVentAreaCaption) + " F", "не рассчитана: нет результатов гидравлического расчета"});
+        return lines;
+    }
+    const VentFigures& f = *vent;
+    lines.push_back({"Масса ГОТВ для создания огнетушащей концентрации Мр, кг", reportNumber(f.inputs.mass)});
+    lines.push_back({"Время выпуска ГОТВ t, с", ventFigureText(f.inputs.dischargeTime, 1)});
+    lines.push_back({"Коэффициенты K1; K2; K3", reportNumber(kVentAgentLoss) + "; " +
+                                                    reportNumber(kVentSafetyFactor) + "; " +
+                                                    reportNumber(kVentPressureChange)});
+    lines.push_back({"Коэффициент высоты над уровнем моря Kh", ventFigureText(f.kh, 4)});
+    lines.push_back({"Плотность паров ГОТВ при Tmin = " + std::to_string(f.inputs.tMin) + " °C, р1, кг/куб.м",
+                     ventFigureText(f.rho1, 3)});
+    lines.push_back(
+        {"Плотность воздуха в помещении при T0 = " + std::to_string(f.inputs.t0) + " °C, рв, кг/куб.м",
+         ventFigureText(f.rhoAir, 3)});
+    lines.push_back({"Атмосферное давление pа, МПа", ventFigureText(f.pa, 5)});
+    lines.push_back(
+        {std::string(kVentAreaCaption) + " F", f.needed ? ventAreaText(f) : std::string(kVentNotNeeded)});
+    return lines;
+}
+
 } // namespace velkor

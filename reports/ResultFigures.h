@@ -6,6 +6,7 @@
 #include "model/NetworkRecords.h"
 #include "model/ObjectRecords.h"
 #include "model/Records.h"
+#include "network/VentArea.h"
 
 #include <cstdint>
 #include <optional>
@@ -60,6 +61,18 @@ std::string nozzleArea(const ObjectEntry& entry);    // m2, of one nozzle
 std::string agentInPipes(const ObjectEntry& entry, const GotvRecord& agent); // kg left in the pipes
 std::string pipeShare(const ObjectEntry& entry, const GotvRecord& agent);    // %, pipes against liquid agent
 } // namespace figures
+
+// The block of the pressure-relief opening that ends both hydraulic reports, for a first zone whose Pпр
+// is given: the zone's inputs, and the formula's figures and F when `vent` holds the figures of the
+// current hydraulic results, or a line saying they are not calculated. Empty for a zone without Pпр.
+struct ReportLine {
+    std::string caption;
+    std::string value;
+};
+inline constexpr const char* kVentHeading = "ПЛОЩАДЬ ПРОЕМА ДЛЯ СБРОСА ИЗБЫТОЧНОГО ДАВЛЕНИЯ";
+inline constexpr const char* kVentFormula =
+    "F = K2*K3*Мр / (0.7*K1*р1*t) * sqrt(рв / (7E6*pа*(((Рпр + pа) / pа)^0.2857 - 1))) - Fо";
+std::vector<ReportLine> ventReportLines(const ObjectEntry& entry, const std::optional<VentFigures>& vent);
 
 // x / y, refusing a zero divisor and a result that is not a finite number.
 double reportQuotient(double x, double y);

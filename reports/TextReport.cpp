@@ -48,7 +48,8 @@ std::string withCrLf(std::string_view text) {
     return out;
 }
 
-void buildTextReport(const ObjectEntry& entry, const AppState& state, UserInterface& ui, std::string& out) {
+void buildTextReport(const ObjectEntry& entry, const AppState& state, const std::optional<VentFigures>& vent,
+                     UserInterface& ui, std::string& out) {
     const bool admin = state.accessLevel == kAccessAdmin;
     const ObjectRecord& h = entry.header;
     const bool hasZone = !entry.zones.empty();
@@ -129,17 +130,27 @@ void buildTextReport(const ObjectEntry& entry, const AppState& state, UserInterf
     const std::string share = figures::pipeShare(entry, agent);
     put("\n\nОстаток ГОТВ в трубопроводе,кг\t\t\t\t\t\t" + left +
         "\nОбъем трубопроводов от объема жидкой фазы ГОТВ составляет,%\t\t" + share + "\n");
+
+    // The pressure-relief opening of the room ends the report.
+    if (const std::vector<ReportLine> lines = ventReportLines(entry, vent); !lines.empty()) {
+        put("\n     " + std::string(kVentHeading) + "\n\n");
+        if (vent)
+            put(std::string(kVentFormula) + "\n");
+        for (const ReportLine& line : lines)
+            put("\n" + line.caption + "   -   " + line.value);
+        put("\n");
+    }
 }
 
 } // namespace
 
 void writeTextReport(const ObjectEntry& entry, const AppState& state, UserInterface& ui,
-                     const std::string& fileName) {
+                     const std::string& fileName, const std::optional<VentFigures>& vent) {
     HeldMessages held(ui);
     std::string text;
     std::optional<std::string> failure;
     try {
-        buildTextReport(entry, state, held, text);
+        buildTextReport(entry, state, vent, held, text);
     } catch (const std::exception& e) {
         failure = *e.what() ? e.what() : kUnknownError;
     } catch (...) {

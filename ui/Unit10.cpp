@@ -1,4 +1,5 @@
-// Zone parameters: the group, the nozzle count and the area of one nozzle of a zone.
+// Zone parameters: the group, the nozzle count and the area of one nozzle of a zone, and the inputs of
+// its pressure-relief opening.
 #include "ui/Unit10.h"
 
 #include "editor/ObjectEditorModel.h"
@@ -16,7 +17,8 @@ namespace {} // namespace
 
 TForm10::TForm10(velkor::ZoneParamsDialogModel& model, velkor::UserInterface& /*ui*/, QWidget* parent)
     : QDialog(parent), m_model(model), m_edit1(new QLineEdit(this)), m_comboBox1(new QComboBox(this)),
-      m_edit2(new QLineEdit(this)), m_bitBtn1(new QPushButton(QStringLiteral("Сохранить"), this)),
+      m_edit2(new QLineEdit(this)), m_edit3(new QLineEdit(this)), m_edit4(new QLineEdit(this)),
+      m_bitBtn1(new QPushButton(QStringLiteral("Сохранить"), this)),
       m_bitBtn2(new QPushButton(QStringLiteral("Выход"), this)) {
     setObjectName(QStringLiteral("Form10"));
     setWindowTitle(QStringLiteral("Параметры зоны"));
@@ -25,6 +27,8 @@ TForm10::TForm10(velkor::ZoneParamsDialogModel& model, velkor::UserInterface& /*
     m_edit1->setObjectName(QStringLiteral("Edit1"));
     m_comboBox1->setObjectName(QStringLiteral("ComboBox1"));
     m_edit2->setObjectName(QStringLiteral("Edit2"));
+    m_edit3->setObjectName(QStringLiteral("Edit3"));
+    m_edit4->setObjectName(QStringLiteral("Edit4"));
     m_bitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     m_bitBtn1->setDefault(true);
     m_bitBtn1->setAccessibleName(m_bitBtn1->text());
@@ -52,6 +56,11 @@ TForm10::TForm10(velkor::ZoneParamsDialogModel& model, velkor::UserInterface& /*
     grid->addWidget(m_comboBox1, 1, 1);
     grid->addWidget(velkor::boxLabel(QStringLiteral("Площадь насадков:"), m_edit2, this), 2, 0);
     grid->addWidget(m_edit2, 2, 1);
+    grid->addWidget(velkor::boxLabel(QStringLiteral("Допустимое избыточное давление, Па:"), m_edit3, this), 3,
+                    0);
+    grid->addWidget(m_edit3, 3, 1);
+    grid->addWidget(velkor::boxLabel(QStringLiteral("Площадь открытых проемов, кв.м:"), m_edit4, this), 4, 0);
+    grid->addWidget(m_edit4, 4, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(m_bitBtn1);
@@ -66,6 +75,8 @@ TForm10::TForm10(velkor::ZoneParamsDialogModel& model, velkor::UserInterface& /*
 
     connect(m_edit1, &QLineEdit::textChanged, this, &TForm10::Edit1Change);
     connect(m_edit2, &QLineEdit::textChanged, this, &TForm10::Edit2Change);
+    connect(m_edit3, &QLineEdit::textChanged, this, &TForm10::Edit3Change);
+    connect(m_edit4, &QLineEdit::textChanged, this, &TForm10::Edit4Change);
     connect(m_comboBox1, &QComboBox::currentIndexChanged, this, &TForm10::ComboBox1Change);
     connect(m_bitBtn1, &QPushButton::clicked, this, &TForm10::BitBtn1Click);
     connect(m_bitBtn2, &QPushButton::clicked, this, &TForm10::BitBtn2Click);
@@ -90,6 +101,8 @@ void TForm10::showModel() {
     m_showing = true;
     showText(m_edit1, velkor::qtText(m_model.countText()));
     showText(m_edit2, velkor::qtText(m_model.areaText()));
+    showText(m_edit3, velkor::qtText(m_model.pressureLimitText()));
+    showText(m_edit4, velkor::qtText(m_model.openAreaText()));
     m_comboBox1->setCurrentIndex(m_model.groupPosition());
     m_showing = false;
 }
@@ -108,6 +121,20 @@ void TForm10::Edit2Change() {
     showModel();
 }
 
+void TForm10::Edit3Change() {
+    if (m_showing)
+        return;
+    m_model.setPressureLimitText(m_edit3->text().toStdString());
+    showModel();
+}
+
+void TForm10::Edit4Change() {
+    if (m_showing)
+        return;
+    m_model.setOpenAreaText(m_edit4->text().toStdString());
+    showModel();
+}
+
 void TForm10::ComboBox1Change(int index) {
     if (m_showing)
         return;
@@ -118,7 +145,24 @@ void TForm10::BitBtn1Click() {
     if (m_model.save())
         accept();
     else
-        (m_model.areaFocused() ? m_edit2 : m_edit1)->setFocus();
+        focusBox(m_model.focusedBox());
+}
+
+void TForm10::focusBox(velkor::ZoneParamsBox box) {
+    switch (box) {
+    case velkor::ZoneParamsBox::Count:
+        m_edit1->setFocus();
+        break;
+    case velkor::ZoneParamsBox::Area:
+        m_edit2->setFocus();
+        break;
+    case velkor::ZoneParamsBox::PressureLimit:
+        m_edit3->setFocus();
+        break;
+    case velkor::ZoneParamsBox::OpenArea:
+        m_edit4->setFocus();
+        break;
+    }
 }
 
 void TForm10::BitBtn2Click() {

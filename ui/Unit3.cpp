@@ -52,9 +52,9 @@ constexpr int kGridColumns[] = {165, 54, 127, 111, 101};
 constexpr int kGridRowHeight = 20;
 constexpr int kCellInset = 3;
 constexpr int kTreeIndent = 19;
-constexpr int kMargin = 6;         // around the tab control and inside the tabs
-constexpr int kInnerMargin = 4;    // inside the panels of the network tab
-constexpr int kNumberWidth = 90;   // the number boxes of the tab "Объект"
+constexpr int kMargin = 6;       // around the tab control and inside the tabs
+constexpr int kInnerMargin = 4;  // inside the panels of the network tab
+constexpr int kNumberWidth = 90; // the number boxes of the tab "Объект"
 // The nozzle count column of the zone grid and its grey background.
 constexpr int kCountColumn = 3;
 const QColor kCountBackground(0xC0, 0xC0, 0xC0);
@@ -444,8 +444,18 @@ QWidget* TForm3::buildSectionsTab() {
                                   2 * m_stringGrid1->frameWidth());
     m_stringGrid1->selectRow(0);
     grid->addWidget(m_stringGrid1, 2, 0, 1, 2);
+    // Beside the zone's figures: the inputs of its pressure-relief opening and the area it needs.
+    m_label17 = new QLabel(panel);
+    m_label17->setObjectName(QStringLiteral("Label17"));
+    m_label18 = new QLabel(panel);
+    m_label18->setObjectName(QStringLiteral("Label18"));
+    QFont resultFont = m_label18->font();
+    resultFont.setBold(true);
+    m_label18->setFont(resultFont);
+    grid->addWidget(m_label17, 3, 0, 1, 2);
+    grid->addWidget(m_label18, 4, 0, 1, 2);
     grid->setColumnStretch(0, 1);
-    grid->setRowStretch(3, 1);
+    grid->setRowStretch(5, 1);
 
     split->addWidget(m_splitter1);
     split->addWidget(panel);
@@ -516,6 +526,8 @@ void TForm3::showModel(std::optional<EditorBox> edited) {
         m_stringGrid1->item(0, c)->setToolTip(velkor::qtText(*cells[c]));
     }
     fitZoneGridCells();
+    m_label17->setText(velkor::qtText(m_model.ventInputsText()));
+    m_label18->setText(velkor::qtText(m_model.ventResultText()));
     showTreeTexts();
     m_showing = false;
 }

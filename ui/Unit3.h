@@ -114,6 +114,8 @@ private:
     QToolButton* m_upButton = nullptr;
     QToolButton* m_downButton = nullptr;
     QLabel* m_panelCaption = nullptr; // the header of the panel "Расчет" under its button
+    QLabel* m_label17 = nullptr;      // the zone's inputs of the pressure-relief opening
+    QLabel* m_label18 = nullptr; // "Площадь проема сброса давления, кв.м:" and its figure
     QPushButton* m_speedButton8 = nullptr;
     QWidget* m_results = nullptr;
     QPushButton* m_speedButton9 = nullptr;

@@ -9,6 +9,7 @@
 #include "editor/Startup.h"
 #include "model/AppState.h"
 #include "network/Hydraulics.h"
+#include "network/VentArea.h"
 #include "objects/ObjectFile.h"
 #include "objects/ObjectJson.h"
 #include "refdata/Passwords.h"
@@ -53,6 +54,8 @@ struct CalcOptions {
     std::optional<std::string> massReport;  // "Печать" of "Объект", this name
     std::optional<std::string> partsReport; // "Спецификация" of "Участки", this name
     std::vector<std::string> schematics;    // the network drawn after the run: NAME.svg, .pdf or .png
+    std::optional<std::string> roomPressure; // the first zone's "Допустимое избыточное давление, Па:"
+    std::optional<std::string> openArea; // the first zone's "Площадь открытых проемов, кв.м:"
 };
 
 std::optional<long long> parseWhole(const std::string& text) {
@@ -72,6 +75,16 @@ std::string wholeNumberRefused(const std::string& text, long long& value) {
     return "";
 }
 
+// A value typed into a decimal box of the zone dialog: digits with at most one point, never negative.
+// Why it is refused; empty when it is one.
+std::optional<std::string> decimalRefused(const std::string& text) {
+    const bool plain = !text.empty() && text.find_first_not_of("0123456789.") == std::string::npos &&
+                       std::count(text.begin(), text.end(), '.') <= 1 && text != ".";
+    if (!plain)
+        return "нужно неотрицательное число, а не \"" + text + "\"";
+    return std::nullopt;
+}
+
 // The command line of `calc`, or the usage error's one line.
 std::string parseOptions(const std::vector<std::string>& args, CalcOptions& o) {
     const auto flag = [](bool& target) {
@@ -82,6 +95,14 @@ std::string parseOptions(const std::vector<std::string>& args, CalcOptions& o) {
     };
     const auto name = [](std::optional<std::string>& target) {
         return [&target](const std::string& value) {
+            target = value;
+            return std::string();
+        };
+    };
+    const auto decimal = [](std::optional<std::string>& target) {
+        return [&target](const std::string& value) {
+            if (auto refused = decimalRefused(value))
+                return *refused;
             target = value;
             return std::string();
         };
@@ -111,6 +132,8 @@ std::string parseOptions(const std::vector<std::string>& args, CalcOptions& o) {
              o.schematics.push_back(value);
              return std::string();
          }},
+        {"--room-pressure", "PA", decimal(o.roomPressure)},
+        {"--open-area", "M2", decimal(o.openArea)},
     };
     std::vector<std::string> positional;
     if (std::string refused = parseArguments(args, options, positional); !refused.empty())
@@ -283,16 +306,43 @@ nlohmann::ordered_json partsJson(const ObjectEditorModel& editor, RecordingUi& u
     return parts;
 }
 
+// The pressure-relief opening of each zone of the object: the figures of the run for the first zone when
+// they are current, null otherwise (and for every other zone, which no calculation covers).
+nlohmann::ordered_json ventJson(const ObjectEntry* object, const std::optional<VentFigures>& figures) {
+    nlohmann::ordered_json vent = nlohmann::ordered_json::array();
+    if (!object)
+        return vent;
+    for (std::size_t z = 0; z < object->zones.size(); ++z) {
+        if (z != 0 || !figures) {
+            vent.push_back(nullptr);
+            continue;
+        }
+        nlohmann::ordered_json j;
+        j["pressureLimit"] = figures->inputs.pressureLimit;
+        j["openArea"] = figures->inputs.openArea;
+        j["area"] = figures->area;
+        j["needed"] = figures->needed;
+        j["rho1"] = figures->rho1;
+        j["rhoAir"] = figures->rhoAir;
+        j["pa"] = figures->pa;
+        j["kh"] = figures->kh;
+        vent.push_back(std::move(j));
+    }
+    return vent;
+}
+
 // The run's JSON: the messages shown, the hydraulic result, whether the calculations succeeded, the
 // object and its equipment list (velkor-cli(1) documents every member).
-void print(const RecordingUi& ui, const std::optional<int>& result, bool calculated, const ObjectEntry* object,
-           const nlohmann::ordered_json& parts = nullptr) {
+void print(const RecordingUi& ui, const std::optional<int>& result, bool calculated,
+           const ObjectEntry* object, const nlohmann::ordered_json& parts = nullptr,
+           const std::optional<VentFigures>& vent = std::nullopt) {
     nlohmann::ordered_json doc;
     doc["messages"] = ui.texts();
     doc["result"] = result ? nlohmann::ordered_json(*result) : nlohmann::ordered_json(nullptr);
     doc["calculated"] = calculated;
     doc["object"] = object ? objectJson(*object) : nlohmann::ordered_json(nullptr);
     doc["parts"] = parts;
+    doc["vent"] = ventJson(object, vent);
     const std::string text = jsonText(doc) + "\n";
     std::fwrite(text.data(), 1, text.size(), stdout);
 }
@@ -300,7 +350,8 @@ void print(const RecordingUi& ui, const std::optional<int>& result, bool calcula
 } // namespace
 
 // `velkor-cli calc FILE N [--modules K] [--time T] [--manual] [--password-stdin] [--save]
-// [--text-report NAME] [--docx-report NAME] [--mass-report NAME] [--parts-report NAME]`: does on object N of
+// [--text-report NAME] [--docx-report NAME] [--mass-report NAME] [--parts-report NAME] [--room-pressure PA]
+// [--open-area M2]`: does on object N of
 // FILE what a user does in the object editor, prints the reports it is asked for, and prints the messages,
 // the hydraulic result and the working copy as JSON.
 int commandCalc(const std::vector<std::string>& args) {
@@ -382,6 +433,15 @@ int commandCalc(const std::vector<std::string>& args) {
             editor.setText(EditorBox::DischargeTime, *o.time);
         if (o.manual)
             editor.setAutomaticMode(false);
+        // The zone dialog, opened on the grid's row, with the two boxes typed into.
+        if (o.roomPressure || o.openArea)
+            editor.zoneGridDoubleClick([&](ZoneParamsDialogModel& dialog) {
+                if (o.roomPressure)
+                    dialog.setPressureLimitText(*o.roomPressure);
+                if (o.openArea)
+                    dialog.setOpenAreaText(*o.openArea);
+                return dialog.save();
+            });
         // f. "Расчет" on the tab "Участки".
         result = editor.calculateHydraulics();
         if (!result)
@@ -426,6 +486,7 @@ int commandCalc(const std::vector<std::string>& args) {
         }
     }
     const nlohmann::ordered_json parts = partsJson(editor, ui);
+    const std::optional<VentFigures> vent = editor.ventFigures();
 
     // The schematic of the network after the run, with its figures when the run succeeded and the
     // section a check's message names highlighted.
@@ -471,10 +532,10 @@ int commandCalc(const std::vector<std::string>& args) {
             std::fprintf(stderr, "velkor-cli: %s\n", e.what());
             status = kExitBadInput;
         }
-        print(ui, result, calculated, &entry, parts);
+        print(ui, result, calculated, &entry, parts, vent);
         return status;
     }
-    print(ui, result, calculated, &editor.workingCopy(), parts);
+    print(ui, result, calculated, &editor.workingCopy(), parts, vent);
     return status;
 }
 

@@ -153,7 +153,8 @@ TEST(CliCalcStatus, TheJsonHoldsExactlyTheDocumentedMembers) {
     const std::set<std::string> documented = documentedMembers();
     ASSERT_GT(documented.size(), 40u);
     SampleFolder f;
-    const test::CliRun run = test::runCli(f.dir.path(), "calc sample.vlk 1");
+    // With the room's pressure limit, so that the pressure-relief opening's figures are printed too.
+    const test::CliRun run = test::runCli(f.dir.path(), "calc sample.vlk 1 --room-pressure 500");
     ASSERT_EQ(run.status, 0) << run.err;
     std::set<std::string> printed;
     collectMembers(run.json, "", printed);

@@ -22,9 +22,9 @@ TEST(CliOptions, HelpAndVersionGoToStandardOutput) {
         EXPECT_EQ(run.status, 0) << args;
         EXPECT_EQ(run.out.rfind("Использование: velkor-cli КОМАНДА [АРГУМЕНТЫ]\n", 0), 0u) << run.out;
         // Every option of calc and every exit status is in the help.
-        for (const char* part :
-             {"--modules K", "--time T", "--manual", "--password-stdin", "--save", "--text-report ИМЯ",
-              "--docx-report ИМЯ", "--mass-report ИМЯ", "--schematic ФАЙЛ", "3 — расчет"})
+        for (const char* part : {"--modules K", "--time T", "--manual", "--password-stdin", "--save",
+                                 "--text-report ИМЯ", "--docx-report ИМЯ", "--mass-report ИМЯ",
+                                 "--schematic ФАЙЛ", "--room-pressure PA", "--open-area M2", "3 — расчет"})
             EXPECT_NE(run.out.find(part), std::string::npos) << part;
         EXPECT_EQ(run.err, "") << args;
     }

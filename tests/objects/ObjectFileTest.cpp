@@ -8,6 +8,8 @@
 
 #include <csignal>
 #include <gtest/gtest.h>
+
+#include <cstring>
 #include <limits>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -140,6 +142,33 @@ TEST(ObjectFile, GoldenFileReadsAndRewritesUnchanged) {
     EXPECT_TRUE(list[1].zones.empty());
     EXPECT_FALSE(list[1].network);
     EXPECT_EQ(writeObjects(list), *golden);
+    // Written without the inputs of the pressure-relief opening: their bytes are the zeros that read as
+    // "not given".
+    EXPECT_EQ(list[0].zones[0].pressureLimit, 0.0);
+    EXPECT_EQ(list[0].zones[0].openArea, 0.0);
+}
+
+// The two inputs of the pressure-relief opening sit at zone offsets 80 and 88, the 8 bytes after them stay
+// zero, and they read back as written.
+TEST(ObjectFile, TheReliefOpeningsInputsInTheZonesReservedBytes) {
+    ObjectList list;
+    ObjectEntry& e = list.emplace_back(makeObject("Объект"));
+    e.zones = {makeZone("Зона 1", 10, 1)};
+    e.zones[0].pressureLimit = 750.5;
+    e.zones[0].openArea = 0.125;
+    const std::string bytes = writeObjects(list);
+    const std::size_t zone = 4 + 408 + 4;
+    double limit = 0, area = 0;
+    std::memcpy(&limit, bytes.data() + zone + 80, 8);
+    std::memcpy(&area, bytes.data() + zone + 88, 8);
+    EXPECT_EQ(limit, 750.5);
+    EXPECT_EQ(area, 0.125);
+    EXPECT_EQ(bytes.substr(zone + 96, 8), std::string(8, '\0'));
+    const ObjectList back = readObjects(bytes);
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0].zones[0].pressureLimit, 750.5);
+    EXPECT_EQ(back[0].zones[0].openArea, 0.125);
+    EXPECT_EQ(writeObjects(back), bytes);
 }
 
 TEST(ObjectFile, TextsAtFullLengthRoundTrip) {

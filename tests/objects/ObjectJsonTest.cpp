@@ -18,6 +18,8 @@ using test::makeZone;
 TEST(ObjectJson, EveryFieldUnderItsName) {
     ObjectEntry e = makeObject("Склад");
     e.zones = {makeZone("Зона 1", 10, 4)};
+    e.zones[0].pressureLimit = 500;
+    e.zones[0].openArea = 0.05;
     e.network = makeNetwork();
     const auto j = objectJson(e);
 
@@ -40,7 +42,14 @@ TEST(ObjectJson, EveryFieldUnderItsName) {
     EXPECT_EQ(h.at("totalMass"), 123.456);
 
     const auto& z = j.at("zones").at(0);
-    EXPECT_EQ(z.size(), 11u);
+    std::vector<std::string> zoneKeys;
+    for (const auto& [key, value] : z.items())
+        zoneKeys.push_back(key);
+    EXPECT_EQ(zoneKeys, (std::vector<std::string>{"name", "length", "width", "height", "pressureLimit",
+                                                  "openArea", "mass", "dischargeTime", "group", "nozzleArea",
+                                                  "nozzleCount", "networkCharacteristic", "pipeArea"}));
+    EXPECT_EQ(z.at("pressureLimit"), 500.0);
+    EXPECT_EQ(z.at("openArea"), 0.05);
     EXPECT_EQ(z.at("name"), "Зона 1");
     EXPECT_EQ(z.at("nozzleCount"), 4);
     EXPECT_EQ(z.at("networkCharacteristic"), 1.5e-7);

@@ -238,7 +238,7 @@ TEST_F(HydraulicReport, ANozzleOfAMissingZoneIsReportedAndNothingIsSaved) {
 TEST_F(HydraulicReport, PrintCancelledDoesNothing) {
     ObjectEntry e = test::reportObject();
     e.network->rukavIndex = 99; // a refresh of the characteristics would fail
-    printHydraulicResults(e, test::reportState(kAccessUser), {0, "МПА-80", {}, {}}, ui);
+    printHydraulicResults(e, test::reportState(kAccessUser), {0, "МПА-80", {}, {}, {}}, ui);
     ASSERT_EQ(ui.events.size(), 1u);
     EXPECT_EQ(ui.events[0].kind, UiEvent::Kind::SaveDialog);
     EXPECT_EQ(ui.dialogRequests[0].filter, "Документ Word|*.docx|Текстовый файл|*.txt");
@@ -251,8 +251,8 @@ TEST_F(HydraulicReport, PrintRefreshesTheCharacteristicsAndWritesTheChosenType) 
     const AppState state = test::reportState(kAccessUser);
     ui.fileChoices.push_back(FileChoice{(dir / "as-text").string(), kTextFileType});
     ui.fileChoices.push_back(FileChoice{(dir / "as-word").string(), 1});
-    printHydraulicResults(e, state, {0, "МПА-80", {}, {}}, ui);
-    printHydraulicResults(e, state, {0, "МПА-80", {}, {}}, ui);
+    printHydraulicResults(e, state, {0, "МПА-80", {}, {}, {}}, ui);
+    printHydraulicResults(e, state, {0, "МПА-80", {}, {}, {}}, ui);
     EXPECT_EQ(std::filesystem::path(ui.dialogRequests.at(0).initialDir), std::filesystem::current_path());
     EXPECT_NE(e.network->sections->front()->fittings->at(1).characteristic, 1e5) << "refreshed";
     EXPECT_TRUE(std::filesystem::exists(dir / "as-text.txt"));
@@ -265,7 +265,8 @@ TEST_F(HydraulicReport, AFailedRefreshEndsTheCommandBeforeAnyReport) {
     ObjectEntry e = test::reportObject();
     e.network->rukavIndex = 99;
     ui.fileChoices.push_back(FileChoice{(dir / "h").string(), 1});
-    EXPECT_THROW(printHydraulicResults(e, test::reportState(kAccessUser), {0, "МПА-80", {}, {}}, ui), VelkorError);
+    EXPECT_THROW(printHydraulicResults(e, test::reportState(kAccessUser), {0, "МПА-80", {}, {}, {}}, ui),
+                 VelkorError);
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 

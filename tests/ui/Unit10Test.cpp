@@ -33,6 +33,8 @@ struct ZoneDialog {
     QLineEdit* count() { return child<QLineEdit>(*form, "Edit1"); }
     QLineEdit* area() { return child<QLineEdit>(*form, "Edit2"); }
     QComboBox* group() { return child<QComboBox>(*form, "ComboBox1"); }
+    QLineEdit* pressureLimit() { return child<QLineEdit>(*form, "Edit3"); }
+    QLineEdit* openArea() { return child<QLineEdit>(*form, "Edit4"); }
     void save() { QTest::mouseClick(child<QPushButton>(*form, "BitBtn1"), Qt::LeftButton); }
 
     std::vector<ZoneRecord> zones = std::vector<ZoneRecord>(2);
@@ -107,6 +109,8 @@ TEST(TForm10, AccessibleNames) {
     } controls[] = {{"Edit1", "Кол-во насадков"},
                     {"ComboBox1", "Группа"},
                     {"Edit2", "Площадь насадков"},
+                    {"Edit3", "Допустимое избыточное давление, Па"},
+                    {"Edit4", "Площадь открытых проемов, кв.м"},
                     {"BitBtn1", "Сохранить"},
                     {"BitBtn2", "Выход"}};
     for (const auto& c : controls) {
@@ -142,6 +146,51 @@ TEST(TForm10, NegativeAreaIsRefusedOnItsBox) {
     d.save();
     EXPECT_TRUE(d.ui.texts().empty());
     EXPECT_EQ(d.zones[0].nozzleArea, 0.0);
+}
+
+// The two inputs of the pressure-relief opening, typed as a user types them: the decimal filter with its
+// message, a negative value refused on its box, Tab from the area to them, Enter to confirm.
+TEST(TForm10, TheReliefOpeningsBoxes) {
+    ZoneDialog d(kAccessAdmin);
+    EXPECT_EQ(d.pressureLimit()->text(), QStringLiteral("0"));
+    EXPECT_EQ(d.openArea()->text(), QStringLiteral("0"));
+    d.area()->setFocus();
+    QTest::keyClick(d.area(), Qt::Key_Tab);
+    EXPECT_TRUE(d.pressureLimit()->hasFocus());
+    QTest::keyClick(d.pressureLimit(), Qt::Key_Tab);
+    EXPECT_TRUE(d.openArea()->hasFocus());
+
+    retype(d.pressureLimit(), QStringLiteral("5x00"));
+    EXPECT_EQ(d.pressureLimit()->text(), QStringLiteral("500"));
+    EXPECT_EQ(d.ui.texts(), std::vector<std::string>{kDecimalMessage});
+    EXPECT_EQ(d.ui.beeps(), 1);
+    d.ui.clear();
+    const struct {
+        QLineEdit* box;
+        const char* typed;
+        const char* message;
+    } negatives[] = {
+        {d.pressureLimit(), "-500", "Допустимое избыточное давление не может быть отрицательным!"},
+        {d.openArea(), "-0.05", "Площадь открытых проемов не может быть отрицательной!"},
+    };
+    for (const auto& n : negatives) {
+        d.ui.clear();
+        const QString before = n.box->text();
+        retype(n.box, QString::fromLatin1(n.typed));
+        d.save();
+        EXPECT_EQ(d.ui.texts(), std::vector<std::string>{n.message});
+        EXPECT_TRUE(d.form->isVisible());
+        EXPECT_TRUE(n.box->hasFocus()) << n.typed;
+        retype(n.box, before);
+    }
+    EXPECT_EQ(d.zones[0].pressureLimit, 0);
+    retype(d.pressureLimit(), QStringLiteral("750.5"));
+    retype(d.openArea(), QStringLiteral("0.125"));
+    QTest::keyClick(d.openArea(), Qt::Key_Return);
+    EXPECT_EQ(d.form->result(), QDialog::Accepted);
+    EXPECT_EQ(d.zones[0].pressureLimit, 750.5);
+    EXPECT_EQ(d.zones[0].openArea, 0.125);
+    EXPECT_EQ(d.zones[0].nozzleArea, 0.0003); // the rest as it was
 }
 
 } // namespace

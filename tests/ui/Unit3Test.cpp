@@ -5,8 +5,10 @@
 #include "TestSupport.h"
 #include "UiTestSupport.h"
 #include "core/File1.h"
+#include "objects/ObjectFile.h"
 #include "reports/DocxReader.h"
 #include "reports/HydraulicReport.h"
+#include "ui/Controls.h"
 #include "ui/SchematicView.h"
 #include "ui/Unit10.h"
 
@@ -662,6 +664,62 @@ TEST(TForm3, ZoneGridOpensTheZoneParameters) {
         EXPECT_EQ(grid->item(0, 1)->text(), QStringLiteral("1"));
         EXPECT_TRUE(e.model.modified());
     }
+}
+
+// Under the zone grid: the zone's two inputs of the pressure-relief opening and, after a successful
+// hydraulic calculation, the area the room needs.
+TEST(TForm3, ReliefOpeningBesideTheZoneGrid) {
+    Editor e;
+    e.calculateOneModule();
+    e.buildOneModuleNetwork();
+    auto* inputs = child<QLabel>(*e.form, "Label17");
+    auto* result = child<QLabel>(*e.form, "Label18");
+    EXPECT_EQ(result->text(),
+              QStringLiteral("Площадь проема сброса давления, кв.м: не задано допустимое давление"));
+    test::whenModalOpens([&](QWidget* w) {
+        retype(w->findChild<QLineEdit*>(QStringLiteral("Edit3")), QStringLiteral("500"));
+        QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("BitBtn1")), Qt::LeftButton);
+    });
+    QTableWidget* grid = e.grid();
+    test::doubleClick(grid->viewport(), grid->visualItemRect(grid->item(0, 0)).center());
+    EXPECT_EQ(inputs->text(),
+              QStringLiteral("Допустимое избыточное давление, Па: 500    Площадь открытых проемов, кв.м: 0"));
+    EXPECT_EQ(result->text(), QStringLiteral("Площадь проема сброса давления, кв.м:"));
+    e.ui.clear();
+    e.click("SpeedButton7");
+    ASSERT_TRUE(e.ui.texts().empty()) << e.ui.texts().front();
+    const auto f = e.model.ventFigures();
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(f->needed);
+    EXPECT_EQ(result->text(),
+              QStringLiteral("Площадь проема сброса давления, кв.м: ") + velkor::qtText(ventAreaText(*f)));
+    EXPECT_TRUE(result->isVisible());
+    // A change of the normative time makes the results stale: the figure goes.
+    retype(e.box("Edit19"), QStringLiteral("45"));
+    EXPECT_EQ(result->text(), QStringLiteral("Площадь проема сброса давления, кв.м:"));
+}
+
+// The check room in the window: the bundled sample (its network kept) at 5.915 kg/m3 of CO2, 248.5 kg,
+// with Tmin −20 °C and the zone's 500 Pa: the line shows F = 0.216 m2 (±0.002).
+TEST(TForm3, TheCheckRoomShowsItsOpening) {
+    ObjectList list = readObjects(readWholeFile(VELKOR_SAMPLE).value_or(""));
+    ASSERT_EQ(list.size(), 1u);
+    list[0].header.tMin = -20;
+    list[0].header.massConcentrationNorm = 5.915;
+    list[0].zones[0].pressureLimit = 500;
+    Editor e(kAccessUser, &list[0]);
+    e.goToTab(kObjectTab);
+    e.click("SpeedButton8");
+    ASSERT_TRUE(e.sectionsShown());
+    e.goToTab(kSectionsTab);
+    e.ui.clear();
+    e.click("SpeedButton7");
+    ASSERT_TRUE(e.ui.texts().empty()) << e.ui.texts().front();
+    EXPECT_EQ(e.model.workingCopy().zones[0].mass, 248.5);
+    const QString shown = child<QLabel>(*e.form, "Label18")->text();
+    const QString prefix = QStringLiteral("Площадь проема сброса давления, кв.м: ");
+    ASSERT_TRUE(shown.startsWith(prefix)) << shown.toStdString();
+    EXPECT_NEAR(shown.mid(prefix.size()).toDouble(), 0.216, 0.002) << shown.toStdString();
 }
 
 TEST(TForm3, LayoutSizesAndGridDrawing) {

@@ -14,7 +14,7 @@ def text(s):
 
 
 HEADER = struct.Struct("<16s11s101s51s101s5i4xd2B6xdi4xd8xd16x4d")
-ZONE = struct.Struct("<56s3d24xd8xdi4xdi4x2d")
+ZONE = struct.Struct("<56s5d8xd8xdi4xdi4x2d")
 SECTION = struct.Struct("<i36s3di12x")
 FITING = struct.Struct("<3i4xd")
 assert (HEADER.size, ZONE.size, SECTION.size, FITING.size) == (408, 168, 80, 24)
@@ -24,8 +24,9 @@ header = dict(contractNo="12/3", contractDate="01.02.2023", customer="ООО «�
               altitude=200, pipeVolume=0.05, massDone=1, hydraulicsDone=1, totalMass=250.5,
               moduleCount=3, pipeResidue=2.25, fillRatio=0.7, dischargeTimeNorm=30.0,
               agentReducedFlow=1500.0, networkVolume=0.0375, massConcentrationNorm=0.637)
-zone = dict(name="Зона 1", length=12.0, width=6.5, height=3.0, mass=150.125, dischargeTime=28.5, group=1,
-            nozzleArea=0.0001, nozzleCount=1, networkCharacteristic=2.5e-06, pipeArea=0.00045)
+zone = dict(name="Зона 1", length=12.0, width=6.5, height=3.0, pressureLimit=0.0, openArea=0.0, mass=150.125,
+            dischargeTime=28.5, group=1, nozzleArea=0.0001, nozzleCount=1, networkCharacteristic=2.5e-06,
+            pipeArea=0.00045)
 nozzle = dict(fitingIndex=0, count=1, zoneIndex=0, characteristic=0.5)
 tees = dict(fitingIndex=2, count=2, zoneIndex=-1, characteristic=0.0)
 section1 = dict(number=1, name="Участок №1", length=4.5, diameter=20.0, heightDiff=-1.5, nozzlesBelow=1,
@@ -62,7 +63,8 @@ def sections_bytes(sections):
 z = zone
 data = struct.pack("<i", 2)
 data += header_bytes(header) + struct.pack("<i", 1)
-data += ZONE.pack(text(z["name"]), z["length"], z["width"], z["height"], z["mass"], z["dischargeTime"],
+data += ZONE.pack(text(z["name"]), z["length"], z["width"], z["height"], z["pressureLimit"], z["openArea"],
+                  z["mass"], z["dischargeTime"],
                   z["group"], z["nozzleArea"], z["nozzleCount"], z["networkCharacteristic"], z["pipeArea"])
 data += struct.pack("<i", 0) + struct.pack("<ii", 0, 0) + sections_bytes([collector])
 data += header_bytes(second) + struct.pack("<i", 0) + struct.pack("<i", -1)
