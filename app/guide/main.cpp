@@ -18,6 +18,7 @@
 // every window the text names by its caption («...» after "окно", "окна", "окне", "окном", "окон") must
 // be one of them.
 //   {{user-password}}, {{admin-password}}  the factory passwords of this build
+#include "core/BoxText.h"
 #include "core/Cp1251.h"
 #include "core/File1.h"
 #include "core/InstallSettings.h"
@@ -30,6 +31,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -47,6 +49,8 @@ constexpr const char* kHeadingFont = "Arial";
 constexpr const char* kTextFont = "Times New Roman";
 constexpr const char* kFixedFont = "Courier New";
 constexpr double kMaxPictureWidth = 440; // points: inside the page's text width
+constexpr double kFixedAdvance = 0.6;    // the advance of a Courier New character, in ems
+constexpr double kFixedFontLargest = 10; // points: the type of a text file whose lines are short
 
 struct Block {
     enum class Kind { Title, Heading, Subheading, Paragraph, Table, Picture, TextFile } kind;
@@ -163,10 +167,22 @@ std::vector<std::string> tableCells(const std::string& line) {
     std::string inner = line.substr(1);
     if (!inner.empty() && inner.back() == '|')
         inner.pop_back();
-    std::stringstream in(inner);
+    // A bar inside a substitution ({{pointer|N}}) belongs to it, not to the table.
     std::string cell;
-    while (std::getline(in, cell, '|'))
-        cells.push_back(trimmed(cell));
+    int depth = 0;
+    for (std::size_t i = 0; i < inner.size(); ++i) {
+        if (inner.compare(i, 2, "{{") == 0)
+            ++depth;
+        else if (inner.compare(i, 2, "}}") == 0 && depth > 0)
+            --depth;
+        if (inner[i] == '|' && depth == 0) {
+            cells.push_back(trimmed(cell));
+            cell.clear();
+        } else {
+            cell += inner[i];
+        }
+    }
+    cells.push_back(trimmed(cell));
     return cells;
 }
 
@@ -515,8 +531,22 @@ int main(int argc, char** argv) {
                 if (!sources.figures)
                     throw std::runtime_error("текст " + b.name + " без --figures");
                 const std::vector<std::string> lines = textFileLines(*sources.figures / b.name);
+                // Line for line as the file holds them: the type as large as lets the longest line fit
+                // the text's width, so that no line wraps and the columns stay aligned.
+                std::size_t longest = 1;
                 for (const std::string& line : lines)
-                    addParagraph(doc, line, kFixedFont, velkor::word::wdAlignParagraphLeft);
+                    longest = std::max(longest, velkor::charCount(line));
+                const double size =
+                    std::min(kFixedFontLargest,
+                             std::floor(doc.PageSetup().TextWidth() / (kFixedAdvance * longest) * 2) / 2);
+                for (const std::string& line : lines) {
+                    velkor::WordRange range = doc.Range();
+                    range.Collapse(velkor::word::wdCollapseEnd);
+                    range.InsertAfter(line + "\n");
+                    range.Font().Name(kFixedFont);
+                    range.Font().Size(size);
+                    range.ParagraphFormat().Alignment(velkor::word::wdAlignParagraphLeft);
+                }
                 page.fixed(lines);
                 break;
             }

@@ -11,7 +11,13 @@ shift
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
 rm -rf "$folder"
 mkdir -p "$folder"
+# The windows are pictured in a home folder of the guide's own, so that the file dialog shows the
+# engineer's folders rather than the build's or the build user's.
+home_root=$(mktemp -d "${TMPDIR:-/tmp}/velkor-guide.XXXXXX")
+home="$home_root/инженер"
+mkdir -p "$home"
 for test in "$@"; do
-    VELKOR_SHOTS=$folder QT_QPA_PLATFORM=offscreen "$test" > "$folder.$(basename "$test").log" 2>&1
+    HOME=$home VELKOR_SHOTS=$folder QT_QPA_PLATFORM=offscreen "$test" > "$folder.$(basename "$test").log" 2>&1
 done
+rm -rf "$home_root"
 touch "$folder/stamp"

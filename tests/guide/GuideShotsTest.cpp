@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -53,6 +54,17 @@ void expectModal(const char* objectName, const char* shot, std::function<void(QW
             saveShot(w, QString::fromLatin1(shot));
         act(w);
     });
+}
+
+// The editor wide enough for the pictures of the tab "Участки" to show the tree's lines whole.
+void showWholeTree(QWidget* editor) {
+    editor->resize(1180, 760);
+    QApplication::processEvents();
+    // The splitter between the tree and the schematic moved right, as the user drags it.
+    auto* splitter = child<QSplitter>(editor, "Splitter1");
+    const int width = splitter->width();
+    splitter->setSizes({width * 3 / 5, width - width * 3 / 5});
+    QApplication::processEvents();
 }
 
 constexpr int kContractTab = 0;
@@ -95,6 +107,7 @@ TEST(GuideShots, TheSampleObjectWindowByWindow) {
             saveShot(editor, QStringLiteral("guide-Form3-object"));
 
             chooseTab(editor, kSectionsTab);
+            showWholeTree(editor);
             click(editor, "SpeedButton7"); // "Расчет": the hydraulics, a success shows no box
             auto* zones = child<QTableWidget>(editor, "StringGrid1");
             ASSERT_NE(zones->item(0, 4), nullptr);
@@ -167,13 +180,16 @@ private:
 // The fitting dialog: the fitting `type` of the book chosen as the keyboard chooses it (Home, then Down),
 // saved. A nozzle goes to the first zone, the one the dialog offers.
 void expectFiting(int type, const char* shot) {
-    expectModal("AddFiting", shot, [type](QWidget* w) {
+    expectModal("AddFiting", nullptr, [type, shot](QWidget* w) {
         auto* box = child<QComboBox>(w, "ComboBox1");
         box->setFocus();
         QTest::keyClick(box, Qt::Key_Home);
         for (int i = 0; i < type; ++i)
             QTest::keyClick(box, Qt::Key_Down);
         EXPECT_EQ(box->currentIndex(), type);
+        QApplication::processEvents();
+        if (shot != nullptr)
+            saveShot(w, QString::fromLatin1(shot)); // as the user is about to save it
         click(w, "BitBtn1");
     });
 }
@@ -239,6 +255,7 @@ TEST(GuideShots, TheBranchedExampleBuiltInTheWindows) {
             saveShot(editor, QStringLiteral("guide-branched-object"));
 
             chooseTab(editor, kSectionsTab);
+            showWholeTree(editor);
             saveShot(editor, QStringLiteral("guide-branched-start"));
             selectNode(editor, q("Батарея"));
             expectModal("EdBatarey", nullptr, [](QWidget* w) {
@@ -288,13 +305,15 @@ TEST(GuideShots, TheBranchedExampleBuiltInTheWindows) {
             saveShot(editor, QStringLiteral("guide-branched-sections"));
 
             // The text report into the working folder, through the file dialog.
-            expectModal("SaveDialog", "guide-SaveDialog", [](QWidget* w) {
+            expectModal("SaveDialog", nullptr, [](QWidget* w) {
                 auto* dialog = qobject_cast<QFileDialog*>(w);
                 ASSERT_NE(dialog, nullptr);
                 for (const QString& filter : dialog->nameFilters())
                     if (filter.contains(q("Текстовый файл")))
                         dialog->selectNameFilter(filter);
                 retype(w->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")), q("серверная"));
+                QApplication::processEvents();
+                saveShot(w, QStringLiteral("guide-SaveDialog")); // the type chosen, the name typed
                 QTest::mouseClick(w->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))
                                       ->button(QDialogButtonBox::Save),
                                   Qt::LeftButton);
