@@ -15,9 +15,12 @@ mkdir -p "$folder"
 # engineer's folders rather than the build's or the build user's.
 home_root=$(mktemp -d "${TMPDIR:-/tmp}/velkor-guide.XXXXXX")
 home="$home_root/инженер"
-mkdir -p "$home"
 for test in "$@"; do
-    HOME=$home VELKOR_SHOTS=$folder QT_QPA_PLATFORM=offscreen "$test" > "$folder.$(basename "$test").log" 2>&1
+    # Each walk starts in an empty project folder there.
+    rm -rf "$home"
+    mkdir -p "$home/Проект"
+    HOME=$home VELKOR_GUIDE_PROJECT="$home/Проект" VELKOR_SHOTS=$folder QT_QPA_PLATFORM=offscreen "$test" \
+        > "$folder.$(basename "$test").log" 2>&1
 done
 rm -rf "$home_root"
 touch "$folder/stamp"

@@ -156,19 +156,14 @@ TEST(GuideShots, TheSampleObjectWindowByWindow) {
     EXPECT_EQ(readWholeFile(dir / "objects.vlk"), readWholeFile(VELKOR_SAMPLE));
 }
 
-// The working folder of the branched example: with VELKOR_SHOTS (the guide's pictures) a folder "Проект"
-// in the home folder, which the guide's build makes afresh under a clean name, so that the file dialog
-// shows no build path; otherwise a temporary folder.
+// The working folder of the branched example: the guide's build names a fresh folder of its own in
+// VELKOR_GUIDE_PROJECT (under a clean home folder, so that the file dialog pictured shows no build path);
+// otherwise a temporary folder.
 class ProjectFolder final {
 public:
     ProjectFolder() {
-        if (!qEnvironmentVariable("VELKOR_SHOTS").isEmpty()) {
-            m_path = std::filesystem::path(QDir::homePath().toStdString()) / "Проект";
-            std::filesystem::remove_all(m_path);
-            std::filesystem::create_directories(m_path);
-        } else {
-            m_path = m_temp.path();
-        }
+        const QString given = qEnvironmentVariable("VELKOR_GUIDE_PROJECT");
+        m_path = given.isEmpty() ? m_temp.path() : std::filesystem::path(given.toStdString());
     }
     const std::filesystem::path& path() const { return m_path; }
 
