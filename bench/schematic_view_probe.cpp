@@ -3,8 +3,8 @@
 // painted offscreen), at the zoom it opens with and zoomed in as far as it goes. The aim for an object
 // of 1 000 sections is at most 60 MiB:
 //
-//   cd "$(mktemp -d)" && build/bench/velkor-bench-object big.vlk 500 &&
-//   QT_QPA_PLATFORM=offscreen build/bench/velkor-schematic-probe big.vlk 1 [GRAB.png]
+//   b="$PWD/build" && cd "$(mktemp -d)" && "$b/bench/velkor-bench-object" big.vlk 500 &&
+//       QT_QPA_PLATFORM=offscreen "$b/bench/velkor-schematic-probe" big.vlk 1 [GRAB.png]
 //
 // (500 nozzles make 999 sections and the collector). GRAB.png keeps the window zoomed in, for a look.
 #include "core/UserInterface.h"

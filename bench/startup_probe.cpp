@@ -3,7 +3,8 @@
 // dialog as soon as it appears, presses "Продолжить", and quits once the access level is set. Timed as
 // a whole process it gives the start-up to the login, password check included:
 //
-//   cd "$(mktemp -d)" && /usr/bin/time -f %e QT_QPA_PLATFORM=offscreen build/bench/velkor-startup-probe
+//   b="$PWD/build" && cd "$(mktemp -d)" && "$b/app/cli/velkor-cli" init &&
+//       QT_QPA_PLATFORM=offscreen /usr/bin/time -f %e "$b/bench/velkor-startup-probe"
 //
 // (the first run in a new folder also creates the reference books; later runs are warm starts).
 #include "core/InstallSettings.h"

@@ -11,6 +11,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -342,8 +343,11 @@ bool hasHighlight(const SchematicScene& scene) {
 }
 
 void writeFile(const std::string& fileName, const std::string& bytes) {
-    if (!writeFileAtomically(fileName, bytes))
-        throw VelkorError("Не удалось сохранить схему в файл «" + fileName + "».");
+    if (!writeFileAtomically(fileName, bytes)) {
+        const int error = errno;
+        throw VelkorError("Не удалось сохранить схему в файл «" + fileName + "»" +
+                          (error != 0 ? ": " + fileErrorText(error) : std::string()) + ".");
+    }
 }
 
 } // namespace

@@ -199,6 +199,21 @@ bool editorBoxReadOnly(EditorBox box) {
     return ruleOf(box).readOnly;
 }
 
+bool editorBoxKeepsText(EditorBox box, std::string_view text) {
+    const BoxRule& rule = ruleOf(box);
+    if (rule.readOnly || (rule.maxLength != 0 && charCount(text) > rule.maxLength))
+        return false;
+    switch (rule.filter) {
+    case BoxRule::Filter::Chars:
+        return !filterChars(text, rule.allowed).changed;
+    case BoxRule::Filter::Decimal:
+        return !filterDecimal(text, rule.decimals).changed;
+    case BoxRule::Filter::None:
+        break;
+    }
+    return !filterStorable(text).changed && blankLineBreaks(text) == text;
+}
+
 // --- Dates -------------------------------------------------------------------------------------------
 
 std::optional<CalendarDate> parseContractDate(std::string_view text) {

@@ -45,6 +45,9 @@ inline constexpr int kEditorBoxCount = static_cast<int>(EditorBox::DischargeTime
 // The most characters a box takes (0 = no limit), and whether the user can type into it.
 std::size_t editorBoxMaxLength(EditorBox box);
 bool editorBoxReadOnly(EditorBox box);
+// Whether typing `text` into the box leaves it as typed: within the box's length and nothing of it
+// removed by the box's filter.
+bool editorBoxKeepsText(EditorBox box, std::string_view text);
 
 // The tabs of the editor.
 enum class EditorTab { Contract, Object, Sections };

@@ -106,6 +106,7 @@ struct DocumentState {
     std::vector<std::unique_ptr<TableState>> tables;
     std::vector<std::unique_ptr<PictureState>> pictures;
     std::vector<std::string> fonts;
+    std::vector<int> fontSizes;         // of each entry of `fonts`: half-points, 0 = the default size
     int orientation = wdOrientPortrait; // the page of the one section
 };
 
@@ -272,13 +273,14 @@ std::shared_ptr<RangeSpan> registerSpan(Story& s, std::size_t start, std::size_t
     return span;
 }
 
-std::int16_t fontIndex(DocumentState& doc, const std::string& name) {
-    const auto it = std::find(doc.fonts.begin(), doc.fonts.end(), name);
-    if (it != doc.fonts.end())
-        return static_cast<std::int16_t>(it - doc.fonts.begin());
+std::int16_t fontIndex(DocumentState& doc, const std::string& name, int halfPoints = 0) {
+    for (std::size_t i = 0; i < doc.fonts.size(); ++i)
+        if (doc.fonts[i] == name && doc.fontSizes[i] == halfPoints)
+            return static_cast<std::int16_t>(i);
     if (doc.fonts.size() >= 1000)
         throw VelkorError("Слишком много разных шрифтов в документе.");
     doc.fonts.push_back(name);
+    doc.fontSizes.push_back(halfPoints);
     return static_cast<std::int16_t>(doc.fonts.size() - 1);
 }
 
@@ -344,10 +346,15 @@ std::string pictureRelId(std::int32_t index) {
     return "rId" + std::to_string(index + 2);
 }
 
-void addFonts(pugi::xml_node rPr, const std::string& name) {
+// The run properties of a font: its name, and its size in half-points unless 0 (the default size).
+void addFonts(pugi::xml_node rPr, const std::string& name, int halfPoints = 0) {
     auto f = rPr.append_child("w:rFonts");
     for (const char* a : {"w:ascii", "w:hAnsi", "w:eastAsia", "w:cs"})
         f.append_attribute(a) = name.c_str();
+    if (halfPoints > 0) {
+        rPr.append_child("w:sz").append_attribute("w:val") = halfPoints;
+        rPr.append_child("w:szCs").append_attribute("w:val") = halfPoints;
+    }
 }
 
 const char* jcValue(int align) {
@@ -394,6 +401,9 @@ private:
     const std::string* fontName(std::int16_t font) const {
         return font < 0 ? nullptr : &m_doc.fonts[static_cast<std::size_t>(font)];
     }
+    int fontSize(std::int16_t font) const {
+        return font < 0 ? 0 : m_doc.fontSizes[static_cast<std::size_t>(font)];
+    }
 
     void paragraph(pugi::xml_node parent, const Story& s, std::size_t from, std::size_t to, int align,
                    std::int16_t markFont) {
@@ -403,7 +413,7 @@ private:
             if (align >= 0)
                 pPr.append_child("w:jc").append_attribute("w:val") = jcValue(align);
             if (const std::string* name = fontName(markFont))
-                addFonts(pPr.append_child("w:rPr"), *name);
+                addFonts(pPr.append_child("w:rPr"), *name, fontSize(markFont));
         }
         std::size_t i = from;
         while (i < to) {
@@ -419,7 +429,7 @@ private:
     void run(pugi::xml_node p, const Story& s, std::size_t from, std::size_t to, std::int16_t font) {
         auto r = p.append_child("w:r");
         if (const std::string* name = fontName(font))
-            addFonts(r.append_child("w:rPr"), *name);
+            addFonts(r.append_child("w:rPr"), *name, fontSize(font));
         std::string text;
         auto flush = [&] {
             if (text.empty())
@@ -782,11 +792,33 @@ std::string WordFont::Name() const {
     requireEditable(*m_doc);
     const Story& s = *m_story;
     const std::size_t start = clampPos(s, m_span->start), end = clampPos(s, m_span->end);
-    std::int16_t font = start < end ? s.items[start].font : inheritedFont(s, start);
+    const auto name = [&](std::int16_t font) {
+        return font < 0 ? std::string(kDefaultFont) : m_doc->fonts[static_cast<std::size_t>(font)];
+    };
+    const std::string first = name(start < end ? s.items[start].font : inheritedFont(s, start));
     for (std::size_t i = start; i < end; ++i)
-        if (!isTable(s.items[i]) && s.items[i].font != font)
+        if (!isTable(s.items[i]) && name(s.items[i].font) != first)
             return {};
-    return font < 0 ? std::string(kDefaultFont) : m_doc->fonts[static_cast<std::size_t>(font)];
+    return first;
+}
+
+void WordFont::Size(double points) {
+    requireEditable(*m_doc);
+    if (!std::isfinite(points) || points < 1 || points > 1638)
+        throw VelkorError("Недопустимый размер шрифта: " + std::to_string(points) + ".");
+    const int halfPoints = static_cast<int>(std::lround(points * 2));
+    Story& s = *m_story;
+    const auto sized = [&](std::int16_t font) {
+        return fontIndex(*m_doc,
+                         font < 0 ? std::string(kDefaultFont) : m_doc->fonts[static_cast<std::size_t>(font)],
+                         halfPoints);
+    };
+    const std::size_t start = clampPos(s, m_span->start), end = clampPos(s, m_span->end);
+    for (std::size_t i = start; i < end; ++i)
+        if (!isTable(s.items[i]))
+            s.items[i].font = sized(s.items[i].font);
+    if (end == s.items.size())
+        s.finalFont = sized(s.finalFont);
 }
 
 // ---- WordParagraphFormat ----

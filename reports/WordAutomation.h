@@ -48,6 +48,9 @@ public:
     void Name(const std::string& name);
     // The font name of the range's first character ("" when the range's characters differ or none is set).
     std::string Name() const;
+    // Sets the size, in points, of every character of the range outside its tables (and of text inserted
+    // through it later at its end), keeping their font names; a later Name() sets the default size again.
+    void Size(double points);
 
 private:
     friend class WordRange;

@@ -2,6 +2,7 @@
 
 #include "core/BoxText.h"
 #include "core/Errors.h"
+#include "core/File1.h"
 #include "core/SafeFile.h"
 #include "core/UserInterface.h"
 #include "editor/ObjectEditorModel.h"
@@ -85,6 +86,35 @@ std::optional<std::string> decimalRefused(const std::string& text) {
     return std::nullopt;
 }
 
+// Whether `text` is wholly a decimal number as a box reads it (an optional minus, digits with at most one
+// point): a text the box reads only in part ("1-5" reads as 1) or not at all ("-", ".") is none.
+bool wholeDecimal(std::string_view text) {
+    if (text.starts_with('-'))
+        text.remove_prefix(1);
+    bool digits = false;
+    bool point = false;
+    for (const char c : text) {
+        if (c >= '0' && c <= '9')
+            digits = true;
+        else if (c == '.' && !point)
+            point = true;
+        else
+            return false;
+    }
+    return digits;
+}
+
+// Why a normative time is refused: the box "Нормативное время выпуска ГОТВ" would not keep it as typed
+// (its filter would remove a character, or it is too long), or the box would not read all of it as a
+// number. Empty when the box takes it; an empty text is the box cleared (no time set).
+std::string dischargeTimeRefused(const std::string& text) {
+    if (text.empty() || (editorBoxKeepsText(EditorBox::DischargeTime, text) && wholeDecimal(text)))
+        return "";
+    return "нужно число, как его принимает поле «Нормативное время выпуска ГОТВ» (не более " +
+           std::to_string(editorBoxMaxLength(EditorBox::DischargeTime)) +
+           " знаков, точка перед дробной частью, не более 3 знаков после нее), а не \"" + text + "\"";
+}
+
 // The command line of `calc`, or the usage error's one line.
 std::string parseOptions(const std::vector<std::string>& args, CalcOptions& o) {
     const auto flag = [](bool& target) {
@@ -117,7 +147,11 @@ std::string parseOptions(const std::vector<std::string>& args, CalcOptions& o) {
              o.modules = static_cast<int>(std::clamp<long long>(k, -1000000, 1000000));
              return refused;
          }},
-        {"--time", "T", name(o.time)},
+        {"--time", "T",
+         [&](const std::string& value) {
+             o.time = value;
+             return dischargeTimeRefused(value);
+         }},
         {"--manual", nullptr, flag(o.manual)},
         {"--password-stdin", nullptr, flag(o.passwordStdin)},
         {"--save", nullptr, flag(o.save)},
@@ -331,20 +365,33 @@ nlohmann::ordered_json ventJson(const ObjectEntry* object, const std::optional<V
     return vent;
 }
 
-// The run's JSON: the messages shown, the hydraulic result, whether the calculations succeeded, the
-// object and its equipment list (velkor-cli(1) documents every member).
+// What the hydraulic calculation of the run read from the editor's controls: the normative time as its
+// box reads it, the module count of the up-down and the mode. The working copy's header takes the boxes
+// only on a save, so its dischargeTimeNorm may still be the time of the last save.
+nlohmann::ordered_json inputsJson(const ObjectEditorModel& editor) {
+    nlohmann::ordered_json j;
+    j["dischargeTimeNorm"] = readDecimal(editor.text(EditorBox::DischargeTime));
+    j["moduleCount"] = editor.moduleCountPosition();
+    j["automatic"] = editor.automaticMode();
+    return j;
+}
+
+// The run's JSON: the messages shown, the hydraulic result, whether the calculations succeeded, what the
+// hydraulic calculation read, the object and its equipment list (velkor-cli(1) documents every member).
 void print(const RecordingUi& ui, const std::optional<int>& result, bool calculated,
            const ObjectEntry* object, const nlohmann::ordered_json& parts = nullptr,
+           const nlohmann::ordered_json& inputs = nullptr,
            const std::optional<VentFigures>& vent = std::nullopt) {
     nlohmann::ordered_json doc;
     doc["messages"] = ui.texts();
     doc["result"] = result ? nlohmann::ordered_json(*result) : nlohmann::ordered_json(nullptr);
     doc["calculated"] = calculated;
+    doc["inputs"] = inputs;
     doc["object"] = object ? objectJson(*object) : nlohmann::ordered_json(nullptr);
     doc["parts"] = parts;
     doc["vent"] = ventJson(object, vent);
     const std::string text = jsonText(doc) + "\n";
-    std::fwrite(text.data(), 1, text.size(), stdout);
+    writeStandardOutput(text);
 }
 
 } // namespace
@@ -406,9 +453,12 @@ int commandCalc(const std::vector<std::string>& args) {
 
     // a. The editor opens on the object.
     ObjectEditorModel editor(state, ui);
+    const std::size_t openingMessages = ui.texts().size();
     editor.open(&entry);
     if (!editor.openingGuard()) {
-        std::fprintf(stderr, "velkor-cli: Окно объекта не открыло объект %lld\n", o.objectNumber);
+        // The editor's first message is the reason (the guard's own message follows it).
+        std::fprintf(stderr, "velkor-cli: Окно объекта не открыло объект %lld: %s\n", o.objectNumber,
+                     ui.texts().size() > openingMessages ? ui.texts()[openingMessages].c_str() : "");
         print(ui, std::nullopt, false, nullptr);
         return kExitBadInput;
     }
@@ -426,7 +476,7 @@ int commandCalc(const std::vector<std::string>& args) {
             notCalculated += ": " + ui.texts()[massMessages];
     }
     if (massDone) {
-        // c.-e. The controls of the tab "Участки".
+        // c.-e. The module count's up-down on the tab "Объект", the time and the mode on "Участки".
         if (o.modules)
             editor.setModuleCountPosition(*o.modules);
         if (o.time)
@@ -487,6 +537,7 @@ int commandCalc(const std::vector<std::string>& args) {
     }
     const nlohmann::ordered_json parts = partsJson(editor, ui);
     const std::optional<VentFigures> vent = editor.ventFigures();
+    const nlohmann::ordered_json inputs = massDone ? inputsJson(editor) : nlohmann::ordered_json(nullptr);
 
     // The schematic of the network after the run, with its figures when the run succeeded and the
     // section a check's message names highlighted.
@@ -532,10 +583,10 @@ int commandCalc(const std::vector<std::string>& args) {
             std::fprintf(stderr, "velkor-cli: %s\n", e.what());
             status = kExitBadInput;
         }
-        print(ui, result, calculated, &entry, parts, vent);
+        print(ui, result, calculated, &entry, parts, inputs, vent);
         return status;
     }
-    print(ui, result, calculated, &editor.workingCopy(), parts, vent);
+    print(ui, result, calculated, &editor.workingCopy(), parts, inputs, vent);
     return status;
 }
 

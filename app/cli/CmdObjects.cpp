@@ -25,9 +25,7 @@ int commandObjects(const std::vector<std::string>& args) {
     if (!startUpHere(state))
         return kExitBadInput;
     const std::string path = positional.empty() ? state.objectFilePath : positional[0];
-    const auto write = [](std::string_view piece) {
-        return std::fwrite(piece.data(), 1, piece.size(), stdout) == piece.size();
-    };
+    const auto write = [](std::string_view piece) { return writeStandardOutput(piece); };
     ObjectsJsonWriter json(write);
     int status = kExitOk;
     try {
@@ -41,7 +39,7 @@ int commandObjects(const std::vector<std::string>& args) {
     }
     // Output the system refused (a full disk, a closed pipe) fails the run; the stream's error stays set
     // for whoever reports the output's fate.
-    if (!json.finish() || !write("\n") || std::fflush(stdout) != 0)
+    if (!json.finish() || !write("\n") || !flushStandardOutput())
         return kExitBadInput;
     return status;
 }

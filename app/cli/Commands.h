@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velkor::cli {
@@ -45,6 +46,12 @@ int usageError(const std::string& command, const std::string& what);
 // read (also given in `troubles`). When the start-up fails, prints what the program showed on stderr and
 // returns false.
 bool startUpHere(AppState& state, std::vector<BookTrouble>* troubles = nullptr);
+
+// Writes `bytes` to standard output; false when the system refused them, whose reason is then kept for
+// the line that tells the output's fate at the end of the run.
+bool writeStandardOutput(std::string_view bytes);
+// Flushes standard output, keeping the reason of a failure as writeStandardOutput does.
+bool flushStandardOutput();
 
 // Names on stderr each book the start-up could not create or read.
 void printBookTroubles(const std::vector<BookTrouble>& troubles);

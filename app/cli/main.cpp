@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -36,6 +37,31 @@ bool startUpHere(AppState& state, std::vector<BookTrouble>* troubles) {
     if (troubles != nullptr)
         *troubles = std::move(found);
     return started;
+}
+
+namespace {
+
+// The system's error number of the first write to standard output that failed; 0 while none did.
+int firstOutputError = 0;
+
+} // namespace
+
+bool writeStandardOutput(std::string_view bytes) {
+    errno = 0;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size())
+        return true;
+    if (firstOutputError == 0)
+        firstOutputError = errno;
+    return false;
+}
+
+bool flushStandardOutput() {
+    errno = 0;
+    if (std::fflush(stdout) == 0)
+        return true;
+    if (firstOutputError == 0)
+        firstOutputError = errno;
+    return false;
 }
 
 bool objectFileMissing(const std::string& path) {
@@ -103,8 +129,8 @@ void printUsage(std::FILE* out) {
         "                      сообщения, результат и объект в виде JSON\n"
         "\n"
         "Параметры calc:\n"
-        "  --modules K         количество модулей (счетчик на вкладке «Участки»)\n"
-        "  --time T            нормативное время выпуска ГОТВ, с\n"
+        "  --modules K         количество модулей (счетчик на вкладке «Объект»)\n"
+        "  --time T            нормативное время выпуска ГОТВ, с (как в его поле: 45, 45.5)\n"
         "  --manual            ручной режим расчета\n"
         "  --password-stdin    войти с паролем из первой строки стандартного ввода\n"
         "  --save              сохранить объект в ФАЙЛ (как «Сохранить» окна объекта и списка)\n"
@@ -138,7 +164,7 @@ namespace {
 int finishOutput(int status) {
     errno = 0;
     bool failed = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
-    int error = errno;
+    int error = firstOutputError != 0 ? firstOutputError : errno;
     if (std::fclose(stdout) != 0) {
         failed = true;
         if (error == 0)

@@ -12,8 +12,13 @@
 //                               --figures folder, line by line in a fixed-width font
 //   {{/json/pointer}}           a value of calc.json in the --figures folder (what velkor-cli calc printed
 //                               for the sample), {{/json/pointer|N}} a number shown with N decimals as the
-//                               program shows it
+//                               program shows it; {{RUN:/json/pointer}} the same of RUN.json there
+//   {{рис NAME}}                the number of the picture NAME; every picture must be referred to so
+// A --pictures folder may hold titles.txt, the captions of the windows pictured there (one a line): then
+// every window the text names by its caption («...» after "окно", "окна", "окне", "окном", "окон") must
+// be one of them.
 //   {{user-password}}, {{admin-password}}  the factory passwords of this build
+#include "core/BoxText.h"
 #include "core/Cp1251.h"
 #include "core/File1.h"
 #include "core/InstallSettings.h"
@@ -26,10 +31,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -41,6 +49,8 @@ constexpr const char* kHeadingFont = "Arial";
 constexpr const char* kTextFont = "Times New Roman";
 constexpr const char* kFixedFont = "Courier New";
 constexpr double kMaxPictureWidth = 440; // points: inside the page's text width
+constexpr double kFixedAdvance = 0.6;    // the advance of a Courier New character, in ems
+constexpr double kFixedFontLargest = 10; // points: the type of a text file whose lines are short
 
 struct Block {
     enum class Kind { Title, Heading, Subheading, Paragraph, Table, Picture, TextFile } kind;
@@ -53,8 +63,24 @@ struct Block {
 struct Sources {
     std::optional<std::filesystem::path> figures;
     std::vector<std::filesystem::path> pictures;
-    nlohmann::json calc; // figures/calc.json
+    nlohmann::json calc;                                // figures/calc.json
+    std::map<std::string, int> pictureNumbers;          // by name, in the order of the text
+    mutable std::map<std::string, nlohmann::json> runs; // figures/RUN.json, read when first named
+    mutable std::set<std::string> referredPictures;     // the pictures the text refers to
 };
+
+// The run RUN.json of the figures folder.
+const nlohmann::json& runFigures(const Sources& sources, const std::string& run) {
+    if (const auto it = sources.runs.find(run); it != sources.runs.end())
+        return it->second;
+    const std::filesystem::path file = *sources.figures / (run + ".json");
+    const auto text = velkor::readWholeFile(file);
+    if (!text)
+        throw std::runtime_error("не удалось прочитать " + file.string());
+    return sources.runs[run] = nlohmann::json::parse(*text);
+}
+
+std::string trimmed(const std::string& s);
 
 // The text with every {{...}} replaced.
 std::string substituted(const std::string& text, const Sources& sources) {
@@ -73,6 +99,13 @@ std::string substituted(const std::string& text, const Sources& sources) {
             out += velkor::settings::kFactoryUserPassword;
         } else if (key == "admin-password") {
             out += velkor::settings::kFactoryAdminPassword;
+        } else if (key.starts_with("рис ")) {
+            const std::string name = trimmed(key.substr(std::string("рис ").size()));
+            const auto number = sources.pictureNumbers.find(name);
+            if (number == sources.pictureNumbers.end())
+                throw std::runtime_error("ссылка на рисунок " + name + ", которого нет в тексте");
+            sources.referredPictures.insert(name);
+            out += std::to_string(number->second);
         } else {
             if (!sources.figures)
                 throw std::runtime_error("подстановка " + key + " без --figures");
@@ -81,10 +114,16 @@ std::string substituted(const std::string& text, const Sources& sources) {
                 decimals = std::stoi(key.substr(bar + 1));
                 key = key.substr(0, bar);
             }
+            std::string run = "calc";
+            if (const std::size_t colon = key.find(':'); colon != std::string::npos) {
+                run = key.substr(0, colon);
+                key = key.substr(colon + 1);
+            }
+            const nlohmann::json& figures = run == "calc" ? sources.calc : runFigures(sources, run);
             const nlohmann::json::json_pointer pointer(key);
-            if (!sources.calc.contains(pointer))
-                throw std::runtime_error("в calc.json нет " + key);
-            const nlohmann::json& value = sources.calc.at(pointer);
+            if (!figures.contains(pointer))
+                throw std::runtime_error("в " + run + ".json нет " + key);
+            const nlohmann::json& value = figures.at(pointer);
             if (value.is_string())
                 out += value.get<std::string>();
             else if (value.is_number() && decimals >= 0)
@@ -128,10 +167,22 @@ std::vector<std::string> tableCells(const std::string& line) {
     std::string inner = line.substr(1);
     if (!inner.empty() && inner.back() == '|')
         inner.pop_back();
-    std::stringstream in(inner);
+    // A bar inside a substitution ({{pointer|N}}) belongs to it, not to the table.
     std::string cell;
-    while (std::getline(in, cell, '|'))
-        cells.push_back(trimmed(cell));
+    int depth = 0;
+    for (std::size_t i = 0; i < inner.size(); ++i) {
+        if (inner.compare(i, 2, "{{") == 0)
+            ++depth;
+        else if (inner.compare(i, 2, "}}") == 0 && depth > 0)
+            --depth;
+        if (inner[i] == '|' && depth == 0) {
+            cells.push_back(trimmed(cell));
+            cell.clear();
+        } else {
+            cell += inner[i];
+        }
+    }
+    cells.push_back(trimmed(cell));
     return cells;
 }
 
@@ -279,8 +330,8 @@ public:
         m_body += "</table>\n";
     }
     void picture(const std::string& png, const std::string& caption) {
-        m_body += "<figure><img alt=\"" + velkor::xmlEscaped(caption) + "\" src=\"data:image/png;base64," + base64(png) +
-                  "\"><figcaption>" + velkor::xmlEscaped(caption) + "</figcaption></figure>\n";
+        m_body += "<figure><img alt=\"" + velkor::xmlEscaped(caption) + "\" src=\"data:image/png;base64," +
+                  base64(png) + "\"><figcaption>" + velkor::xmlEscaped(caption) + "</figcaption></figure>\n";
     }
     void fixed(const std::vector<std::string>& lines) {
         m_body += "<pre>";
@@ -322,6 +373,38 @@ private:
     }
     std::string m_body;
 };
+
+// The captions of the windows pictured in the --pictures folders (their titles.txt).
+std::set<std::string> windowCaptions(const Sources& sources) {
+    std::set<std::string> captions;
+    for (const auto& folder : sources.pictures) {
+        std::stringstream in(velkor::readWholeFile(folder / "titles.txt").value_or(""));
+        for (std::string line; std::getline(in, line);)
+            if (!line.empty())
+                captions.insert(line);
+    }
+    return captions;
+}
+
+// The captions of windows that a text quotes: «X» right after "окно", "окна", "окне", "окном" or "окон"
+// (either case of its first letter).
+std::vector<std::string> quotedWindowCaptions(const std::string& text) {
+    std::vector<std::string> quoted;
+    for (const std::string word : {"окно", "окна", "окне", "окном", "окон", "Окно", "Окна", "Окне"}) {
+        const std::string start = word + " «";
+        for (std::size_t at = text.find(start); at != std::string::npos; at = text.find(start, at + 1)) {
+            // A whole word: not the end of a longer one.
+            if (at > 0 && (std::isalpha(static_cast<unsigned char>(text[at - 1])) ||
+                           (static_cast<unsigned char>(text[at - 1]) & 0x80) != 0))
+                continue;
+            const std::size_t open = at + start.size();
+            const std::size_t close = text.find("»", open);
+            if (close != std::string::npos)
+                quoted.push_back(text.substr(open, close - open));
+        }
+    }
+    return quoted;
+}
 
 std::optional<std::filesystem::path> findPicture(const Sources& sources, const std::string& name) {
     for (const auto& folder : sources.pictures)
@@ -368,12 +451,30 @@ int main(int argc, char** argv) {
                 throw std::runtime_error("не удалось прочитать " + (*sources.figures / "calc.json").string());
             sources.calc = nlohmann::json::parse(*calc);
         }
+        const std::vector<Block> blocks = parseGuide(*text);
+        // The pictures are numbered in the order of the text, so that the text can refer to any of them.
+        for (const Block& b : blocks)
+            if (b.kind == Block::Kind::Picture) {
+                const int number = static_cast<int>(sources.pictureNumbers.size()) + 1;
+                if (!sources.pictureNumbers.emplace(b.name, number).second)
+                    throw std::runtime_error("рисунок " + b.name + " стоит в тексте дважды");
+            }
+        // Every window the text names by its caption is one the program shows.
+        const std::set<std::string> captions = windowCaptions(sources);
+        std::vector<std::string> unknownCaptions;
+        const auto checkCaptions = [&](const std::string& shown) {
+            if (captions.empty())
+                return;
+            for (const std::string& caption : quotedWindowCaptions(shown))
+                if (!captions.contains(caption))
+                    unknownCaptions.push_back(caption);
+        };
         velkor::WordApplication word(ui);
         velkor::WordDocument doc = word.Documents().Add();
         int pictures = 0;
         HtmlPage page;
         std::string title;
-        for (const Block& b : parseGuide(*text)) {
+        for (const Block& b : blocks) {
             switch (b.kind) {
             case Block::Kind::Title:
                 title = substituted(b.text, sources);
@@ -395,6 +496,7 @@ int main(int argc, char** argv) {
             }
             case Block::Kind::Paragraph: {
                 const std::string paragraph = substituted(b.text, sources);
+                checkCaptions(paragraph);
                 addParagraph(doc, paragraph, kTextFont, velkor::word::wdAlignParagraphJustify);
                 page.paragraph(paragraph);
                 break;
@@ -402,8 +504,10 @@ int main(int argc, char** argv) {
             case Block::Kind::Table: {
                 std::vector<std::vector<std::string>> rows = b.rows;
                 for (auto& row : rows)
-                    for (auto& cell : row)
+                    for (auto& cell : row) {
                         cell = substituted(cell, sources);
+                        checkCaptions(cell);
+                    }
                 addTable(doc, rows);
                 page.table(rows);
                 break;
@@ -418,6 +522,7 @@ int main(int argc, char** argv) {
                     throw std::runtime_error("нет рисунка " + b.name + ".png");
                 const std::string caption = "Рисунок " + std::to_string(++pictures) +
                                             (b.text.empty() ? "" : ". " + substituted(b.text, sources));
+                checkCaptions(caption);
                 addPicture(doc, *png, caption);
                 page.picture(velkor::readWholeFile(*png).value_or(""), caption);
                 break;
@@ -426,13 +531,35 @@ int main(int argc, char** argv) {
                 if (!sources.figures)
                     throw std::runtime_error("текст " + b.name + " без --figures");
                 const std::vector<std::string> lines = textFileLines(*sources.figures / b.name);
+                // Line for line as the file holds them: the type as large as lets the longest line fit
+                // the text's width, so that no line wraps and the columns stay aligned.
+                std::size_t longest = 1;
                 for (const std::string& line : lines)
-                    addParagraph(doc, line, kFixedFont, velkor::word::wdAlignParagraphLeft);
+                    longest = std::max(longest, velkor::charCount(line));
+                const double size =
+                    std::min(kFixedFontLargest,
+                             std::floor(doc.PageSetup().TextWidth() / (kFixedAdvance * longest) * 2) / 2);
+                for (const std::string& line : lines) {
+                    velkor::WordRange range = doc.Range();
+                    range.Collapse(velkor::word::wdCollapseEnd);
+                    range.InsertAfter(line + "\n");
+                    range.Font().Name(kFixedFont);
+                    range.Font().Size(size);
+                    range.ParagraphFormat().Alignment(velkor::word::wdAlignParagraphLeft);
+                }
                 page.fixed(lines);
                 break;
             }
             }
         }
+        std::string faults;
+        for (const auto& [name, number] : sources.pictureNumbers)
+            if (!sources.referredPictures.contains(name))
+                faults += "\n  текст не ссылается на рисунок " + std::to_string(number) + " (" + name + ")";
+        for (const std::string& caption : unknownCaptions)
+            faults += "\n  окна «" + caption + "» в программе нет (его нет среди снимков окон)";
+        if (!faults.empty())
+            throw std::runtime_error("руководство не собрано:" + faults);
         if (html && !velkor::writeFileAtomically(*html, page.text(title)))
             throw std::runtime_error("не удалось записать " + *html);
         doc.SaveAs(argv[2]);

@@ -26,6 +26,10 @@ TEST(CliOptions, HelpAndVersionGoToStandardOutput) {
                                  "--text-report ИМЯ", "--docx-report ИМЯ", "--mass-report ИМЯ",
                                  "--schematic ФАЙЛ", "--room-pressure PA", "--open-area M2", "3 — расчет"})
             EXPECT_NE(run.out.find(part), std::string::npos) << part;
+        // The module counter's up-down stands on the tab "Объект", beside the mass results.
+        EXPECT_NE(run.out.find("--modules K         количество модулей (счетчик на вкладке «Объект»)\n"),
+                  std::string::npos)
+            << run.out;
         EXPECT_EQ(run.err, "") << args;
     }
     const test::CliRun version = test::runCli(dir.path(), "--version");
@@ -48,6 +52,37 @@ TEST(CliOptions, HelpAndVersionToAFullDiskExitOne) {
         EXPECT_EQ(readWholeFile(dir / "err").value_or(""),
                   "velkor-cli: не удалось записать вывод: нет места на диске\n")
             << args;
+    }
+}
+
+// The refusal of a normative time that the box "Нормативное время выпуска ГОТВ" would not keep or read whole.
+std::string timeRefused(const std::string& value) {
+    return "параметр \"--time\": нужно число, как его принимает поле «Нормативное время выпуска ГОТВ» (не "
+           "более 7 знаков, точка перед дробной частью, не более 3 знаков после нее), а не \"" +
+           value + "\"";
+}
+
+// A normative time is what its box would hold as typed and read whole; anything else is refused before the
+// run starts, where the box would have dropped characters (abc, 2,5, 4e1, a fourth decimal, an eighth
+// character) or read only a part (10x as 10, 1-5 as 1) or nothing (a lone sign or point); an empty value
+// is the box cleared.
+TEST(CliOptions, ATimeTheBoxWouldNotReadWholeIsAUsageError) {
+    const char* usage = "velkor-cli calc ФАЙЛ N [ПАРАМЕТР]...";
+    for (const char* value : {"abc", "2,5", "10x", "4e1", "1-5", "-", ".", " 45", "45.1234", "12345678"}) {
+        test::TempDir dir;
+        const test::CliRun run = test::runCli(dir.path(), std::string("calc t.vlk 1 --time '") + value + "'");
+        EXPECT_EQ(run.status, 2) << value;
+        EXPECT_EQ(run.out, "") << value;
+        EXPECT_EQ(run.err, "velkor-cli: " + timeRefused(value) + "\nИспользование: " + usage + kHint)
+            << value;
+        EXPECT_TRUE(fs::is_empty(dir.path())) << value;
+    }
+    // What the box takes goes on to the run (which finds no object file here: exit 1, not 2).
+    for (const char* value : {"45", "45.5", "0", "-5", ".5", "1234567", "29.999", ""}) {
+        test::TempDir dir;
+        const test::CliRun run = test::runCli(dir.path(), std::string("calc t.vlk 1 --time '") + value + "'");
+        EXPECT_EQ(run.status, 1) << value << run.err;
+        EXPECT_EQ(run.err.find("--time"), std::string::npos) << value << run.err;
     }
 }
 

@@ -102,6 +102,58 @@ TEST(CliCalc, ManualTimeMatchesTheEditor) {
     EXPECT_EQ(run.json["messages"], nlohmann::ordered_json(messages));
 }
 
+// The JSON never contradicts itself: `object` is the working copy, whose header takes the boxes only on a
+// save, and `inputs` tells what the hydraulic calculation read, which the zone's figures were computed for.
+TEST(CliCalc, InputsTellWhatTheRunUsedAndTheHeaderWaitsForTheSave) {
+    Folder f;
+    const ObjectEntry stored = test::calculatedOneModuleObject(f.state);
+    f.write({&stored});
+    struct Case {
+        const char* args;
+        double time;
+        bool automatic;
+    };
+    const Case cases[] = {
+        {"", 30, true},          {"--time 45", 45, true}, {"--time 0", 0, true},
+        {"--time 10", 10, true}, {"--time 29", 29, true}, {"--time 45.5 --manual", 45.5, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const CliRun run = runCalc(f.dir, std::string("objects.vlk 1 ") + c.args);
+        const auto& inputs = run.json["inputs"];
+        ASSERT_TRUE(inputs.is_object()) << run.out;
+        EXPECT_EQ(inputs["dischargeTimeNorm"], c.time);
+        EXPECT_EQ(inputs["moduleCount"], 1);
+        EXPECT_EQ(inputs["automatic"], c.automatic);
+        // The working copy keeps the 30 s every mass calculation starts from until the save.
+        EXPECT_EQ(run.json["object"]["header"]["dischargeTimeNorm"], 30);
+        // The automatic fit reaches the time the run used (a time of 0 is "not set": no fit).
+        if (c.automatic && c.time > 0 && run.json["result"] == 0)
+            EXPECT_LE(std::fabs(run.json["object"]["zones"][0]["dischargeTime"].get<double>() - c.time), 0.1);
+    }
+    // The module count of the up-down.
+    const CliRun two = runCalc(f.dir, "objects.vlk 1 --modules 2");
+    EXPECT_EQ(two.json["inputs"]["moduleCount"], 2);
+    EXPECT_EQ(two.json["object"]["header"]["moduleCount"], 2);
+    // The save writes the box into the header: then the object and the inputs agree (45 s is beyond this
+    // network's reduced flow, a failed calculation the save still stores as the program does).
+    const CliRun saved = runCalc(f.dir, "objects.vlk 1 --time 45 --save");
+    ASSERT_EQ(saved.status, 3) << saved.err;
+    EXPECT_EQ(saved.json["inputs"]["dischargeTimeNorm"], 45);
+    EXPECT_EQ(saved.json["object"]["header"]["dischargeTimeNorm"], 45);
+    EXPECT_EQ(loadObjects(f.dir / "objects.vlk").at(0).header.dischargeTimeNorm, 45);
+}
+
+// A run that never reached the controls of the window has no inputs.
+TEST(CliCalc, NoInputsWithoutTheMassCalculation) {
+    Folder f;
+    const ObjectEntry stored = test::calculatedOneModuleObject(f.state);
+    f.write({&stored});
+    const CliRun missing = runCalc(f.dir, "objects.vlk 5");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_TRUE(missing.json["inputs"].is_null());
+}
+
 TEST(CliCalc, ModuleCountFromTheUpDownReachesTheHydraulics) {
     Folder f;
     const ObjectEntry stored = test::calculatedOneModuleObject(f.state);
@@ -174,7 +226,8 @@ TEST(CliCalc, RefusedOpeningExitsOne) {
                                                             "Ошибка открытия формы \"Объект\" !"}));
     EXPECT_TRUE(run.json["result"].is_null());
     EXPECT_TRUE(run.json["object"].is_null());
-    EXPECT_FALSE(run.err.empty());
+    // The line on stderr gives the editor's reason.
+    EXPECT_EQ(run.err, "velkor-cli: Окно объекта не открыло объект 1: '31.02.2024' - недопустимая дата\n");
 }
 
 // An object as the file holds it, with figures worked out by hand below: carbon dioxide (fill 0.72 kg/l,

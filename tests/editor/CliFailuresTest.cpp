@@ -168,6 +168,27 @@ TEST_F(CliFailures, AReportTheFileSystemRefusesExitsOne) {
     }
 }
 
+// A schematic the system refuses is named on stderr with the system's reason, and the run exits 1; the
+// JSON is still printed.
+TEST_F(CliFailures, ASchematicThatCannotBeWrittenNamesTheReason) {
+    struct Case {
+        std::string file;
+        const char* reason;
+    };
+    fs::create_directory(dir / "net.svg");
+    const Case cases[] = {{"missing/net.svg", "нет такого файла или папки"},
+                          {"net.svg", "это папка, а не файл"},
+                          {kLongName + ".png", "слишком длинное имя"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        const CliRun run = test::runCli(dir.path(), "calc objects.vlk 1 --schematic '" + c.file + "'");
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err,
+                  "velkor-cli: Не удалось сохранить схему в файл «" + c.file + "»: " + c.reason + ".\n");
+        EXPECT_EQ(run.json["result"], 0);
+    }
+}
+
 // Output that does not reach standard output is a failure of the command, told on stderr.
 TEST_F(CliFailures, OutputThatCannotBeWrittenExitsOne) {
     for (const char* args : {"objects objects.vlk", "calc objects.vlk 1"}) {
@@ -179,7 +200,8 @@ TEST_F(CliFailures, OutputThatCannotBeWrittenExitsOne) {
         ASSERT_TRUE(WIFEXITED(raw));
         EXPECT_EQ(WEXITSTATUS(raw), 1);
         const std::string err = readWholeFile(io / "err").value_or("");
-        EXPECT_TRUE(contains(err, "velkor-cli: не удалось записать вывод")) << err;
+        // The system's reason is named.
+        EXPECT_TRUE(contains(err, "velkor-cli: не удалось записать вывод: нет места на диске\n")) << err;
     }
 }
 

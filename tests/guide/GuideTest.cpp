@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,7 +81,7 @@ TEST(Guide, PicturesFiguresAndTextsOfTheRun) {
                    "### Подраздел\n"
                    "[[рисунок Form2 | Список объектов]]\n"
                    "Масса {{/object/header/totalMass|2}} кг, {{/object/header/moduleCount}} "
-                   "модуля, объект «{{/object/header/objectName}}».\n"
+                   "модуля, объект «{{/object/header/objectName}}» (рисунок {{рис Form2}}).\n"
                    "\n"
                    "Пароли {{user-password}} и {{admin-password}}.\n"
                    "[[текст report.txt]]\n",
@@ -92,7 +93,7 @@ TEST(Guide, PicturesFiguresAndTextsOfTheRun) {
     const std::vector<std::string> expected = {
         "Подраздел",
         "Рисунок 1. Список объектов",
-        "Масса 264.71 кг, 4 модуля, объект «Склад».",
+        "Масса 264.71 кг, 4 модуля, объект «Склад» (рисунок 1).",
         std::string("Пароли ") + settings::kFactoryUserPassword + " и " + settings::kFactoryAdminPassword +
             ".",
         "Склад   1", // the tab to the next stop of 8
@@ -120,6 +121,55 @@ TEST(Guide, AMissingPictureOrFigureFailsTheBuild) {
                                     dir.path().string() + "' 2>/dev/null";
         EXPECT_NE(std::system(command.c_str()), 0) << text;
         EXPECT_FALSE(std::filesystem::exists(dir / "out.docx")) << text;
+    }
+}
+
+// The text refers to its pictures by their numbers, takes figures of other runs of the folder, and names
+// windows only by captions the pictures show; a picture the text never refers to, a reference to a
+// picture it does not hold and a caption no picture shows each fail the build.
+TEST(Guide, PictureReferencesRunsAndWindowCaptions) {
+    test::TempDir dir;
+    std::filesystem::create_directories(dir / "shots");
+    std::filesystem::create_directories(dir / "run");
+    for (const char* name : {"shots/A.png", "shots/B.png"})
+        ASSERT_TRUE(writeFileAtomically(dir / name, kPixel));
+    ASSERT_TRUE(writeFileAtomically(dir / "shots/titles.txt", "Список объектов\nУчасток\n"));
+    ASSERT_TRUE(writeFileAtomically(dir / "run/calc.json", R"({"result": 0})"));
+    ASSERT_TRUE(
+        writeFileAtomically(dir / "run/second.json", R"({"object": {"zones": [{"mass": 480.123}]}})"));
+    const std::string options =
+        "--figures '" + (dir / "run").string() + "' --pictures '" + (dir / "shots").string() + "'";
+    const std::string good =
+        "Окно «Список объектов» (рисунок {{рис B}}) и окно «Участок» (рисунок {{рис A}}).\n"
+        "[[рисунок A | а]]\n"
+        "[[рисунок B | б]]\n"
+        "| Масса | {{second:/object/zones/0/mass|1}} |\n";
+    const nlohmann::json docx = buildGuide(dir, good, options);
+    const std::string text = allText(docx);
+    EXPECT_TRUE(contains(text, "Окно «Список объектов» (рисунок 2) и окно «Участок» (рисунок 1).")) << text;
+    EXPECT_TRUE(contains(text, "480.1\n")) << text;
+    struct Case {
+        std::string text;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"Только рисунок A ({{рис A}}).\n[[рисунок A | а]]\n[[рисунок B | б]]\n",
+         "текст не ссылается на рисунок 2 (B)"},
+        {"Рисунок {{рис C}}.\n[[рисунок A | а]]\n", "ссылка на рисунок C, которого нет в тексте"},
+        {"Окно «Список объектов» и окно «Свойства» ({{рис A}}).\n[[рисунок A | а]]\n",
+         "окна «Свойства» в программе нет"},
+        {"Рисунок {{рис A}}.\n[[рисунок A | а]]\n[[рисунок A | снова]]\n", "рисунок A стоит в тексте дважды"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(writeFileAtomically(dir / "guide.txt", c.text));
+        std::filesystem::remove(dir / "out.docx");
+        const std::string command = "'" VELKOR_GUIDE "' '" + (dir / "guide.txt").string() + "' '" +
+                                    (dir / "out.docx").string() + "' " + options + " 2>'" +
+                                    (dir / "err").string() + "'";
+        EXPECT_NE(std::system(command.c_str()), 0) << c.text;
+        EXPECT_FALSE(std::filesystem::exists(dir / "out.docx")) << c.text;
+        EXPECT_TRUE(contains(readWholeFile(dir / "err").value_or(""), c.told))
+            << c.text << readWholeFile(dir / "err").value_or("");
     }
 }
 
@@ -188,6 +238,8 @@ TEST(Guide, TheDeliveredGuideCoversWhatAUserLooksFor) {
         "10. Файлы и где они лежат",
         "11. Если файл поврежден",
         "12. Если что-то не получается",
+        "13. Второй пример: разветвленная сеть из четырех насадков",
+        "14. Общая папка для нескольких инженеров",
     };
     EXPECT_EQ(headings, expected);
     const std::string text = allText(docx);
@@ -206,6 +258,44 @@ TEST(Guide, TheDeliveredGuideCoversWhatAUserLooksFor) {
     EXPECT_TRUE(contains(
         text, "время выпуска " +
                   numberText(roundHalf(calc.at("object").at("zones").at(0).at("dischargeTime"), 1)) + " с"));
+    // The second example quotes the CLI's runs of samples/branched.vlk: the first fails with the reduced
+    // flow's message, the second, after the main is widened, gives the area of one nozzle (as the
+    // equipment list and the zone grid give it) and the discharge time.
+    const auto runOf = [](const char* name) {
+        return nlohmann::json::parse(
+            readWholeFile(std::string(VELKOR_GUIDE_FIGURES "/") + name).value_or(""));
+    };
+    const nlohmann::json first = runOf("branched-1.json");
+    const nlohmann::json mended = runOf("branched-2.json");
+    EXPECT_EQ(first.at("result"), 2);
+    ASSERT_EQ(mended.at("result"), 0);
+    EXPECT_TRUE(
+        contains(text, "«" +
+                           first.at("messages")
+                               .at(0)
+                               .get<std::string>()
+                               .replace(first.at("messages").at(0).get<std::string>().find('\n'), 1, " ") +
+                           "»"))
+        << "the first calculation's message";
+    std::optional<double> nozzleArea, orifice;
+    for (const auto& row : mended.at("parts"))
+        if (row.at("kind") == "nozzle") {
+            nozzleArea = row.at("nozzleArea").get<double>();
+            orifice = row.at("orificeDiameter").get<double>();
+        }
+    ASSERT_TRUE(nozzleArea && orifice);
+    const auto& mainBefore = first.at("object").at("network").at("sections").at(0).at("children").at(0);
+    const auto& mainAfter = mended.at("object").at("network").at("sections").at(0).at("children").at(0);
+    EXPECT_EQ(mainBefore.at("name"), "Магистраль");
+    EXPECT_TRUE(contains(text, "замените диаметр " + numberText(mainBefore.at("diameter")) + " на " +
+                                   numberText(mainAfter.at("diameter"))));
+    EXPECT_TRUE(contains(
+        text, "площадь одного насадка " + numberText(*nozzleArea) + " м² и время выпуска " +
+                  numberText(roundHalf(mended.at("object").at("zones").at(0).at("dischargeTime"), 1)) + " с"))
+        << text;
+    EXPECT_TRUE(contains(text, "эквивалентный диаметр отверстия насадка — " + numberText(*orifice) + " мм"));
+    // The embedded text report is there line for line (the tab stops expanded), in a fixed-width font.
+    EXPECT_TRUE(contains(text, "РЕЗУЛЬТАТЫ ГИДРАВЛИЧЕСКОГО РАСЧЕТА."));
 #ifdef VELKOR_GUIDE_HAS_PICTURES
     // The pictures of the windows, each captioned, none wider than the text.
     const nlohmann::json shown = pictures(VELKOR_GUIDE_DOCX);

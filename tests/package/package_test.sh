@@ -68,6 +68,9 @@ fi
 if [ -f "$source/samples/sample.vlk" ]; then
     expected+=(./usr/share/velkor/sample.vlk)
 fi
+if [ -f "$source/samples/branched.vlk" ]; then
+    expected+=(./usr/share/velkor/branched.vlk)
+fi
 for path in "${expected[@]}"; do
     grep -qxF -- "$path" "$scratch/files" || fail "the package lacks $path"
 done

@@ -11,6 +11,8 @@
 
 #include <fstream>
 
+#include <zip.h>
+
 namespace velkor {
 namespace {
 
@@ -60,6 +62,55 @@ TEST(WordAutomation, TextInsertedOnOneRangeFollowsInOrderAsParagraphsInTheFont) 
             EXPECT_EQ(r.at("font"), "Times New Roman") << p.dump();
         EXPECT_EQ(p.at("markFont"), "Times New Roman") << p.dump();
     }
+}
+
+// The document.xml of a saved document.
+std::string documentXml(const std::filesystem::path& docx) {
+    int error = 0;
+    zip_t* archive = zip_open(docx.c_str(), ZIP_RDONLY, &error);
+    if (archive == nullptr)
+        return "";
+    std::string xml;
+    if (zip_file_t* file = zip_fopen(archive, "word/document.xml", 0)) {
+        char buffer[4096];
+        for (zip_int64_t n; (n = zip_fread(file, buffer, sizeof buffer)) > 0;)
+            xml.append(buffer, static_cast<std::size_t>(n));
+        zip_fclose(file);
+    }
+    zip_close(archive);
+    return xml;
+}
+
+// A size set on a range reaches its runs (in half-points) and keeps their font name; text without one
+// keeps the default size; a size out of range is refused.
+TEST(WordAutomation, ASizeKeepsTheFontNameAndReachesTheRuns) {
+    TempDir dir;
+    RecordingUi ui;
+    WordApplication app(ui);
+    WordDocument doc = app.Documents().Add();
+    WordRange plain = doc.Range();
+    plain.InsertAfter("обычный\n");
+    plain.Font().Name("Times New Roman");
+    WordRange fixed = doc.Range();
+    fixed.Collapse(word::wdCollapseEnd);
+    fixed.InsertAfter("Участок ; Зона\n");
+    fixed.Font().Name("Courier New");
+    fixed.Font().Size(5.5);
+    EXPECT_EQ(fixed.Font().Name(), "Courier New");
+    EXPECT_EQ(failureOf([&] { fixed.Font().Size(0); }), "Недопустимый размер шрифта: 0.000000.");
+    doc.SaveAs((dir / "sized.docx").string());
+    doc.Close();
+    app.Quit();
+    const json body = test::bodyOf(test::readDocx(dir / "sized.docx"));
+    ASSERT_GE(body.size(), 2u);
+    EXPECT_EQ(body[1].at("runs").at(0).at("font"), "Courier New");
+    const std::string xml = documentXml(dir / "sized.docx");
+    const std::size_t fixedRun = xml.find("Участок ; Зона");
+    ASSERT_NE(fixedRun, std::string::npos) << xml;
+    const std::size_t size = xml.rfind("<w:sz w:val=\"11\"/>", fixedRun);
+    ASSERT_NE(size, std::string::npos) << xml;
+    // The plain paragraph has the default size: no size before its text ends.
+    EXPECT_GT(xml.find("<w:sz "), xml.find("обычный")) << xml;
 }
 
 // The hydraulic report's way: every block sets the font and the alignment of the whole document, and
