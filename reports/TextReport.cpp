@@ -48,11 +48,15 @@ std::string withCrLf(std::string_view text) {
     return out;
 }
 
-void buildTextReport(const ObjectEntry& entry, const AppState& state, UserInterface& ui, std::string& out) {
+void buildTextReport(const ObjectEntry& entry, const AppState& state, UserInterface& ui, std::string& out,
+                     const ReportRemarks& remarks) {
     const bool admin = state.accessLevel == kAccessAdmin;
     const ObjectRecord& h = entry.header;
     const bool hasZone = !entry.zones.empty();
     auto put = [&out](std::string_view utf8) { out += toCp1251(utf8); };
+
+    if (!remarks.staleReason.empty())
+        put("\t\t" + std::string(kStaleHeading) + "\n\n");
 
     put("\t\t\tПРОГРАММА   ГАЗ  ТОРН\n\n\t\tРЕЗУЛЬТАТЫ ГИДРАВЛИЧЕСКОГО РАСЧЕТА.\n\n");
     put("Объект:  ");
@@ -113,7 +117,7 @@ void buildTextReport(const ObjectEntry& entry, const AppState& state, UserInterf
         }
     }
 
-    put("\nПлощадь отверстий насадка,кв.мм\n");
+    put("\nПлощадь отверстий насадка,кв.м\n");
     if (hasZone) {
         // The table's heading stands before its zone line: a zone whose area cannot be worked out (no
         // nozzles declared) stops the report after the heading.
@@ -129,17 +133,19 @@ void buildTextReport(const ObjectEntry& entry, const AppState& state, UserInterf
     const std::string share = figures::pipeShare(entry, agent);
     put("\n\nОстаток ГОТВ в трубопроводе,кг\t\t\t\t\t\t" + left +
         "\nОбъем трубопроводов от объема жидкой фазы ГОТВ составляет,%\t\t" + share + "\n");
+    if (!remarks.warnings.empty())
+        put("\n" + remarksBlock(remarks.warnings));
 }
 
 } // namespace
 
 void writeTextReport(const ObjectEntry& entry, const AppState& state, UserInterface& ui,
-                     const std::string& fileName) {
+                     const std::string& fileName, const ReportRemarks& remarks) {
     HeldMessages held(ui);
     std::string text;
     std::optional<std::string> failure;
     try {
-        buildTextReport(entry, state, held, text);
+        buildTextReport(entry, state, held, text, remarks);
     } catch (const std::exception& e) {
         failure = *e.what() ? e.what() : kUnknownError;
     } catch (...) {

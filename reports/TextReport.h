@@ -4,6 +4,7 @@
 
 #include "model/AppState.h"
 #include "model/ObjectRecords.h"
+#include "reports/ReportRemarks.h"
 
 #include <string>
 
@@ -16,8 +17,9 @@ inline constexpr const char* kFileOpenError = "Ошибка открытия ф�
 
 // Writes the text report of the hydraulic results of `entry` into fileName + ".txt" (Windows-1251, CR LF
 // line ends), the nozzle table with the pressure column at the administrator level. Every failure is
-// shown through `ui`; a report stopped by a failure leaves the text written before it.
+// shown through `ui`; a report stopped by a failure leaves the text written before it. `remarks` heads a
+// report of results that are not current and ends it with the block "Замечания".
 void writeTextReport(const ObjectEntry& entry, const AppState& state, UserInterface& ui,
-                     const std::string& fileName);
+                     const std::string& fileName, const ReportRemarks& remarks = {});
 
 } // namespace velkor

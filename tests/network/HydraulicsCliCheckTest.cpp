@@ -73,7 +73,14 @@ TEST(HydraulicsCliCheck, PrintsTheFiguresWorkedOutByHand) {
     test::TempDir dir;
     const CliRun run = calcStored(dir, "--modules 3");
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.json["messages"], nlohmann::ordered_json::array());
+    // Three modules of 40 l hold 3 x 40 x 0.72 = 86.4 kg of CO2, less than the 126.11 kg stored: the
+    // design checks say so after the success, and the mass calculation's five modules would hold it.
+    const std::string remark = "Модули не вмещают ГОТВ: общая масса 126.11 кг больше, чем 3 x 40 л x 0.72 "
+                               "кг/л = 86.4 кг; расчет массы дает модулей: 5";
+    EXPECT_EQ(run.json["messages"], nlohmann::ordered_json::array({"Замечания:\n" + remark}));
+    ASSERT_EQ(run.json["warnings"].size(), 1u);
+    EXPECT_EQ(run.json["warnings"][0]["code"], "module-capacity");
+    EXPECT_EQ(run.json["warnings"][0]["text"], remark);
     EXPECT_EQ(run.json["result"], 0);
     const auto& object = run.json["object"];
     const auto& zone = object["zones"][0];
