@@ -839,10 +839,10 @@ std::optional<int> ObjectEditorModel::calculateHydraulics() {
     if (result && *result == static_cast<int>(HydraulicsResult::Success)) {
         m_staleReason.clear();
         m_doneModuleCount = m_work->header.moduleCount;
-        // A success that is physically doubtful is told at once, every doubt on its own line.
+        // A success that is physically doubtful is told at once in one message, every doubt on its own line.
         m_warnings = designChecks(*m_work, m_state, m_modulePosition);
         if (!m_warnings.empty())
-            m_ui.warning(designWarningsMessage(m_warnings));
+            m_ui.message(designWarningsMessage(m_warnings));
     } else {
         m_staleReason = "последний гидравлический расчет не удался";
     }

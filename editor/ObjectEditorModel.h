@@ -201,8 +201,8 @@ public:
     // The first message the last hydraulic calculation showed (a failed check names its section there),
     // empty when it showed none.
     const std::string& hydraulicsMessage() const { return m_hydraulicsMessage; }
-    // The design checks of the last successful hydraulic calculation (shown after it in one warning
-    // box); empty after a failed run and after any change that makes the results stale.
+    // The design checks of the last successful hydraulic calculation (shown after it in one message);
+    // empty after a failed run and after any change that makes the results stale.
     const std::vector<DesignWarning>& designWarnings() const { return m_warnings; }
     // Why the hydraulic results the reports would print are not current, as the question before a print
     // names it: no run yet, a failed last run, or what changed since the last successful one (the

@@ -186,8 +186,8 @@ std::string designWarningsMessage(const std::vector<DesignWarning>& warnings) {
     if (warnings.empty())
         return {};
     std::string text = std::string(kRemarksHeading) + ":";
-    for (const DesignWarning& w : warnings)
-        text += "\n" + w.text;
+    for (std::size_t i = 0; i < warnings.size(); ++i)
+        text += "\n" + std::to_string(i + 1) + ". " + warnings[i].text;
     return text;
 }
 

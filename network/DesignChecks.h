@@ -50,7 +50,7 @@ std::vector<DesignWarning> designChecks(const ObjectEntry& entry, const AppState
 // The heading of the warnings wherever they are listed.
 inline constexpr const char* kRemarksHeading = "Замечания";
 
-// The window's message of the warnings: the heading, then one line per warning; empty for none.
+// The window's message of the warnings: the heading, then one numbered line per warning; empty for none.
 std::string designWarningsMessage(const std::vector<DesignWarning>& warnings);
 
 } // namespace velkor

@@ -106,7 +106,8 @@ TEST_P(Checks, EachNamesWhatIsWrong) {
         EXPECT_NE(w->text.find(word), std::string::npos) << w->text << "\nlacks " << word;
     // The window's message: the heading and this warning on a line of its own.
     EXPECT_NE(designWarningsMessage(warnings).find("Замечания:\n"), std::string::npos);
-    EXPECT_NE(designWarningsMessage(warnings).find("\n" + w->text), std::string::npos);
+    EXPECT_NE(designWarningsMessage(warnings).find(". " + w->text + (w == &warnings.back() ? "" : "\n")),
+              std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(

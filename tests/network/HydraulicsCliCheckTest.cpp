@@ -77,7 +77,7 @@ TEST(HydraulicsCliCheck, PrintsTheFiguresWorkedOutByHand) {
     // design checks say so after the success, and the mass calculation's five modules would hold it.
     const std::string remark = "Модули не вмещают ГОТВ: общая масса 126.11 кг больше, чем 3 x 40 л x 0.72 "
                                "кг/л = 86.4 кг; расчет массы дает модулей: 5";
-    EXPECT_EQ(run.json["messages"], nlohmann::ordered_json::array({"Замечания:\n" + remark}));
+    EXPECT_EQ(run.json["messages"], nlohmann::ordered_json::array({"Замечания:\n1. " + remark}));
     ASSERT_EQ(run.json["warnings"].size(), 1u);
     EXPECT_EQ(run.json["warnings"][0]["code"], "module-capacity");
     EXPECT_EQ(run.json["warnings"][0]["text"], remark);

@@ -32,6 +32,7 @@
 #include <qpa/qplatformaccessibility.h>
 #include <qpa/qplatformintegration.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -1046,6 +1047,77 @@ TEST(TForm3, SectionsTabAnnouncedToAccessibilityClients) {
     QAccessible::installUpdateHandler(previous);
     platform->setActive(wasActive);
     g_tabBarEvents = nullptr;
+}
+
+// A stored object whose two nozzles sit on a short and a long branch: the calculation succeeds, and the
+// design checks find the nozzles far apart.
+ObjectEntry unevenObject() {
+    ObjectEntry e = storedObject();
+    e.zones[0].nozzleCount = 2;
+    auto collector = test::makeSection(kCollectorNumber, "Коллектор", 1, 50);
+    auto& top = test::addChild(
+        *collector, test::makeSection(1, "Участок №1", 2, 50, {test::fiting(kThroughTeeFiting, 1)}));
+    test::addChild(top,
+                   test::makeSection(2, "Участок №2", 0.5, 32, {test::fiting(1, 1), test::fiting(0, 1, 0)}));
+    test::addChild(top,
+                   test::makeSection(3, "Участок №3", 60, 32, {test::fiting(1, 1), test::fiting(0, 1, 0)}));
+    e.network = std::make_unique<BatareyRecord>();
+    e.network->rukavIndex = 0;
+    e.network->sections.emplace();
+    e.network->sections->push_back(std::move(collector));
+    return e;
+}
+
+// After "Расчет" the doubts about a success come in one message, one line each, and the sections
+// they name are drawn in the highlight colour; a print of results changed since asks first.
+TEST(TForm3, DesignWarningsAfterTheCalculationAndOnTheSchematic) {
+    const ObjectEntry stored = unevenObject();
+    Editor e(kAccessUser, &stored);
+    e.goToTab(kObjectTab);
+    e.click("SpeedButton8");
+    ASSERT_TRUE(e.sectionsShown());
+    e.goToTab(kSectionsTab);
+    auto* view = child<SchematicView>(*e.form, "Schematic1");
+    ASSERT_NE(view, nullptr);
+    e.ui.clear();
+    e.click("SpeedButton7");
+    ASSERT_EQ(e.model.workingCopy().header.hydraulicsDone, 1) << testing::PrintToString(e.ui.texts());
+    const std::vector<DesignWarning>& warnings = e.model.designWarnings();
+    ASSERT_FALSE(warnings.empty());
+    EXPECT_EQ(warnings.back().code, kUnevenFlow);
+    // One message holding every warning, each on a line of its own.
+    ASSERT_EQ(e.ui.events.size(), 1u);
+    EXPECT_EQ(e.ui.events[0].kind, UiEvent::Kind::Message);
+    EXPECT_EQ(e.ui.events[0].text, designWarningsMessage(warnings));
+    EXPECT_EQ(std::count(e.ui.events[0].text.begin(), e.ui.events[0].text.end(), '\n'),
+              static_cast<long>(warnings.size()));
+    // Both nozzles the unevenness names are marked, the section feeding them is not.
+    e.selectNode(0);
+    const QString marked = highlightedTexts(*view).join(QLatin1Char(' '));
+    EXPECT_TRUE(marked.contains(QStringLiteral("№2"))) << marked.toStdString();
+    EXPECT_TRUE(marked.contains(QStringLiteral("№3"))) << marked.toStdString();
+    EXPECT_FALSE(marked.contains(QStringLiteral("№1"))) << marked.toStdString();
+
+    // One module fewer since the run: "Печать" names it and writes nothing on No.
+    e.ui.clear();
+    e.goToTab(kObjectTab);
+    const int modules = e.model.moduleCountPosition();
+    QTest::mouseClick(child<QToolButton>(*e.form, "UpDown1Down"), Qt::LeftButton);
+    e.goToTab(kSectionsTab);
+    e.ui.answers.push_back(Answer::No);
+    e.click("SpeedButton10");
+    ASSERT_EQ(e.ui.events.size(), 1u);
+    EXPECT_EQ(e.ui.events[0].kind, UiEvent::Kind::Question);
+    EXPECT_NE(e.ui.events[0].text.find("изменено количество модулей (было " + std::to_string(modules) +
+                                       ", стало " + std::to_string(modules - 1) + ")"),
+              std::string::npos)
+        << e.ui.events[0].text;
+    EXPECT_TRUE(e.ui.dialogRequests.empty());
+
+    // A change of the network clears the warnings and their marks.
+    e.selectNode(3);
+    e.click("SpeedButton3");
+    EXPECT_TRUE(e.model.designWarnings().empty());
 }
 
 } // namespace
