@@ -1,10 +1,13 @@
 #include "ui/Unit3.h"
 
+#include "CliSupport.h"
 #include "EditorUiSupport.h"
 #include "NetworkTestSupport.h"
 #include "TestSupport.h"
 #include "UiTestSupport.h"
 #include "core/File1.h"
+#include "core/SafeFile.h"
+#include "objects/ObjectFile.h"
 #include "reports/DocxReader.h"
 #include "reports/HydraulicReport.h"
 #include "ui/SchematicView.h"
@@ -33,8 +36,12 @@
 #include <qpa/qplatformintegration.h>
 
 #include <algorithm>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 
 namespace velkor {
 namespace {
@@ -1118,6 +1125,68 @@ TEST(TForm3, DesignWarningsAfterTheCalculationAndOnTheSchematic) {
     e.selectNode(3);
     e.click("SpeedButton3");
     EXPECT_TRUE(e.model.designWarnings().empty());
+}
+
+// The body of a Word document (word/document.xml) with every date in it ("dd.mm.yyyy") left out.
+std::string documentBody(const std::filesystem::path& docx) {
+    const std::string command = "/usr/bin/python3 -c 'import sys, zipfile; sys.stdout.buffer.write("
+                                "zipfile.ZipFile(sys.argv[1]).read(\"word/document.xml\"))' '" +
+                                docx.string() + "'";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    std::string xml;
+    if (pipe) {
+        char buffer[4096];
+        std::size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            xml.append(buffer, n);
+        ::pclose(pipe);
+    }
+    static const std::regex date(R"(\d\d\.\d\d\.\d\d\d\d)");
+    return std::regex_replace(xml, date, "<date>");
+}
+
+// Under a Russian locale, whose decimal separator is a comma, the window writes the equipment list and
+// the hydraulic results of the bundled sample as velkor-cli writes them: every figure with the point.
+TEST(TForm3, TheWindowWritesTheDocumentsOfTheCommandLine) {
+    const test::TempDir folder;
+    const std::filesystem::path& dir = folder.path();
+    ASSERT_TRUE(writeFileAtomically(dir / "sample.vlk", readWholeFile(VELKOR_SAMPLE).value_or("")));
+    const ObjectList list = loadObjects(dir / "sample.vlk");
+    ASSERT_EQ(list.size(), 1u);
+
+    const std::string oldLocale = std::setlocale(LC_ALL, nullptr);
+    const char* oldEnv = std::getenv("LC_ALL");
+    const std::string oldLcAll = oldEnv ? oldEnv : "";
+    ASSERT_NE(std::setlocale(LC_ALL, "ru_RU.UTF-8"), nullptr) << "the ru_RU.UTF-8 locale is missing";
+    ::setenv("LC_ALL", "ru_RU.UTF-8", 1);
+    {
+        Editor e(kAccessUser, &list.front());
+        e.goToTab(kObjectTab);
+        e.click("SpeedButton8");
+        e.goToTab(kSectionsTab);
+        e.click("SpeedButton7");
+        ASSERT_EQ(e.model.workingCopy().header.hydraulicsDone, 1);
+        e.ui.fileChoices.push_back(FileChoice{(dir / "window-parts.docx").string(), 1});
+        e.click("SpeedButton11");
+        e.ui.fileChoices.push_back(FileChoice{(dir / "window-hydraulics.docx").string(), 1});
+        e.click("SpeedButton10");
+    }
+    const test::CliRun run =
+        test::runCli(dir, "calc sample.vlk 1 --parts-report cli-parts --docx-report cli-hydraulics");
+    std::setlocale(LC_ALL, oldLocale.c_str());
+    if (oldEnv)
+        ::setenv("LC_ALL", oldLcAll.c_str(), 1);
+    else
+        ::unsetenv("LC_ALL");
+    ASSERT_EQ(run.status, 0) << run.err;
+
+    for (const char* document : {"parts", "hydraulics"}) {
+        const std::string window = documentBody(dir / ("window-" + std::string(document) + ".docx"));
+        const std::string cli = documentBody(dir / ("cli-" + std::string(document) + ".docx"));
+        ASSERT_GT(window.size(), 1000u) << document;
+        EXPECT_EQ(window, cli) << document;
+    }
+    EXPECT_NE(documentBody(dir / "window-parts.docx").find(" мм"), std::string::npos);
 }
 
 } // namespace
