@@ -12,7 +12,8 @@
 //                               --figures folder, line by line in a fixed-width font
 //   {{/json/pointer}}           a value of calc.json in the --figures folder (what velkor-cli calc printed
 //                               for the sample), {{/json/pointer|N}} a number shown with N decimals as the
-//                               program shows it
+//                               program shows it, {{/json/pointer|^N}} rounded up to N decimals as the
+//                               hydraulic reports round the agent
 //   {{user-password}}, {{admin-password}}  the factory passwords of this build
 #include "core/Cp1251.h"
 #include "core/File1.h"
@@ -77,8 +78,10 @@ std::string substituted(const std::string& text, const Sources& sources) {
             if (!sources.figures)
                 throw std::runtime_error("подстановка " + key + " без --figures");
             int decimals = -1;
+            bool up = false;
             if (const std::size_t bar = key.find('|'); bar != std::string::npos) {
-                decimals = std::stoi(key.substr(bar + 1));
+                up = key.compare(bar + 1, 1, "^") == 0;
+                decimals = std::stoi(key.substr(bar + (up ? 2 : 1)));
                 key = key.substr(0, bar);
             }
             const nlohmann::json::json_pointer pointer(key);
@@ -88,7 +91,8 @@ std::string substituted(const std::string& text, const Sources& sources) {
             if (value.is_string())
                 out += value.get<std::string>();
             else if (value.is_number() && decimals >= 0)
-                out += velkor::numberText(velkor::roundHalf(value.get<double>(), decimals));
+                out += velkor::numberText(up ? velkor::roundUp(value.get<double>(), decimals)
+                                             : velkor::roundHalf(value.get<double>(), decimals));
             else
                 out += value.dump();
         }
@@ -279,8 +283,8 @@ public:
         m_body += "</table>\n";
     }
     void picture(const std::string& png, const std::string& caption) {
-        m_body += "<figure><img alt=\"" + velkor::xmlEscaped(caption) + "\" src=\"data:image/png;base64," + base64(png) +
-                  "\"><figcaption>" + velkor::xmlEscaped(caption) + "</figcaption></figure>\n";
+        m_body += "<figure><img alt=\"" + velkor::xmlEscaped(caption) + "\" src=\"data:image/png;base64," +
+                  base64(png) + "\"><figcaption>" + velkor::xmlEscaped(caption) + "</figcaption></figure>\n";
     }
     void fixed(const std::vector<std::string>& lines) {
         m_body += "<pre>";
