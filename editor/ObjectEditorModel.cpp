@@ -519,7 +519,7 @@ void ObjectEditorModel::networkChanged() {
 
 void ObjectEditorModel::resultsChanged(const char* what) {
     if (m_work->header.hydraulicsDone != 0 || m_staleReason.empty()) {
-        m_staleReason = std::string("после гидравлического расчета изменены ") + what;
+        m_staleReason = std::string("после расчета изменены ") + what;
         m_warnings.clear();
     }
     setHydraulicsDone(false);
@@ -529,9 +529,8 @@ std::string ObjectEditorModel::hydraulicsStaleReason() const {
     if (m_work && m_work->header.hydraulicsDone == 0)
         return m_staleReason.empty() ? std::string(kNoHydraulicsRun) : m_staleReason;
     if (m_work && m_work->header.moduleCount != m_doneModuleCount)
-        return "после гидравлического расчета изменено количество модулей (было " +
-               std::to_string(m_doneModuleCount) + ", стало " + std::to_string(m_work->header.moduleCount) +
-               ")";
+        return "после расчета изменено количество модулей (было " + std::to_string(m_doneModuleCount) +
+               ", стало " + std::to_string(m_work->header.moduleCount) + ")";
     return {};
 }
 
