@@ -799,6 +799,7 @@ std::optional<int> ObjectEditorModel::calculateHydraulics() {
     if (!sectionsTabVisible())
         return std::nullopt;
     m_hydraulicsMessage.clear();
+    m_warnings.clear();
     m_focus.reset();
     FirstMessageUi ui(m_ui, m_hydraulicsMessage);
     std::optional<int> result;
@@ -826,7 +827,6 @@ std::optional<int> ObjectEditorModel::calculateHydraulics() {
             m_dischargeTimeCurrent = true;
             redrawZoneRow();
         };
-        m_warnings.clear();
         if (const auto r = runHydraulics(*m_work, m_state, in, ui, hooks)) {
             result = static_cast<int>(*r);
             // A fit that ran all its passes left an area and the time computed for it, shown with the
@@ -838,7 +838,7 @@ std::optional<int> ObjectEditorModel::calculateHydraulics() {
     if (result && *result == static_cast<int>(HydraulicsResult::Success)) {
         m_staleReason.clear();
         m_doneModuleCount = m_work->header.moduleCount;
-        // A success that is physically doubtful is told at once in one message, every doubt on its own line.
+        // A success that is physically doubtful is told at once: one message, each doubt on its own line.
         m_warnings = designChecks(*m_work, m_state, m_modulePosition);
         if (!m_warnings.empty())
             m_ui.message(designWarningsMessage(m_warnings));
