@@ -2,6 +2,7 @@
 
 #include "core/File1.h"
 #include "core/UserInterface.h"
+#include "network/DesignChecks.h"
 #include "network/Hydraulics.h"
 #include "tests/network/NetworkFixtures.h"
 
@@ -102,6 +103,38 @@ void BM_RunHydraulics(benchmark::State& state) {
     state.counters["messages"] = static_cast<double>(ui.texts().size());
 }
 BENCHMARK(BM_RunHydraulics)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond)->Complexity();
+
+// The design checks that follow every successful calculation in the editor: a copy of the object, the
+// characteristics refreshed as the reports refresh them and the nozzles' figures, on the same networks.
+void BM_DesignChecks(benchmark::State& state) {
+    const int sections = static_cast<int>(state.range(0));
+    const AppState refs = test::factoryRefs();
+    TreeBuilder builder(sections);
+    ObjectEntry object = test::singleModuleObject();
+    object.header.moduleCount = 2;
+    object.network->sections = test::listOf(builder.network());
+    object.zones[0] = test::zone(1, builder.nozzles());
+    distributeCharacteristics(object, refs, test::kTestModulePosition, true);
+    object.zones[0].mass = 1069 / std::sqrt(object.zones[0].networkCharacteristic) * builder.nozzles();
+    const HydraulicsInputs inputs{"2", test::kTestModulePosition, "30", true, true};
+    HydraulicsHooks hooks;
+    hooks.recalcNozzleArea = [&] {
+        ZoneRecord& z = object.zones[0];
+        z.nozzleArea = roundUp(z.mass / object.header.agentReducedFlow * (1 / 0.65) / 30, 6);
+    };
+    RecordingUi ui;
+    const auto result = runHydraulics(object, refs, inputs, ui, hooks);
+    std::vector<DesignWarning> warnings;
+    for (auto _ : state) {
+        warnings = designChecks(object, refs, test::kTestModulePosition);
+        benchmark::DoNotOptimize(warnings);
+    }
+    state.SetComplexityN(builder.count());
+    state.counters["sections"] = builder.count();
+    state.counters["result"] = result ? static_cast<int>(*result) : -100;
+    state.counters["warnings"] = static_cast<double>(warnings.size());
+}
+BENCHMARK(BM_DesignChecks)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond)->Complexity();
 
 } // namespace
 } // namespace velkor

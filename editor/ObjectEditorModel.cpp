@@ -605,8 +605,25 @@ std::string ObjectEditorModel::ventResultText() const {
 }
 
 void ObjectEditorModel::networkChanged() {
-    setHydraulicsDone(false);
+    resultsChanged("сеть");
     m_modified = true;
+}
+
+void ObjectEditorModel::resultsChanged(const char* what) {
+    if (m_work->header.hydraulicsDone != 0 || m_staleReason.empty()) {
+        m_staleReason = std::string("после расчета изменены ") + what;
+        m_warnings.clear();
+    }
+    setHydraulicsDone(false);
+}
+
+std::string ObjectEditorModel::hydraulicsStaleReason() const {
+    if (m_work && m_work->header.hydraulicsDone == 0)
+        return m_staleReason.empty() ? std::string(kNoHydraulicsRun) : m_staleReason;
+    if (m_work && m_work->header.moduleCount != m_doneModuleCount)
+        return "после расчета изменено количество модулей (было " + std::to_string(m_doneModuleCount) +
+               ", стало " + std::to_string(m_work->header.moduleCount) + ")";
+    return {};
 }
 
 void ObjectEditorModel::setMassValid(bool valid, bool force) {
@@ -626,13 +643,13 @@ void ObjectEditorModel::setMassValid(bool valid, bool force) {
         m_work->header.moduleCount = 0;
         if (!m_work->zones.empty())
             m_work->zones.front().mass = 0;
-        setHydraulicsDone(false);
+        resultsChanged("исходные данные расчета массы");
     }
 }
 
 void ObjectEditorModel::recalcNozzleArea() {
     // Any change of the normative time makes the hydraulic results stale, also while the area is kept.
-    setHydraulicsDone(false);
+    resultsChanged("нормативное время выпуска ГОТВ");
     if (m_loading || m_work->zones.empty())
         return;
     ZoneRecord& zone = m_work->zones.front();
@@ -761,6 +778,9 @@ bool ObjectEditorModel::runOpening(const ObjectEntry* source, const CalendarDate
     redrawZoneRow();
     m_network.showNetwork();
     setMassValid(false, true);
+    // The editor opens with the results stale: nothing has been calculated in it yet.
+    m_staleReason = kNoHydraulicsRun;
+    m_warnings.clear();
     return true;
 }
 
@@ -871,6 +891,7 @@ std::optional<int> ObjectEditorModel::calculateHydraulics() {
     if (!sectionsTabVisible())
         return std::nullopt;
     m_hydraulicsMessage.clear();
+    m_warnings.clear();
     m_focus.reset();
     m_vent.reset();
     FirstMessageUi ui(m_ui, m_hydraulicsMessage);
@@ -913,6 +934,16 @@ std::optional<int> ObjectEditorModel::calculateHydraulics() {
                     m_vent = computeVentArea(*vent);
         }
     });
+    if (result && *result == static_cast<int>(HydraulicsResult::Success)) {
+        m_staleReason.clear();
+        m_doneModuleCount = m_work->header.moduleCount;
+        // A success that is physically doubtful is told at once: one message, each doubt on its own line.
+        m_warnings = designChecks(*m_work, m_state, m_modulePosition);
+        if (!m_warnings.empty())
+            m_ui.message(designWarningsMessage(m_warnings));
+    } else {
+        m_staleReason = "последний гидравлический расчет не удался";
+    }
     return result;
 }
 
@@ -930,7 +961,7 @@ void ObjectEditorModel::zoneGridDoubleClick(const std::function<bool(ZoneParamsD
         if (after.nozzleArea != before.nozzleArea || after.nozzleCount != before.nozzleCount)
             m_dischargeTimeCurrent = false;
         redrawZoneRow();
-        setHydraulicsDone(false);
+        resultsChanged("параметры зоны");
         m_modified = true;
     });
 }

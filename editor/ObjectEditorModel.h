@@ -5,6 +5,7 @@
 #include "model/AppState.h"
 #include "model/ObjectRecords.h"
 #include "network/VentArea.h"
+#include "network/DesignChecks.h"
 #include "objects/MassCalc.h"
 
 #include <array>
@@ -217,6 +218,13 @@ public:
     // The first message the last hydraulic calculation showed (a failed check names its section there),
     // empty when it showed none.
     const std::string& hydraulicsMessage() const { return m_hydraulicsMessage; }
+    // The design checks of the last successful hydraulic calculation (shown after it in one message);
+    // empty after a failed run and after any change that makes the results stale.
+    const std::vector<DesignWarning>& designWarnings() const { return m_warnings; }
+    // Why the hydraulic results the reports would print are not current, as the question before a print
+    // names it: no run yet, a failed last run, or what changed since the last successful one (the
+    // network, the zone, the normative time, the mass inputs, the module count); empty when current.
+    std::string hydraulicsStaleReason() const;
     // Double click on the zone grid: the zone parameters dialog, run by `dialog` (true = confirmed).
     void zoneGridDoubleClick(const std::function<bool(ZoneParamsDialogModel&)>& dialog);
     // "Сохранить": the checks, then the working copy becomes the result. False when a check failed
@@ -272,6 +280,9 @@ private:
     bool checkNotNegative(const std::vector<EditorBox>& boxes);
     // The zone's area changed without a run: the discharge time shown no longer belongs to it.
     void areaChangedWithoutRun();
+    // An input of the hydraulic calculation changed: the results become stale, `what` says what changed.
+    void resultsChanged(const char* what);
+    static constexpr const char* kNoHydraulicsRun = "гидравлический расчет не выполнен";
 
     const AppState& m_state;
     UserInterface& m_ui;
@@ -297,6 +308,9 @@ private:
     bool m_dischargeTimeCurrent = false; // zone 0's discharge time belongs to its present area
     std::string m_hydraulicsMessage;
     std::optional<VentFigures> m_vent; // of the last successful hydraulic calculation
+    std::vector<DesignWarning> m_warnings;
+    std::string m_staleReason = kNoHydraulicsRun; // see hydraulicsStaleReason; empty after a success
+    std::int32_t m_doneModuleCount = 0;           // the module count of the last successful run
     NetworkTabModel m_network;
 };
 

@@ -59,6 +59,22 @@ double diameterPower(double base, double exponent, const SectionRecord& section)
     return std::pow(base, exponent);
 }
 
+// A pipe of negative length or diameter, read from a file made elsewhere, would subtract from the volume
+// and the characteristics as if it were pipe: the run stops naming the first such section, depth first.
+void checkSectionSizes(const std::optional<SectionList>& sections) {
+    if (!sections)
+        return;
+    for (const auto& section : *sections) {
+        if (!section)
+            continue;
+        if (section->length < 0)
+            throw VelkorError(sectionName(*section) + ": длина участка не может быть отрицательной");
+        if (section->diameter < 0)
+            throw VelkorError(sectionName(*section) + ": диаметр трубопровода не может быть отрицательным");
+        checkSectionSizes(section->children);
+    }
+}
+
 // Nozzles of zone z on the section itself, summed wide so that counts from a damaged file cannot overflow.
 std::int64_t ownZoneNozzles(const SectionRecord& section, int z) {
     std::int64_t count = 0;
@@ -213,6 +229,7 @@ std::optional<HydraulicsResult> runSteps(ObjectEntry& object, const AppState& re
         return std::nullopt;
     if (object.zones.empty())
         throw VelkorError(kNoZoneMessage);
+    checkSectionSizes(object.network->sections);
     object.zones[0].pipeArea = 0;
 
     std::optional<SectionList>& sections = object.network->sections;
@@ -364,6 +381,7 @@ void distributeCharacteristics(ObjectEntry& object, const AppState& refs, int mo
     if (!object.network || !object.network->sections)
         return;
     std::optional<SectionList>& sections = object.network->sections;
+    checkSectionSizes(sections);
     const ObjectRecord& header = object.header;
 
     Distributor distributor(object.zones, refs.fitingList, z, groupZones);

@@ -66,15 +66,7 @@ MassResult computeMass(const MassInputs& in, const GotvRecord& agent, const Balo
     // The module delivers its charge less what stays in it; it must deliver more than the reserve on its
     // own residue, or no number of such modules can hold the agent.
     r.usableCharge = module.capacity * agent.fillCoefficient - module.residualAgent;
-    const double x = r.usableCharge;
-    if (x > 0 && x > kMassReserve * module.residualAgent) {
-        const double modules = std::ceil(kMassReserve * (total + r.pipeResidue) / x /
-                                         (1.0 - kMassReserve * module.residualAgent / x));
-        requireFinite(modules, "количество модулей");
-        r.moduleCount = saturatedCount(modules);
-    } else {
-        r.moduleCount = 0;
-    }
+    r.moduleCount = moduleCountFor(total, r.pipeResidue, agent, module);
     r.totalMass = kMassReserve * (total + r.pipeResidue + r.moduleCount * module.residualAgent);
 
     requireFinite(r.volume, "объем помещения");
@@ -83,6 +75,17 @@ MassResult computeMass(const MassInputs& in, const GotvRecord& agent, const Balo
     requireFinite(r.pipeResidue, "остаток ГОТВ в трубопроводе");
     requireFinite(r.totalMass, "общая масса ГОТВ");
     return r;
+}
+
+std::int32_t moduleCountFor(double zoneMass, double pipeResidue, const GotvRecord& agent,
+                            const BalonRecord& module) {
+    const double x = module.capacity * agent.fillCoefficient - module.residualAgent;
+    if (!(x > 0 && x > kMassReserve * module.residualAgent))
+        return 0;
+    const double modules = std::ceil(kMassReserve * (zoneMass + pipeResidue) / x /
+                                     (1.0 - kMassReserve * module.residualAgent / x));
+    requireFinite(modules, "количество модулей");
+    return saturatedCount(modules);
 }
 
 std::optional<double> recalcNozzleArea(double zoneMass, double agentReducedFlow, double t) {

@@ -80,6 +80,13 @@ struct MassResult {
 // Throws VelkorError when the reference data or the inputs would give a value that is not a number.
 MassResult computeMass(const MassInputs& inputs, const GotvRecord& agent, const BalonRecord& module);
 
+// The modules the calculation chooses for the zone's agent mass and the agent left in the pipeline, kg:
+// each delivers its usable charge X = capacity * fillCoefficient - residualAgent, and the count covers
+// the reserve on the agent and on the modules' own residue; 0 when X is not above the reserve on the
+// residue. Throws VelkorError when the count would not be a number.
+std::int32_t moduleCountFor(double zoneMass, double pipeResidue, const GotvRecord& agent,
+                            const BalonRecord& module);
+
 // Initial total nozzle outlet area, m2, for the agent mass m (kg) discharged in t seconds through nozzles
 // of discharge coefficient 0.65 at the reduced flow q (the object's, or 11500 when that is 0); 0 when t is 0.
 double nozzleAreaFor(double t, double m, double agentReducedFlow);

@@ -43,10 +43,14 @@ std::string currentFolder() {
 }
 
 void buildHydraulicReport(WordDocument& doc, const ObjectEntry& entry, const AppState& state,
-                          const std::string& moduleTypeText, UserInterface& ui) {
+                          const std::string& moduleTypeText, UserInterface& ui,
+                          const ReportRemarks& remarks) {
     const bool admin = state.accessLevel == kAccessAdmin;
     const ObjectRecord& h = entry.header;
     const bool hasZone = !entry.zones.empty();
+
+    if (!remarks.staleReason.empty())
+        insertBlock(std::string(kStaleHeading) + "\n\n", true, doc);
 
     insertBlock("\t\t\tПРОГРАММА   ГАЗ  ТОРН\n\n\t\tРЕЗУЛЬТАТЫ ГИДРАВЛИЧЕСКОГО РАСЧЕТА.\n\n", true, doc);
     insertBlock("Объект: : " + utf8(fieldBytes(h.objectName)) + ", " + utf8(fieldBytes(h.objectAddress)) +
@@ -142,6 +146,8 @@ void buildHydraulicReport(WordDocument& doc, const ObjectEntry& entry, const App
     insertBlock("\n\nОстаток ГОТВ в трубопроводе, кг\t\t\t\t\t\t\t" + left +
                     "\nОбъем трубопроводов от объема жидкой фазы ГОТВ составляет, %\t\t" + share + "\n",
                 false, doc);
+    if (!remarks.warnings.empty())
+        insertBlock("\n" + remarksBlock(remarks.warnings), false, doc);
 }
 
 // The pressure-relief opening of the room: the last block of the results' text, before the schematic's
@@ -249,13 +255,13 @@ void putCell(int row, int column, const std::string& text, WordTable& table) {
 }
 
 void writeHydraulicReport(const ObjectEntry& entry, const AppState& state, const std::string& moduleTypeText,
-                          UserInterface& ui, const std::string& fileName,
+                          UserInterface& ui, const std::string& fileName, const ReportRemarks& remarks,
                           const std::optional<VentFigures>& vent) {
     WordApplication word(ui);
     runHandler(ui, [&] {
         WordDocument doc = word.Documents().Add();
         doc.Range().Font().Name(kReportFont);
-        buildHydraulicReport(doc, entry, state, moduleTypeText, ui);
+        buildHydraulicReport(doc, entry, state, moduleTypeText, ui, remarks);
         appendVentBlock(doc, entry, vent);
         appendSchematic(doc, entry, state, moduleTypeText);
         doc.SaveAs(fileName);
@@ -265,12 +271,20 @@ void writeHydraulicReport(const ObjectEntry& entry, const AppState& state, const
 }
 
 HydraulicReportInputs hydraulicReportInputs(const ObjectEditorModel& editor) {
-    return {editor.modulePosition(), editor.moduleText(), editor.storedText(EditorBox::ObjectName),
-            editor.storedText(EditorBox::ObjectAddress), editor.ventFigures()};
+    return {editor.modulePosition(),
+            editor.moduleText(),
+            editor.storedText(EditorBox::ObjectName),
+            editor.storedText(EditorBox::ObjectAddress),
+            editor.designWarnings(),
+            editor.hydraulicsStaleReason(),
+            true,
+            editor.ventFigures()};
 }
 
 void printHydraulicResults(ObjectEntry& entry, const AppState& state, const HydraulicReportInputs& inputs,
                            UserInterface& ui) {
+    if (!confirmStalePrint(inputs.staleReason, inputs.askIfStale, ui))
+        return;
     FileDialogRequest request;
     request.filter = kHydraulicReportFilter;
     request.initialDir = currentFolder();
@@ -282,10 +296,11 @@ void printHydraulicResults(ObjectEntry& entry, const AppState& state, const Hydr
     setFieldText(entry.header.objectAddress, inputs.objectAddress);
     // The printed characteristics are those of the network as it stands, each zone on its own.
     distributeCharacteristics(entry, state, inputs.moduleTypePosition, /*groupZones=*/false);
+    const ReportRemarks remarks{inputs.staleReason, inputs.warnings};
     if (choice->filterIndex == kTextFileType)
-        writeTextReport(entry, state, ui, choice->path, inputs.vent);
+        writeTextReport(entry, state, ui, choice->path, remarks, inputs.vent);
     else
-        writeHydraulicReport(entry, state, inputs.moduleTypeText, ui, choice->path, inputs.vent);
+        writeHydraulicReport(entry, state, inputs.moduleTypeText, ui, choice->path, remarks, inputs.vent);
 }
 
 } // namespace velkor

@@ -48,7 +48,7 @@ void buildMassReport(WordRange& range, ObjectEntry& entry, const MassReportBoxes
         range.InsertAfter("\tДлина/ширина/высота: " + numberText(zone.length) + "x" + numberText(zone.width) +
                           "x" + numberText(zone.height) +
                           "м\n\tОгнетушащая концентрация: " + numberText(h.massConcentrationNorm) +
-                          "%\n\tМасса газа: " + numberText(zone.mass) + "кг\n");
+                          "кг/м³\n\tМасса газа: " + numberText(zone.mass) + "кг\n");
     }
 
     range.InsertAfter("\nОбщая масса ГОТВ: " + numberText(h.totalMass) + "кг\nКоличество модулей: " +

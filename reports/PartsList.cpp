@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <map>
 #include <numbers>
 
@@ -23,7 +22,7 @@ constexpr const char* kKilograms = "кг";
 constexpr const char* kMetres = "м";
 constexpr int kMassDecimals = 2;    // kg, as the editor shows "Общая масса ГОТВ"
 constexpr int kLengthDecimals = 2;  // m, as the section dialog takes a length
-constexpr int kOrificeDecimals = 2; // mm
+constexpr int kOrificeDecimals = 1; // mm and mm2: the figures of the orifice the list adds
 constexpr double kMillimetresPerMetre = 1000;
 
 // What the walk over the network counts.
@@ -68,10 +67,11 @@ std::string zoneLabel(const std::vector<ZoneRecord>& zones, std::int32_t zone) {
     return "№" + std::to_string(zone + 1);
 }
 
-// A figure given to 0.01 with both decimals written: 31.80.
-std::string hundredthsText(double x) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f", x);
+// A figure given to 0.1 with its decimal written, 31.0, with the point whatever the locale.
+std::string tenthsText(double x) {
+    std::string text = pointText(roundHalf(x, kOrificeDecimals));
+    if (text.find('.') == std::string::npos)
+        text += ".0";
     return text;
 }
 
@@ -81,6 +81,12 @@ double orificeDiameter(double area) {
     if (!(area > 0) || !std::isfinite(area))
         return 0;
     return roundHalf(std::sqrt(4 * area / std::numbers::pi) * kMillimetresPerMetre, kOrificeDecimals);
+}
+
+double orificeArea(double area) {
+    if (!(area > 0) || !std::isfinite(area))
+        return 0;
+    return roundHalf(area * kMillimetresPerMetre * kMillimetresPerMetre, kOrificeDecimals);
 }
 
 std::string quantityText(const PartRow& row) {
@@ -165,14 +171,14 @@ std::vector<PartRow> partsList(const ObjectEntry& entry, const AppState& state, 
         row.zoneIndex = zone;
         if (zone >= 0 && zone < static_cast<std::int32_t>(entry.zones.size())) {
             const ZoneRecord& z = entry.zones[static_cast<std::size_t>(zone)];
-            // The area of one nozzle as the zone grid shows it; the diameter from the unrounded area,
-            // since the grid's six decimals of a square metre would move the hundredths of a millimetre.
-            const std::string shown = zoneGridRow(z).nozzleArea;
-            row.nozzleArea = readDecimal(shown);
+            // The area of one nozzle as the zone grid shows it; the printed area and diameter both from
+            // the unrounded area, so that the two figures beside the count describe one orifice.
+            row.nozzleArea = readDecimal(zoneGridRow(z).nozzleArea);
             const double area = z.nozzleCount > 0 ? z.nozzleArea / z.nozzleCount : 0;
+            row.orificeArea = orificeArea(area);
             row.orificeDiameter = orificeDiameter(area);
-            row.name += ": площадь отверстия " + shown + " кв.м, эквивалентный диаметр отверстия " +
-                        hundredthsText(row.orificeDiameter) + " мм";
+            row.name += ": площадь отверстия " + tenthsText(row.orificeArea) +
+                        " кв.мм, эквивалентный диаметр отверстия " + tenthsText(row.orificeDiameter) + " мм";
             if (z.nozzleCount != n)
                 row.note = "в зоне задано насадков: " + std::to_string(z.nozzleCount);
         } else {

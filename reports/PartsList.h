@@ -30,7 +30,8 @@ struct PartRow {
     double diameter = 0;         // pipe: inner diameter, mm
     std::int32_t zoneIndex = -1; // nozzle: the zone the nozzles discharge into
     double nozzleArea = 0;       // nozzle: outlet area of one nozzle, m2, as the zone grid shows it
-    double orificeDiameter = 0;  // nozzle: equivalent orifice diameter sqrt(4 A / pi), mm, to 0.01 mm
+    double orificeArea = 0;      // nozzle: the same area, mm2, to 0.1 mm2, as the list prints it
+    double orificeDiameter = 0;  // nozzle: equivalent orifice diameter sqrt(4 A / pi), mm, to 0.1 mm
 };
 
 // The list, in this order: the modules (the module type of the agent's module book at
@@ -46,8 +47,11 @@ struct PartRow {
 std::vector<PartRow> partsList(const ObjectEntry& entry, const AppState& state, int moduleTypePosition);
 
 // The equivalent orifice diameter of a nozzle whose outlet area is `area` m2: d = sqrt(4 A / pi), mm,
-// rounded half away from zero to 0.01 mm. 0 for an area that is not positive.
+// rounded half away from zero to 0.1 mm. 0 for an area that is not positive.
 double orificeDiameter(double area);
+// The outlet area `area` m2 in mm2, rounded half away from zero to 0.1 mm2. 0 for an area that is not
+// positive.
+double orificeArea(double area);
 
 // The quantity as the document prints it.
 std::string quantityText(const PartRow& row);

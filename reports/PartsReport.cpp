@@ -76,6 +76,8 @@ std::string csvField(const std::string& text) {
 
 void buildPartsReport(WordDocument& doc, const std::vector<PartRow>& rows, const PartsReportInputs& in) {
     doc.PageSetup().Orientation(word::wdOrientLandscape);
+    if (!in.staleReason.empty())
+        appendText(doc, std::string(kStaleHeading) + "\n\n", word::wdAlignParagraphCenter);
     appendText(doc, std::string(kPartsHeading) + "\n\n", word::wdAlignParagraphCenter);
     appendText(doc, contractLine(in) + "\n" + objectLine(in) + "\n\n", word::wdAlignParagraphLeft);
 
@@ -96,15 +98,19 @@ void buildPartsReport(WordDocument& doc, const std::vector<PartRow>& rows, const
                 putCell(r, c, cells[static_cast<std::size_t>(c - 1)], t);
         ++r;
     }
-    appendText(doc, "\n", word::wdAlignParagraphLeft);
+    appendText(doc, "\n" + remarksBlock(in.warnings), word::wdAlignParagraphLeft);
 }
 
 } // namespace
 
 PartsReportInputs partsReportInputs(const ObjectEditorModel& editor) {
-    return {editor.modulePosition(), editor.storedText(EditorBox::ContractNo),
-            contractDateText(editor.contractDate()), editor.storedText(EditorBox::ObjectName),
-            editor.storedText(EditorBox::ObjectAddress)};
+    return {editor.modulePosition(),
+            editor.storedText(EditorBox::ContractNo),
+            contractDateText(editor.contractDate()),
+            editor.storedText(EditorBox::ObjectName),
+            editor.storedText(EditorBox::ObjectAddress),
+            editor.designWarnings(),
+            editor.hydraulicsStaleReason()};
 }
 
 void writePartsReport(const std::vector<PartRow>& rows, const PartsReportInputs& inputs, UserInterface& ui,
@@ -129,6 +135,8 @@ void printPartsList(const ObjectEntry& entry, const AppState& state, const Parts
     // The rows first: a book entry the object names and the book lacks stops the command before the
     // dialog.
     const std::vector<PartRow> rows = partsList(entry, state, inputs.moduleTypePosition);
+    if (!confirmStalePrint(inputs.staleReason, inputs.askIfStale, ui))
+        return;
     FileDialogRequest request;
     request.filter = kPartsReportFilter;
     request.initialDir = currentFolder();
@@ -142,8 +150,8 @@ void printPartsList(const ObjectEntry& entry, const AppState& state, const Parts
 }
 
 std::string partsText(const std::vector<PartRow>& rows, const PartsReportInputs& inputs) {
-    std::string text =
-        std::string(kPartsHeading) + "\n\n" + contractLine(inputs) + "\n" + objectLine(inputs) + "\n\n";
+    std::string text = inputs.staleReason.empty() ? std::string() : std::string(kStaleHeading) + "\n\n";
+    text += std::string(kPartsHeading) + "\n\n" + contractLine(inputs) + "\n" + objectLine(inputs) + "\n\n";
     auto line = [&](const std::vector<std::string>& cells) {
         for (std::size_t c = 0; c < cells.size(); ++c)
             text += (c == 0 ? "" : ";") + csvField(cells[c]);
@@ -152,6 +160,8 @@ std::string partsText(const std::vector<PartRow>& rows, const PartsReportInputs&
     line(std::vector<std::string>(std::begin(kPartsColumns), std::end(kPartsColumns)));
     for (const PartRow& row : rows)
         line(cellsOf(row));
+    if (!inputs.warnings.empty())
+        text += "\n" + remarksBlock(inputs.warnings);
     return text;
 }
 

@@ -31,18 +31,23 @@ inline constexpr const char* kPartsNeedHydraulics =
 
 // What the document's heading prints besides the rows, as the object editor's boxes show it now.
 struct PartsReportInputs {
-    int moduleTypePosition = -1; // "Тип модуля" in the agent's module list
-    std::string contractNo;      // "№ договора:"
-    std::string contractDate;    // "Дата договора", dd.mm.yyyy
-    std::string objectName;      // "Наименование объекта:"
-    std::string objectAddress;   // "Адрес объекта:"
+    int moduleTypePosition = -1;           // "Тип модуля" in the agent's module list
+    std::string contractNo;                // "№ договора:"
+    std::string contractDate;              // "Дата договора", dd.mm.yyyy
+    std::string objectName;                // "Наименование объекта:"
+    std::string objectAddress;             // "Адрес объекта:"
+    std::vector<DesignWarning> warnings{}; // the design checks of the last successful run: "Замечания"
+    std::string staleReason{};             // why the hydraulic results are not current; empty when they are
+    bool askIfStale = true;                // ask before writing stale results (velkor-cli asks nothing)
 };
 
 PartsReportInputs partsReportInputs(const ObjectEditorModel& editor);
 
-// "Спецификация" of the network tab: nothing but the message when the hydraulic results are not current;
-// otherwise asks for the file (starting in the current directory), and after a cancel nothing happens;
-// else writePartsText (the text file type) or writePartsReport under the name as chosen.
+// "Спецификация" of the network tab: nothing but the message when the hydraulic calculation has not
+// succeeded; results that are not current since (the stale reason) are told and nothing is written
+// unless the answer is Yes. Then asks for the file (starting in the current directory), and after a
+// cancel nothing happens; else writePartsText (the text file type) or writePartsReport under the name
+// as chosen. Both are headed kStaleHeading for stale results and end with the block "Замечания".
 void printPartsList(const ObjectEntry& entry, const AppState& state, const PartsReportInputs& inputs,
                     UserInterface& ui);
 

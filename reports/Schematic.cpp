@@ -104,9 +104,11 @@ SchematicInput schematicInput(const ObjectEntry& entry, const AppState& state,
     input.batteryMarks = batteryMarks(entry, state, options);
     const bool admin = state.accessLevel == kAccessAdmin;
     const SectionRecord* highlighted = options.highlight.section;
-    input.marks = [&entry, &state, &figures, admin, highlighted](const SectionRecord& s) {
+    input.marks = [&entry, &state, &figures, admin, highlighted,
+                   warned = options.warnedSections](const SectionRecord& s) {
         SectionMarks m = schematicSectionMarks(s, state.fitingList, entry.zones);
-        m.highlighted = &s == highlighted;
+        m.highlighted =
+            &s == highlighted || std::find(warned.begin(), warned.end(), s.number) != warned.end();
         const auto f = figures.find(&s);
         if (f != figures.end()) {
             m.nozzleLines.push_back(f->second.mass + " кг");
@@ -399,6 +401,8 @@ SchematicOptions schematicOptions(const ObjectEditorModel& editor) {
     options.figures = editor.workingCopy().header.hydraulicsDone != 0;
     if (const auto& network = editor.workingCopy().network; network && !editor.hydraulicsMessage().empty())
         options.highlight = highlightNamedIn(editor.hydraulicsMessage(), *network);
+    for (const DesignWarning& w : editor.designWarnings())
+        options.warnedSections.insert(options.warnedSections.end(), w.sections.begin(), w.sections.end());
     return options;
 }
 

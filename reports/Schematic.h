@@ -33,10 +33,12 @@ struct SchematicOptions {
     std::string moduleTypeText;   // the text of "Тип модуля"
     bool figures = false;         // the nozzles' figures of the last hydraulic calculation
     SchematicHighlight highlight; // drawn in the highlight colour
+    // Numbers of the sections the design checks name, drawn in the highlight colour as well.
+    std::vector<std::int32_t> warnedSections;
 };
 
-// What the object editor's schematic shows now: the module type box's text, and the figures when the
-// working copy's hydraulic results are done.
+// What the object editor's schematic shows now: the module type box's text, the figures when the
+// working copy's hydraulic results are done, and the sections of the design checks' warnings.
 SchematicOptions schematicOptions(const ObjectEditorModel& editor);
 
 // The texts of one section as the schematic shows them.

@@ -48,12 +48,15 @@ std::string withCrLf(std::string_view text) {
     return out;
 }
 
-void buildTextReport(const ObjectEntry& entry, const AppState& state, const std::optional<VentFigures>& vent,
-                     UserInterface& ui, std::string& out) {
+void buildTextReport(const ObjectEntry& entry, const AppState& state, UserInterface& ui, std::string& out,
+                     const ReportRemarks& remarks, const std::optional<VentFigures>& vent) {
     const bool admin = state.accessLevel == kAccessAdmin;
     const ObjectRecord& h = entry.header;
     const bool hasZone = !entry.zones.empty();
     auto put = [&out](std::string_view utf8) { out += toCp1251(utf8); };
+
+    if (!remarks.staleReason.empty())
+        put("\t\t" + std::string(kStaleHeading) + "\n\n");
 
     put("\t\t\tПРОГРАММА   ГАЗ  ТОРН\n\n\t\tРЕЗУЛЬТАТЫ ГИДРАВЛИЧЕСКОГО РАСЧЕТА.\n\n");
     put("Объект:  ");
@@ -114,7 +117,7 @@ void buildTextReport(const ObjectEntry& entry, const AppState& state, const std:
         }
     }
 
-    put("\nПлощадь отверстий насадка,кв.мм\n");
+    put("\nПлощадь отверстий насадка,кв.м\n");
     if (hasZone) {
         // The table's heading stands before its zone line: a zone whose area cannot be worked out (no
         // nozzles declared) stops the report after the heading.
@@ -130,6 +133,8 @@ void buildTextReport(const ObjectEntry& entry, const AppState& state, const std:
     const std::string share = figures::pipeShare(entry, agent);
     put("\n\nОстаток ГОТВ в трубопроводе,кг\t\t\t\t\t\t" + left +
         "\nОбъем трубопроводов от объема жидкой фазы ГОТВ составляет,%\t\t" + share + "\n");
+    if (!remarks.warnings.empty())
+        put("\n" + remarksBlock(remarks.warnings));
 
     // The pressure-relief opening of the room ends the report.
     if (const std::vector<ReportLine> lines = ventReportLines(entry, vent); !lines.empty()) {
@@ -145,12 +150,13 @@ void buildTextReport(const ObjectEntry& entry, const AppState& state, const std:
 } // namespace
 
 void writeTextReport(const ObjectEntry& entry, const AppState& state, UserInterface& ui,
-                     const std::string& fileName, const std::optional<VentFigures>& vent) {
+                     const std::string& fileName, const ReportRemarks& remarks,
+                     const std::optional<VentFigures>& vent) {
     HeldMessages held(ui);
     std::string text;
     std::optional<std::string> failure;
     try {
-        buildTextReport(entry, state, vent, held, text);
+        buildTextReport(entry, state, held, text, remarks, vent);
     } catch (const std::exception& e) {
         failure = *e.what() ? e.what() : kUnknownError;
     } catch (...) {

@@ -5,6 +5,7 @@
 #include "model/AppState.h"
 #include "model/ObjectRecords.h"
 #include "network/VentArea.h"
+#include "reports/ReportRemarks.h"
 
 #include <optional>
 
@@ -18,10 +19,12 @@ class UserInterface;
 inline constexpr const char* kFileOpenError = "Ошибка открытия файла";
 
 // Writes the text report of the hydraulic results of `entry` into fileName + ".txt" (Windows-1251, CR LF
-// line ends), the nozzle table with the pressure column at the administrator level, and at its end the
-// block of the pressure-relief opening with the figures `vent` of the run. Every failure is shown through
-// `ui`; a report stopped by a failure leaves the text written before it.
+// line ends), the nozzle table with the pressure column at the administrator level. Every failure is
+// shown through `ui`; a report stopped by a failure leaves the text written before it. `remarks` heads a
+// report of results that are not current and ends it with the block "Замечания"; the block of the
+// pressure-relief opening with the figures `vent` of the run comes last.
 void writeTextReport(const ObjectEntry& entry, const AppState& state, UserInterface& ui,
-                     const std::string& fileName, const std::optional<VentFigures>& vent = std::nullopt);
+                     const std::string& fileName, const ReportRemarks& remarks = {},
+                     const std::optional<VentFigures>& vent = std::nullopt);
 
 } // namespace velkor

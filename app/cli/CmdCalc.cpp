@@ -331,6 +331,7 @@ nlohmann::ordered_json partsJson(const ObjectEditorModel& editor, RecordingUi& u
         } else if (row.kind == PartKind::Nozzle) {
             j["zone"] = row.zoneIndex;
             j["nozzleArea"] = row.nozzleArea;
+            j["orificeArea"] = row.orificeArea;
             j["orificeDiameter"] = row.orificeDiameter;
         } else {
             j["book"] = row.bookIndex;
@@ -376,11 +377,35 @@ nlohmann::ordered_json inputsJson(const ObjectEditorModel& editor) {
     return j;
 }
 
+// The design checks' warnings of the run: code, text, the first section the text names (its number)
+// and the zone (from 0), each null when there is none.
+nlohmann::ordered_json warningsJson(const std::vector<DesignWarning>& warnings) {
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const DesignWarning& w : warnings) {
+        nlohmann::ordered_json j;
+        j["code"] = w.code;
+        j["text"] = w.text;
+        j["section"] =
+            w.sections.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(w.sections.front());
+        j["zone"] = w.zone ? nlohmann::ordered_json(*w.zone) : nlohmann::ordered_json(nullptr);
+        list.push_back(std::move(j));
+    }
+    return list;
+}
+
+// A report written from hydraulic results that are not current is headed so; the run says it here.
+void tellStale(const std::string& staleReason, const std::string& file) {
+    if (!staleReason.empty())
+        std::fprintf(stderr, "velkor-cli: %s (%s): отчет \"%s\" озаглавлен так\n", kStaleHeading,
+                     staleReason.c_str(), file.c_str());
+}
+
 // The run's JSON: the messages shown, the hydraulic result, whether the calculations succeeded, what the
-// hydraulic calculation read, the object and its equipment list (velkor-cli(1) documents every member).
+// hydraulic calculation read, the object, its equipment list, the design checks' warnings and the
+// pressure-relief opening (velkor-cli(1) documents every member).
 void print(const RecordingUi& ui, const std::optional<int>& result, bool calculated,
            const ObjectEntry* object, const nlohmann::ordered_json& parts = nullptr,
-           const nlohmann::ordered_json& inputs = nullptr,
+           const nlohmann::ordered_json& inputs = nullptr, const std::vector<DesignWarning>& warnings = {},
            const std::optional<VentFigures>& vent = std::nullopt) {
     nlohmann::ordered_json doc;
     doc["messages"] = ui.texts();
@@ -389,6 +414,7 @@ void print(const RecordingUi& ui, const std::optional<int>& result, bool calcula
     doc["inputs"] = inputs;
     doc["object"] = object ? objectJson(*object) : nlohmann::ordered_json(nullptr);
     doc["parts"] = parts;
+    doc["warnings"] = warningsJson(warnings);
     doc["vent"] = ventJson(object, vent);
     const std::string text = jsonText(doc) + "\n";
     writeStandardOutput(text);
@@ -500,6 +526,14 @@ int commandCalc(const std::vector<std::string>& args) {
         else if (*result != 0)
             notCalculated = "Гидравлический расчет не удался (результат " + std::to_string(*result) +
                             "): " + hydraulicsResultMessage(*result);
+        // A success the design checks doubt: each doubt on its own line; the status stays.
+        for (const DesignWarning& w : editor.designWarnings())
+            std::fprintf(stderr, "velkor-cli: %s: %s\n", kRemarksHeading, w.text.c_str());
+        // The print buttons of the command line ask nothing: a stale report is headed and told.
+        HydraulicReportInputs hydraulicInputs = hydraulicReportInputs(editor);
+        hydraulicInputs.askIfStale = false;
+        PartsReportInputs partsInputs = partsReportInputs(editor);
+        partsInputs.askIfStale = false;
         // g. The print buttons, with the name typed into the save dialog.
         if (o.massReport) {
             const std::size_t before = ui.texts().size();
@@ -512,26 +546,25 @@ int commandCalc(const std::vector<std::string>& args) {
             const std::size_t before = ui.texts().size();
             const ReportTarget target = reportTarget(*o.textReport + ".txt");
             ui.fileChoices.push_back(FileChoice{*o.textReport, kTextFileType});
-            runHandler(ui, [&] {
-                printHydraulicResults(editor.workingCopy(), state, hydraulicReportInputs(editor), ui);
-            });
+            tellStale(hydraulicInputs.staleReason, target.file);
+            runHandler(ui, [&] { printHydraulicResults(editor.workingCopy(), state, hydraulicInputs, ui); });
             status = reportStatus(target, ui, before, status);
         }
         if (o.docxReport) {
             const std::size_t before = ui.texts().size();
             const ReportTarget target = reportTarget(wordFileName(*o.docxReport));
             ui.fileChoices.push_back(FileChoice{*o.docxReport, 1});
-            runHandler(ui, [&] {
-                printHydraulicResults(editor.workingCopy(), state, hydraulicReportInputs(editor), ui);
-            });
+            tellStale(hydraulicInputs.staleReason, target.file);
+            runHandler(ui, [&] { printHydraulicResults(editor.workingCopy(), state, hydraulicInputs, ui); });
             status = reportStatus(target, ui, before, status);
         }
         if (o.partsReport) {
             const std::size_t before = ui.texts().size();
             const ReportTarget target = reportTarget(wordFileName(*o.partsReport));
             ui.fileChoices.push_back(FileChoice{*o.partsReport, 1});
-            runHandler(ui,
-                       [&] { printPartsList(editor.workingCopy(), state, partsReportInputs(editor), ui); });
+            if (editor.workingCopy().header.hydraulicsDone != 0)
+                tellStale(partsInputs.staleReason, target.file);
+            runHandler(ui, [&] { printPartsList(editor.workingCopy(), state, partsInputs, ui); });
             status = reportStatus(target, ui, before, status);
         }
     }
@@ -583,10 +616,10 @@ int commandCalc(const std::vector<std::string>& args) {
             std::fprintf(stderr, "velkor-cli: %s\n", e.what());
             status = kExitBadInput;
         }
-        print(ui, result, calculated, &entry, parts, inputs, vent);
+        print(ui, result, calculated, &entry, parts, inputs, editor.designWarnings(), vent);
         return status;
     }
-    print(ui, result, calculated, &editor.workingCopy(), parts, inputs, vent);
+    print(ui, result, calculated, &editor.workingCopy(), parts, inputs, editor.designWarnings(), vent);
     return status;
 }
 

@@ -12,7 +12,9 @@
 //                               --figures folder, line by line in a fixed-width font
 //   {{/json/pointer}}           a value of calc.json in the --figures folder (what velkor-cli calc printed
 //                               for the sample), {{/json/pointer|N}} a number shown with N decimals as the
-//                               program shows it; {{RUN:/json/pointer}} the same of RUN.json there
+//                               program shows it; {{/json/pointer|^N}} rounded up to N decimals as the
+//                               hydraulic reports round the agent; {{RUN:/json/pointer}} the
+//                               same of RUN.json there
 //   {{рис NAME}}                the number of the picture NAME; every picture must be referred to so
 // A --pictures folder may hold titles.txt, the captions of the windows pictured there (one a line): then
 // every window the text names by its caption («...» after "окно", "окна", "окне", "окном", "окон") must
@@ -110,8 +112,10 @@ std::string substituted(const std::string& text, const Sources& sources) {
             if (!sources.figures)
                 throw std::runtime_error("подстановка " + key + " без --figures");
             int decimals = -1;
+            bool up = false;
             if (const std::size_t bar = key.find('|'); bar != std::string::npos) {
-                decimals = std::stoi(key.substr(bar + 1));
+                up = key.compare(bar + 1, 1, "^") == 0;
+                decimals = std::stoi(key.substr(bar + (up ? 2 : 1)));
                 key = key.substr(0, bar);
             }
             std::string run = "calc";
@@ -127,7 +131,8 @@ std::string substituted(const std::string& text, const Sources& sources) {
             if (value.is_string())
                 out += value.get<std::string>();
             else if (value.is_number() && decimals >= 0)
-                out += velkor::numberText(velkor::roundHalf(value.get<double>(), decimals));
+                out += velkor::numberText(up ? velkor::roundUp(value.get<double>(), decimals)
+                                             : velkor::roundHalf(value.get<double>(), decimals));
             else
                 out += value.dump();
         }

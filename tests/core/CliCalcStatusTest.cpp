@@ -3,6 +3,7 @@
 // velkor-cli(1) documents.
 #include "CliSupport.h"
 #include "TestSupport.h"
+#include "core/Cp1251.h"
 #include "core/SafeFile.h"
 
 #include <gtest/gtest.h>
@@ -52,13 +53,21 @@ TEST(CliCalcStatus, AFailedHydraulicCalculationExitsThreeAndStillPrintsAndSaves)
     const test::CliRun run =
         test::runCli(f.dir.path(), "calc sample.vlk 1 --time '' --text-report r --docx-report r --save");
     EXPECT_EQ(run.status, 3) << run.err;
-    EXPECT_EQ(told(run.err),
-              "velkor-cli: Гидравлический расчет не удался (результат 3): Не задано нормативное время "
-              "выпуска ГОТВ!\n");
+    // The reports of the failed run are written, headed as not current, and each is told.
+    const std::string stale = "velkor-cli: Результаты расчета не актуальны (последний гидравлический расчет "
+                              "не удался): отчет \"";
+    EXPECT_EQ(told(run.err), stale + "r.txt\" озаглавлен так\n" + stale +
+                                 "r.docx\" озаглавлен так\n"
+                                 "velkor-cli: Гидравлический расчет не удался (результат 3): Не задано "
+                                 "нормативное время выпуска ГОТВ!\n");
     EXPECT_EQ(run.json["result"], 3);
     EXPECT_EQ(run.json["calculated"], false);
+    EXPECT_EQ(run.json["warnings"], nlohmann::ordered_json::array());
     EXPECT_TRUE(fs::exists(f.dir / "r.txt"));
     EXPECT_TRUE(fs::exists(f.dir / "r.docx"));
+    EXPECT_TRUE(readWholeFile(f.dir / "r.txt")
+                    .value_or("")
+                    .starts_with(toCp1251("\t\tРезультаты расчета не актуальны\r\n")));
     // The object as saved is the object printed, and the file changed: the run's stale results.
     const test::CliRun saved = test::runCli(f.dir.path(), "objects sample.vlk");
     ASSERT_EQ(saved.status, 0) << saved.err;
@@ -156,8 +165,19 @@ TEST(CliCalcStatus, TheJsonHoldsExactlyTheDocumentedMembers) {
     // With the room's pressure limit, so that the pressure-relief opening's figures are printed too.
     const test::CliRun run = test::runCli(f.dir.path(), "calc sample.vlk 1 --room-pressure 500");
     ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.json["warnings"], nlohmann::ordered_json::array());
+    // Two modules cannot hold the sample's agent: a warning with all its members, and the status stays.
+    const test::CliRun warned = test::runCli(f.dir.path(), "calc sample.vlk 1 --modules 2");
+    ASSERT_EQ(warned.status, 0) << warned.err;
+    ASSERT_EQ(warned.json["warnings"].size(), 1u) << warned.json["warnings"].dump();
+    EXPECT_EQ(warned.json["warnings"][0]["code"], "module-capacity");
+    EXPECT_TRUE(warned.json["warnings"][0]["section"].is_null());
+    EXPECT_TRUE(warned.json["warnings"][0]["zone"].is_null());
+    EXPECT_EQ(told(warned.err),
+              "velkor-cli: Замечания: " + warned.json["warnings"][0]["text"].get<std::string>() + "\n");
     std::set<std::string> printed;
     collectMembers(run.json, "", printed);
+    collectMembers(warned.json, "", printed);
     for (const std::string& member : printed)
         EXPECT_TRUE(documented.contains(member)) << member << " is printed but not documented";
     for (const std::string& member : documented)

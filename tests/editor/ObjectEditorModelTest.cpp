@@ -979,5 +979,40 @@ TEST(ZoneGrid, LargeNumbersInTheExponentForm) {
     EXPECT_EQ(zoneGridNumber(0), "0");
 }
 
+// Why the hydraulic results would print stale, as the question before a print names it: nothing run yet,
+// a failed run, and each kind of change after a successful one; a success makes them current again.
+TEST(EditorHydraulics, TheStaleReasonNamesWhatIsStale) {
+    Editor e;
+    const ObjectEntry stored = test::calculatedOneModuleObject(e.state);
+    ASSERT_TRUE(e.model.open(&stored, test::kToday));
+    EXPECT_EQ(e.model.hydraulicsStaleReason(), "гидравлический расчет не выполнен");
+    ASSERT_TRUE(e.model.calculateMass());
+    auto succeed = [&] {
+        e.model.setText(EditorBox::DischargeTime, "30");
+        ASSERT_EQ(e.model.calculateHydraulics(), 0);
+        EXPECT_EQ(e.model.hydraulicsStaleReason(), "");
+    };
+    succeed();
+    EXPECT_TRUE(e.model.designWarnings().empty());
+
+    e.model.setText(EditorBox::DischargeTime, "");
+    EXPECT_EQ(e.model.hydraulicsStaleReason(), "после расчета изменены нормативное время выпуска ГОТВ");
+    EXPECT_EQ(e.model.calculateHydraulics(), 3);
+    EXPECT_EQ(e.model.hydraulicsStaleReason(), "последний гидравлический расчет не удался");
+    // A change after a failure leaves the failure the reason.
+    e.model.setText(EditorBox::DischargeTime, "25");
+    EXPECT_EQ(e.model.hydraulicsStaleReason(), "последний гидравлический расчет не удался");
+
+    succeed();
+    e.model.moduleCountUp();
+    EXPECT_EQ(e.model.hydraulicsStaleReason(), "после расчета изменено количество модулей (было 1, стало 2)");
+    e.model.moduleCountDown();
+    EXPECT_EQ(e.model.hydraulicsStaleReason(), "");
+
+    succeed();
+    e.model.zoneGridDoubleClick([](ZoneParamsDialogModel& d) { return d.save(); });
+    EXPECT_EQ(e.model.hydraulicsStaleReason(), "после расчета изменены параметры зоны");
+}
+
 } // namespace
 } // namespace velkor

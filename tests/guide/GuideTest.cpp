@@ -240,6 +240,7 @@ TEST(Guide, TheDeliveredGuideCoversWhatAUserLooksFor) {
         "12. Если что-то не получается",
         "13. Второй пример: разветвленная сеть из четырех насадков",
         "14. Общая папка для нескольких инженеров",
+        "15. Как считает программа",
     };
     EXPECT_EQ(headings, expected);
     const std::string text = allText(docx);
@@ -296,6 +297,13 @@ TEST(Guide, TheDeliveredGuideCoversWhatAUserLooksFor) {
     EXPECT_TRUE(contains(text, "эквивалентный диаметр отверстия насадка — " + numberText(*orifice) + " мм"));
     // The embedded text report is there line for line (the tab stops expanded), in a fixed-width font.
     EXPECT_TRUE(contains(text, "РЕЗУЛЬТАТЫ ГИДРАВЛИЧЕСКОГО РАСЧЕТА."));
+    // How the program reckons: the same mass as each document rounds it, and the orifice of the list.
+    const double total = header.at("totalMass");
+    EXPECT_TRUE(contains(text, "расчетную массу Мг = " + numberText(roundUp(total, 1)) + " кг"));
+    EXPECT_TRUE(contains(text, "неокругленное " + nlohmann::json(total).dump()));
+    const auto& nozzle = calc.at("parts").back();
+    ASSERT_EQ(nozzle.at("kind"), "nozzle");
+    EXPECT_TRUE(contains(text, "площадь до 0.1 мм² (" + numberText(nozzle.at("orificeArea")) + " мм²)"));
 #ifdef VELKOR_GUIDE_HAS_PICTURES
     // The pictures of the windows, each captioned, none wider than the text.
     const nlohmann::json shown = pictures(VELKOR_GUIDE_DOCX);

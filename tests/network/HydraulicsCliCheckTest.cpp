@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 namespace velkor {
@@ -73,7 +74,14 @@ TEST(HydraulicsCliCheck, PrintsTheFiguresWorkedOutByHand) {
     test::TempDir dir;
     const CliRun run = calcStored(dir, "--modules 3");
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.json["messages"], nlohmann::ordered_json::array());
+    // Three modules of 40 l hold 3 x 40 x 0.72 = 86.4 kg of CO2, less than the 126.11 kg stored: the
+    // design checks say so after the success, and the mass calculation's five modules would hold it.
+    const std::string remark = "Модули не вмещают ГОТВ: общая масса 126.11 кг больше, чем 3 x 40 л x 0.72 "
+                               "кг/л = 86.4 кг; расчет массы дает модулей: 5";
+    EXPECT_EQ(run.json["messages"], nlohmann::ordered_json::array({"Замечания:\n1. " + remark}));
+    ASSERT_EQ(run.json["warnings"].size(), 1u);
+    EXPECT_EQ(run.json["warnings"][0]["code"], "module-capacity");
+    EXPECT_EQ(run.json["warnings"][0]["text"], remark);
     EXPECT_EQ(run.json["result"], 0);
     const auto& object = run.json["object"];
     const auto& zone = object["zones"][0];
@@ -108,6 +116,79 @@ TEST(HydraulicsCliCheck, ManualModeIsOnePassOnTheEstimate) {
     // t = 0.95 * 120.1 / (q * 0.65 * 0.000536) with q = 20762.6975707399 kg/(s m2) for S = 51.5522736.
     EXPECT_NEAR(zone["dischargeTime"].get<double>(), 15.772650798378140, 15.77 * 1e-12);
     EXPECT_NEAR(zone["nozzleArea"].get<double>(), 0.000537, 1e-15);
+}
+
+// The faulty objects a reviewing engineer meets, each through velkor-cli: the warning on standard error
+// and in the JSON member warnings with the status 0, and the block "Замечания" at the end of the text
+// report; the object itself, with enough modules, gives none. (A nozzle count other than the network's
+// makes this network's fit fail; the checks' own table has it.)
+TEST(HydraulicsCliCheck, FaultyObjectsAreToldOnStderrInTheJsonAndInTheReport) {
+    const struct {
+        const char* name;
+        std::function<void(ObjectEntry&)> change;
+        const char* modules;
+        const char* code; // nullptr: no warning
+    } cases[] = {
+        {"sound", [](ObjectEntry&) {}, "5", nullptr},
+        {"forced below the mass", [](ObjectEntry&) {}, "3", "module-capacity"},
+        {"orifice wider than its pipe",
+         [](ObjectEntry& o) {
+             SectionRecord& node = *o.network->sections->front()->children->front();
+             node.children->front()->diameter = 12;
+             node.children->at(1)->diameter = 32;
+         },
+         "5", "orifice-above-pipe"},
+        {"a long branch beside a short one",
+         [](ObjectEntry& o) {
+             SectionRecord& node = *o.network->sections->front()->children->front();
+             node.children->front()->length = 40;
+         },
+         "5", "unevenness"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        ObjectList list;
+        list.push_back(storedObject());
+        c.change(list.front());
+        saveObjects(dir / "objects.vlk", list);
+        const CliRun run = runCalc(dir, std::string("objects.vlk 1 --text-report r --modules ") + c.modules);
+        ASSERT_EQ(run.status, 0) << run.err;
+        ASSERT_EQ(run.json["result"], 0);
+        const auto& warnings = run.json["warnings"];
+        const std::string report = fromCp1251(readWholeFile(dir / "r.txt").value_or(""));
+        if (!c.code) {
+            EXPECT_EQ(warnings, nlohmann::ordered_json::array());
+            EXPECT_EQ(run.err, "");
+            EXPECT_EQ(report.find("Замечания"), std::string::npos);
+            continue;
+        }
+        bool found = false;
+        for (const auto& w : warnings) {
+            found = found || w["code"] == c.code;
+            EXPECT_NE(run.err.find("velkor-cli: Замечания: " + w["text"].get<std::string>() + "\n"),
+                      std::string::npos)
+                << run.err;
+            EXPECT_NE(report.find(w["text"].get<std::string>() + "\r\n"), std::string::npos) << report;
+        }
+        EXPECT_TRUE(found) << warnings.dump();
+        EXPECT_NE(report.find("\r\nЗамечания\r\n1. "), std::string::npos) << report;
+    }
+}
+
+// A negative length in a file made elsewhere: the calculation refuses it, naming the section.
+TEST(HydraulicsCliCheck, ANegativeLengthInAFileIsRefused) {
+    test::TempDir dir;
+    ObjectList list;
+    list.push_back(storedObject());
+    list.front().network->sections->front()->children->front()->children->at(1)->length = -4.5;
+    saveObjects(dir / "objects.vlk", list);
+    const CliRun run = runCalc(dir, "objects.vlk 1 --modules 5");
+    EXPECT_EQ(run.status, 3);
+    EXPECT_TRUE(run.json["result"].is_null());
+    EXPECT_EQ(run.json["messages"],
+              nlohmann::ordered_json::array({"Участок №3: длина участка не может быть отрицательной"}));
+    EXPECT_EQ(run.json["warnings"], nlohmann::ordered_json::array());
 }
 
 } // namespace

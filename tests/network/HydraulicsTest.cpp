@@ -323,14 +323,14 @@ const StopCase kStops[] = {
      {Kind::Warning},
      HydraulicsResult::ReducedFlowOutOfLimits},
     {"failure inside the reduced flow gives q = 0",
-     [](ObjectEntry& o, AppState&, HydraulicsInputs&) { o.network->sections->front()->length = -100; },
+     [](ObjectEntry&, AppState& r, HydraulicsInputs&) { r.fitingList[0].resistance = -1e4; },
      {"Ошибка расчета приведенного расхода: характеристика сети должна быть больше 0",
       hydraulicsResultMessage(2)},
      {Kind::Message, Kind::Warning},
      HydraulicsResult::ReducedFlowOutOfLimits},
     {"failure inside the fit",
-     [](ObjectEntry& o, AppState& r, HydraulicsInputs&) {
-         o.network->sections->front()->length = -100;
+     [](ObjectEntry&, AppState& r, HydraulicsInputs&) {
+         r.fitingList[0].resistance = -1e4;
          r.gotvList[2].reducedFlow = 0;
      },
      {"Ошибка расчета приведенного расхода: характеристика сети должна быть больше 0",
@@ -358,6 +358,33 @@ const StopCase kStops[] = {
      std::nullopt},
     {"negative diameter read from a file",
      [](ObjectEntry& o, AppState&, HydraulicsInputs&) { o.network->sections->front()->diameter = -20; },
+     {"Участок №1: диаметр трубопровода не может быть отрицательным"},
+     {Kind::Message},
+     std::nullopt},
+    {"negative length read from a file",
+     [](ObjectEntry& o, AppState&, HydraulicsInputs&) { o.network->sections->front()->length = -100; },
+     {"Участок №1: длина участка не может быть отрицательной"},
+     {Kind::Message},
+     std::nullopt},
+    {"negative length below the first section",
+     [](ObjectEntry& o, AppState&, HydraulicsInputs&) {
+         SectionRecord& top = *o.network->sections->front();
+         top.fittings = std::vector<FitingUse>{tee()};
+         addChild(top, section(2, 1, 20, {nozzle(0)}));
+         addChild(top, section(3, -0.5, 20, {nozzle(0)}));
+         o.zones[0].nozzleCount = 2;
+     },
+     {"Участок №3: длина участка не может быть отрицательной"},
+     {Kind::Message},
+     std::nullopt},
+    {"negative diameter of the section below the collector",
+     [](ObjectEntry& o, AppState&, HydraulicsInputs& in) {
+         o.header.moduleCount = 2;
+         in.moduleCountText = "2";
+         auto collector = section(kCollectorNumber, 2, 50);
+         addChild(*collector, section(1, 4, -32, {nozzle(0)}));
+         o.network->sections = listOf(std::move(collector));
+     },
      {"Участок №1: диаметр трубопровода не может быть отрицательным"},
      {Kind::Message},
      std::nullopt},

@@ -149,7 +149,8 @@ TEST_F(CliParts, TheDocumentAndTheJsonHoldTheSumsOfTheTree) {
             const auto& zone = out["object"]["zones"][0];
             const double area = zone["nozzleArea"].get<double>() / zone["nozzleCount"].get<double>();
             EXPECT_NEAR(p["orificeDiameter"].get<double>(), std::sqrt(4 * area / std::numbers::pi) * 1000,
-                        0.005 + 1e-9);
+                        0.05 + 1e-9);
+            EXPECT_NEAR(p["orificeArea"].get<double>(), area * 1e6, 0.05 + 1e-9);
         }
         if (kind == "agent") {
             EXPECT_NEAR(p["quantity"].get<double>(), out["object"]["header"]["totalMass"].get<double>(),

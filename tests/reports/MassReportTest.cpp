@@ -74,7 +74,7 @@ const std::vector<std::string> kHead = {"РАСЧЕТ МАССЫ ГАЗОВОГ�
                                         "Высота над уровнем моря: 100м",
                                         "Объем трубопровода: 0.25куб.м."};
 const std::vector<std::string> kZone = {"", "Зона: Серверная", "\tДлина/ширина/высота: 10x5.5x3м",
-                                        "\tОгнетушащая концентрация: 0.7%",
+                                        "\tОгнетушащая концентрация: 0.7кг/м³",
                                         "\tМасса газа: 123.456789012345кг"};
 const std::vector<std::string> kTotals = {"",
                                           "Общая масса ГОТВ: 135.80246791357кг",
@@ -174,7 +174,7 @@ TEST(MassReport, TheEditorsBoxesGoToTheirOwnFieldsAndLines) {
     EXPECT_TRUE(has("Tmin = -5,  Tmax = 25"));
     EXPECT_TRUE(has("Высота над уровнем моря: 150м"));
     EXPECT_TRUE(has("Объем трубопровода: 0.125куб.м."));
-    EXPECT_TRUE(has("\tОгнетушащая концентрация: 7.5%"));
+    EXPECT_TRUE(has("\tОгнетушащая концентрация: 7.5кг/м³"));
     EXPECT_TRUE(has("Количество модулей: " + std::to_string(counted + 3)));
     EXPECT_TRUE(has("Коэффициент заполнения: " + fill));
     EXPECT_TRUE(has("Тип модуля: " + editor.moduleText()));

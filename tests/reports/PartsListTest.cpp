@@ -150,7 +150,9 @@ void expectListMatchesTheTree(const ObjectEntry& e, const AppState& state, const
         EXPECT_EQ(nozzles[i]->quantity, static_cast<double>(n));
         const ZoneRecord& z = e.zones.at(static_cast<std::size_t>(zone));
         const double area = z.nozzleArea / z.nozzleCount;
-        EXPECT_NEAR(nozzles[i]->orificeDiameter, std::sqrt(4 * area / std::numbers::pi) * 1000, 0.005 + 1e-9);
+        // Both figures of the orifice from the one unrounded area, each to 0.1 of its unit.
+        EXPECT_NEAR(nozzles[i]->orificeDiameter, std::sqrt(4 * area / std::numbers::pi) * 1000, 0.05 + 1e-9);
+        EXPECT_NEAR(nozzles[i]->orificeArea, area * 1e6, 0.05 + 1e-9);
         ++i;
     }
     for (std::size_t r = 0; r < rows.size(); ++r)
@@ -200,13 +202,15 @@ TEST(PartsList, TheBranchedNetworkAgainstFiguresWorkedOutByHand) {
         EXPECT_EQ(rows[7 + i].bookIndex, fitings[i].position);
         EXPECT_EQ(rows[7 + i].quantity, fitings[i].count);
     }
-    // Three nozzles of 0.0031 / 3 m2: the grid shows 0.001033; d = 36.2723.. mm.
+    // Three nozzles of 0.0031 / 3 m2: the grid shows 0.001033; one orifice is 1033.33.. mm2, d = 36.2723..
+    // mm.
     const PartRow& nozzles = rows[11];
     EXPECT_EQ(nozzles.quantity, 3);
     EXPECT_EQ(nozzles.nozzleArea, 0.001033);
-    EXPECT_EQ(nozzles.orificeDiameter, 36.27);
-    EXPECT_EQ(nozzles.name, "Насадка, зона «Зона 1»: площадь отверстия 0.001033 кв.м, эквивалентный "
-                            "диаметр отверстия 36.27 мм");
+    EXPECT_EQ(nozzles.orificeArea, 1033.3);
+    EXPECT_EQ(nozzles.orificeDiameter, 36.3);
+    EXPECT_EQ(nozzles.name, "Насадка, зона «Зона 1»: площадь отверстия 1033.3 кв.мм, эквивалентный "
+                            "диаметр отверстия 36.3 мм");
     EXPECT_EQ(nozzles.note, "");
 }
 
@@ -243,14 +247,19 @@ TEST(PartsList, OrificeDiameterOfAnArea) {
     const struct {
         double area; // m2
         double d;    // mm
-    } cases[] = {{std::numbers::pi / 4 * 1e-4, 10.00},
-                 {2.5e-5, 5.64},
-                 {0.000794, 31.80},
-                 {0, 0},
-                 {-1e-5, 0},
-                 {std::nan(""), 0}};
-    for (const auto& c : cases)
+        double mm2;  // mm2
+    } cases[] = {{std::numbers::pi / 4 * 1e-4, 10.0, 78.5},
+                 {2.5e-5, 5.6, 25.0},
+                 {0.000794, 31.8, 794.0},
+                 {0.00079449, 31.8, 794.5}, // 794.49 mm2: the area is rounded once, from the unrounded value
+                 {0.000555, 26.6, 555.0},
+                 {0, 0, 0},
+                 {-1e-5, 0, 0},
+                 {std::nan(""), 0, 0}};
+    for (const auto& c : cases) {
         EXPECT_EQ(orificeDiameter(c.area), c.d) << c.area;
+        EXPECT_EQ(orificeArea(c.area), c.mm2) << c.area;
+    }
 }
 
 TEST(PartsList, ABookEntryTheObjectNamesMustExist) {

@@ -61,7 +61,7 @@ const std::string kAdminRows = "\t\tУчасток 1\t\t;\tЗона 1\t ; \t10.0
 const std::string kUserRows = "\t\tУчасток 1\t\t;\tЗона 1\t ; \t10.013\t\t\t ; \t-0.1\n"
                               "\t\tУчасток 2\t\t;\tЗона 1\t ; \t9.999\t\t\t ; \t0\n"
                               "\t\tУчасток 4\t\t;\tЗона 1\t ; \t9.989\t\t\t ; \t0.1\n";
-const std::string kAreaTitle = "\nПлощадь отверстий насадка,кв.мм\n";
+const std::string kAreaTitle = "\nПлощадь отверстий насадка,кв.м\n";
 const std::string kArea =
     "  Рассматриваемый обьем ; Площадь отверстий насадка,кв.м\n\tЗона 1\t\t ; \t0.001034";
 const std::string kPipes = "\n\nОстаток ГОТВ в трубопроводе,кг\t\t\t\t\t\t6.251\n"

@@ -1,10 +1,12 @@
 #include "ui/Unit3.h"
 
+#include "CliSupport.h"
 #include "EditorUiSupport.h"
 #include "NetworkTestSupport.h"
 #include "TestSupport.h"
 #include "UiTestSupport.h"
 #include "core/File1.h"
+#include "core/SafeFile.h"
 #include "objects/ObjectFile.h"
 #include "reports/DocxReader.h"
 #include "reports/HydraulicReport.h"
@@ -34,8 +36,13 @@
 #include <qpa/qplatformaccessibility.h>
 #include <qpa/qplatformintegration.h>
 
+#include <algorithm>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 
 namespace velkor {
 namespace {
@@ -1104,6 +1111,139 @@ TEST(TForm3, SectionsTabAnnouncedToAccessibilityClients) {
     QAccessible::installUpdateHandler(previous);
     platform->setActive(wasActive);
     g_tabBarEvents = nullptr;
+}
+
+// A stored object whose two nozzles sit on a short and a long branch: the calculation succeeds, and the
+// design checks find the nozzles far apart.
+ObjectEntry unevenObject() {
+    ObjectEntry e = storedObject();
+    e.zones[0].nozzleCount = 2;
+    auto collector = test::makeSection(kCollectorNumber, "Коллектор", 1, 50);
+    auto& top = test::addChild(
+        *collector, test::makeSection(1, "Участок №1", 2, 50, {test::fiting(kThroughTeeFiting, 1)}));
+    test::addChild(top,
+                   test::makeSection(2, "Участок №2", 0.5, 32, {test::fiting(1, 1), test::fiting(0, 1, 0)}));
+    test::addChild(top,
+                   test::makeSection(3, "Участок №3", 60, 32, {test::fiting(1, 1), test::fiting(0, 1, 0)}));
+    e.network = std::make_unique<BatareyRecord>();
+    e.network->rukavIndex = 0;
+    e.network->sections.emplace();
+    e.network->sections->push_back(std::move(collector));
+    return e;
+}
+
+// After "Расчет" the doubts about a success come in one message, one line each, and the sections
+// they name are drawn in the highlight colour; a print of results changed since asks first.
+TEST(TForm3, DesignWarningsAfterTheCalculationAndOnTheSchematic) {
+    const ObjectEntry stored = unevenObject();
+    Editor e(kAccessUser, &stored);
+    e.goToTab(kObjectTab);
+    e.click("SpeedButton8");
+    ASSERT_TRUE(e.sectionsShown());
+    e.goToTab(kSectionsTab);
+    auto* view = child<SchematicView>(*e.form, "Schematic1");
+    ASSERT_NE(view, nullptr);
+    e.ui.clear();
+    e.click("SpeedButton7");
+    ASSERT_EQ(e.model.workingCopy().header.hydraulicsDone, 1) << testing::PrintToString(e.ui.texts());
+    const std::vector<DesignWarning>& warnings = e.model.designWarnings();
+    ASSERT_FALSE(warnings.empty());
+    EXPECT_EQ(warnings.back().code, kUnevenFlow);
+    // One message holding every warning, each on a line of its own.
+    ASSERT_EQ(e.ui.events.size(), 1u);
+    EXPECT_EQ(e.ui.events[0].kind, UiEvent::Kind::Message);
+    EXPECT_EQ(e.ui.events[0].text, designWarningsMessage(warnings));
+    EXPECT_EQ(std::count(e.ui.events[0].text.begin(), e.ui.events[0].text.end(), '\n'),
+              static_cast<long>(warnings.size()));
+    // Both nozzles the unevenness names are marked, the section feeding them is not.
+    e.selectNode(0);
+    const QString marked = highlightedTexts(*view).join(QLatin1Char(' '));
+    EXPECT_TRUE(marked.contains(QStringLiteral("№2"))) << marked.toStdString();
+    EXPECT_TRUE(marked.contains(QStringLiteral("№3"))) << marked.toStdString();
+    EXPECT_FALSE(marked.contains(QStringLiteral("№1"))) << marked.toStdString();
+
+    // One module fewer since the run: "Печать" names it and writes nothing on No.
+    e.ui.clear();
+    e.goToTab(kObjectTab);
+    const int modules = e.model.moduleCountPosition();
+    QTest::mouseClick(child<QToolButton>(*e.form, "UpDown1Down"), Qt::LeftButton);
+    e.goToTab(kSectionsTab);
+    e.ui.answers.push_back(Answer::No);
+    e.click("SpeedButton10");
+    ASSERT_EQ(e.ui.events.size(), 1u);
+    EXPECT_EQ(e.ui.events[0].kind, UiEvent::Kind::Question);
+    EXPECT_NE(e.ui.events[0].text.find("изменено количество модулей (было " + std::to_string(modules) +
+                                       ", стало " + std::to_string(modules - 1) + ")"),
+              std::string::npos)
+        << e.ui.events[0].text;
+    EXPECT_TRUE(e.ui.dialogRequests.empty());
+
+    // A change of the network clears the warnings and their marks.
+    e.selectNode(3);
+    e.click("SpeedButton3");
+    EXPECT_TRUE(e.model.designWarnings().empty());
+}
+
+// The body of a Word document (word/document.xml) with every date in it ("dd.mm.yyyy") left out.
+std::string documentBody(const std::filesystem::path& docx) {
+    const std::string command = "/usr/bin/python3 -c 'import sys, zipfile; sys.stdout.buffer.write("
+                                "zipfile.ZipFile(sys.argv[1]).read(\"word/document.xml\"))' '" +
+                                docx.string() + "'";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    std::string xml;
+    if (pipe) {
+        char buffer[4096];
+        std::size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            xml.append(buffer, n);
+        ::pclose(pipe);
+    }
+    static const std::regex date(R"(\d\d\.\d\d\.\d\d\d\d)");
+    return std::regex_replace(xml, date, "<date>");
+}
+
+// Under a Russian locale, whose decimal separator is a comma, the window writes the equipment list and
+// the hydraulic results of the bundled sample as velkor-cli writes them: every figure with the point.
+TEST(TForm3, TheWindowWritesTheDocumentsOfTheCommandLine) {
+    const test::TempDir folder;
+    const std::filesystem::path& dir = folder.path();
+    ASSERT_TRUE(writeFileAtomically(dir / "sample.vlk", readWholeFile(VELKOR_SAMPLE).value_or("")));
+    const ObjectList list = loadObjects(dir / "sample.vlk");
+    ASSERT_EQ(list.size(), 1u);
+
+    const std::string oldLocale = std::setlocale(LC_ALL, nullptr);
+    const char* oldEnv = std::getenv("LC_ALL");
+    const std::string oldLcAll = oldEnv ? oldEnv : "";
+    ASSERT_NE(std::setlocale(LC_ALL, "ru_RU.UTF-8"), nullptr) << "the ru_RU.UTF-8 locale is missing";
+    ::setenv("LC_ALL", "ru_RU.UTF-8", 1);
+    {
+        Editor e(kAccessUser, &list.front());
+        e.goToTab(kObjectTab);
+        e.click("SpeedButton8");
+        e.goToTab(kSectionsTab);
+        e.click("SpeedButton7");
+        ASSERT_EQ(e.model.workingCopy().header.hydraulicsDone, 1);
+        e.ui.fileChoices.push_back(FileChoice{(dir / "window-parts.docx").string(), 1});
+        e.click("SpeedButton11");
+        e.ui.fileChoices.push_back(FileChoice{(dir / "window-hydraulics.docx").string(), 1});
+        e.click("SpeedButton10");
+    }
+    const test::CliRun run =
+        test::runCli(dir, "calc sample.vlk 1 --parts-report cli-parts --docx-report cli-hydraulics");
+    std::setlocale(LC_ALL, oldLocale.c_str());
+    if (oldEnv)
+        ::setenv("LC_ALL", oldLcAll.c_str(), 1);
+    else
+        ::unsetenv("LC_ALL");
+    ASSERT_EQ(run.status, 0) << run.err;
+
+    for (const char* document : {"parts", "hydraulics"}) {
+        const std::string window = documentBody(dir / ("window-" + std::string(document) + ".docx"));
+        const std::string cli = documentBody(dir / ("cli-" + std::string(document) + ".docx"));
+        ASSERT_GT(window.size(), 1000u) << document;
+        EXPECT_EQ(window, cli) << document;
+    }
+    EXPECT_NE(documentBody(dir / "window-parts.docx").find(" мм"), std::string::npos);
 }
 
 } // namespace
