@@ -354,6 +354,7 @@ void NetworkTabModel::select(std::optional<std::size_t> node) {
     if (node && *node >= m_nodes.size())
         return;
     m_selected = node;
+    m_host.selectionChanged();
 }
 
 void NetworkTabModel::selectSection(const SectionRecord* section) {

@@ -200,6 +200,8 @@ public:
     virtual std::string moduleCountText() const = 0; // the module count box's text
     // After every successful network command: hydraulic results not done, the modified mark set.
     virtual void networkChanged() = 0;
+    // The user chose another node (select()).
+    virtual void selectionChanged() {}
 };
 
 // The network part of the tab "Участки": the tree of the working copy's network and its three buttons.

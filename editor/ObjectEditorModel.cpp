@@ -375,6 +375,18 @@ void ObjectEditorModel::setText(EditorBox box, std::string_view text) {
         return;
     std::string typed = rule.maxLength ? firstChars(text, rule.maxLength) : std::string(text);
     runHandler(m_ui, [&] { assign(box, std::move(typed)); });
+    recordStep(index(box));
+}
+
+void ObjectEditorModel::setContractDate(const CalendarDate& date) {
+    m_date = date;
+    // The date picker's fields count as one box for the steps.
+    recordStep(kEditorBoxCount);
+}
+
+void ObjectEditorModel::setAutomaticMode(bool on) {
+    m_automatic = on;
+    recordStep();
 }
 
 void ObjectEditorModel::assign(EditorBox box, std::string text) {
@@ -451,6 +463,7 @@ void ObjectEditorModel::chooseModule(int position) {
         return;
     m_modulePosition = position;
     runHandler(m_ui, [&] { setMassValid(false, false); });
+    recordStep();
 }
 
 void ObjectEditorModel::showModuleCount(int position) {
@@ -464,6 +477,7 @@ void ObjectEditorModel::setModuleCountPosition(int position) {
     if (!m_resultsEnabled)
         return;
     runHandler(m_ui, [&] { showModuleCount(position); });
+    recordStep(index(EditorBox::ModuleCount));
 }
 
 void ObjectEditorModel::moduleCountUp() {
@@ -480,6 +494,7 @@ void ObjectEditorModel::setCurrentTab(EditorTab tab) {
     if (tab == EditorTab::Sections && !sectionsTabVisible())
         return;
     m_tab = tab;
+    m_history.moveTo(static_cast<int>(m_tab), m_network.selected());
 }
 
 void ObjectEditorModel::redrawZoneRow() {
@@ -515,6 +530,11 @@ void ObjectEditorModel::setHydraulicsDone(bool done) {
 void ObjectEditorModel::networkChanged() {
     setHydraulicsDone(false);
     m_modified = true;
+    recordStep();
+}
+
+void ObjectEditorModel::selectionChanged() {
+    m_history.moveTo(static_cast<int>(m_tab), m_network.selected());
 }
 
 void ObjectEditorModel::setMassValid(bool valid, bool force) {
@@ -585,6 +605,7 @@ bool ObjectEditorModel::open(const ObjectEntry* source, const CalendarDate& toda
     runHandler(m_ui, [&] { m_ready = runOpening(source, today); });
     if (m_ready)
         m_loading = false;
+    runHandler(m_ui, [&] { m_history.reset(capture()); });
     return m_ready;
 }
 
@@ -752,6 +773,7 @@ bool ObjectEditorModel::calculateMass() {
         if (buildInitialNetwork(*m_work, text(EditorBox::ModuleCount), m_nextSectionNumber))
             m_network.showNetwork();
     });
+    recordStep();
     return valid;
 }
 
@@ -814,6 +836,7 @@ std::optional<int> ObjectEditorModel::calculateHydraulics() {
                 m_dischargeTimeCurrent = true;
         }
     });
+    recordStep();
     return result;
 }
 
@@ -834,6 +857,7 @@ void ObjectEditorModel::zoneGridDoubleClick(const std::function<bool(ZoneParamsD
         setHydraulicsDone(false);
         m_modified = true;
     });
+    recordStep();
 }
 
 // --- Saving and closing ------------------------------------------------------------------------------
@@ -922,11 +946,113 @@ std::unique_ptr<ObjectEntry> ObjectEditorModel::takeResult() {
     auto result = std::move(m_work);
     m_work = std::make_unique<ObjectEntry>();
     m_network.showNetwork();
+    m_history.reset(capture());
     return result;
 }
 
 bool ObjectEditorModel::close() {
     return !m_modified || askToSaveChanges(m_ui, [this] { return save(); });
+}
+
+// --- Undo and redo -----------------------------------------------------------------------------------
+
+EditorSnapshot ObjectEditorModel::capture() const {
+    EditorSnapshot s;
+    s.header = m_work->header;
+    s.zones = m_work->zones;
+    // A network like the present picture's is shared with it: typing on a big network copies nothing.
+    const EditorSnapshot& present = m_history.present();
+    if (sameNetwork(present.network.get(), m_work->network.get())) {
+        s.network = present.network;
+        s.networkSections = present.networkSections;
+    } else if (m_work->network) {
+        s.network = copyNetwork(*m_work->network);
+        s.networkSections = sectionCount(s.network.get());
+    }
+    s.texts.assign(m_texts.begin(), m_texts.end());
+    s.day = m_date.day;
+    s.month = m_date.month;
+    s.year = m_date.year;
+    s.modulePosition = m_modulePosition;
+    s.upDown = m_upDown;
+    s.automatic = m_automatic;
+    s.massButtonVisible = m_massButtonVisible;
+    s.resultsEnabled = m_resultsEnabled;
+    s.modified = m_modified;
+    s.dischargeTimeCurrent = m_dischargeTimeCurrent;
+    s.nextSectionNumber = m_nextSectionNumber;
+    s.tab = static_cast<int>(m_tab);
+    s.selected = m_network.selected();
+    return s;
+}
+
+void ObjectEditorModel::restore(const EditorSnapshot& s) {
+    // The new working copy is made whole before anything changes.
+    auto work = std::make_unique<ObjectEntry>();
+    work->header = s.header;
+    work->zones = s.zones;
+    if (s.network)
+        work->network = copyNetwork(*s.network);
+    const std::optional<std::size_t> selected = s.selected;
+    m_work = std::move(work);
+    for (std::size_t i = 0; i < m_texts.size() && i < s.texts.size(); ++i) {
+        m_texts[i] = s.texts[i];
+        m_carets[i] = static_cast<int>(charCount(m_texts[i]));
+    }
+    m_date = {s.day, s.month, s.year};
+    m_modulePosition = s.modulePosition;
+    m_upDown = s.upDown;
+    m_automatic = s.automatic;
+    m_massButtonVisible = s.massButtonVisible;
+    m_resultsEnabled = s.resultsEnabled;
+    m_modified = s.modified;
+    m_dischargeTimeCurrent = s.dischargeTimeCurrent;
+    m_nextSectionNumber = s.nextSectionNumber;
+    m_tab = static_cast<EditorTab>(s.tab);
+    if (m_tab == EditorTab::Sections && !sectionsTabVisible())
+        m_tab = EditorTab::Object;
+    // The message of a calculation belongs to the state it ran on.
+    m_hydraulicsMessage.clear();
+    redrawZoneRow();
+    m_network.showNetwork();
+    if (selected && *selected < m_network.nodes().size())
+        m_network.select(selected);
+}
+
+void ObjectEditorModel::recordStep(int box) {
+    if (!m_ready)
+        return;
+    runHandler(m_ui, [&] { m_history.record(capture(), box); });
+}
+
+bool ObjectEditorModel::undo() {
+    bool undone = false;
+    runHandler(m_ui, [&] {
+        int box = -1;
+        if (const EditorSnapshot* s = m_history.undo(box)) {
+            restore(*s);
+            undone = true;
+            m_focus.reset();
+            if (box >= 0 && box < kEditorBoxCount)
+                m_focus = static_cast<EditorBox>(box);
+        }
+    });
+    return undone;
+}
+
+bool ObjectEditorModel::redo() {
+    bool redone = false;
+    runHandler(m_ui, [&] {
+        int box = -1;
+        if (const EditorSnapshot* s = m_history.redo(box)) {
+            restore(*s);
+            redone = true;
+            m_focus.reset();
+            if (box >= 0 && box < kEditorBoxCount)
+                m_focus = static_cast<EditorBox>(box);
+        }
+    });
+    return redone;
 }
 
 } // namespace velkor
