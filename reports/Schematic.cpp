@@ -449,7 +449,10 @@ SchematicHighlight highlightNamedIn(std::string_view message, const BatareyRecor
 SchematicScene buildSchematic(const ObjectEntry& entry, const AppState& state,
                               const SchematicOptions& options) {
     const FigureMap figures = options.figures ? nozzleFigures(entry, state) : FigureMap{};
-    return layoutSchematic(schematicInput(entry, state, options, figures), schematicTextMeasure());
+    SchematicScene scene =
+        layoutSchematic(schematicInput(entry, state, options, figures), schematicTextMeasure());
+    scene.highlightColour = options.highlightColour;
+    return scene;
 }
 
 std::vector<SchematicScene> schematicSheets(const ObjectEntry& entry, const AppState& state,

@@ -30,9 +30,10 @@ SchematicHighlight highlightNamedIn(std::string_view message, const BatareyRecor
 
 // What the schematic shows besides the network.
 struct SchematicOptions {
-    std::string moduleTypeText;   // the text of "Тип модуля"
-    bool figures = false;         // the nozzles' figures of the last hydraulic calculation
-    SchematicHighlight highlight; // drawn in the highlight colour
+    std::string moduleTypeText;                   // the text of "Тип модуля"
+    bool figures = false;                         // the nozzles' figures of the last hydraulic calculation
+    SchematicHighlight highlight;                 // drawn in the highlight colour
+    std::uint32_t highlightColour = kFaultColour; // 0xRRGGBB: a fault's red unless the caller says
 };
 
 // What the object editor's schematic shows now: the module type box's text, and the figures when the

@@ -109,6 +109,9 @@ SchematicView::SchematicView(velkor::UserInterface& ui, QWidget* parent)
     m_zoomIn->setToolTip(QStringLiteral("Увеличить"));
     m_zoomOut->setAccessibleName(QStringLiteral("Уменьшить"));
     m_zoomOut->setToolTip(QStringLiteral("Уменьшить"));
+    m_fit->setToolTip(QStringLiteral("Показать всю схему в окне"));
+    m_save->setToolTip(QStringLiteral("Сохранить схему в файл: рисунок или документ"));
+    m_canvas->setToolTip(QStringLiteral("Щелчок по участку выбирает его в дереве"));
     m_scroll->setObjectName(QStringLiteral("SchematicScroll"));
     m_scroll->setWidget(m_canvas);
     m_scroll->setWidgetResizable(false);
@@ -151,12 +154,53 @@ void SchematicView::refresh() {
     layOut();
 }
 
+std::uint32_t SchematicView::selectionColour() const {
+    return palette().color(QPalette::Active, QPalette::Highlight).rgb() & 0xFFFFFF;
+}
+
 void SchematicView::setHighlighted(const velkor::SectionRecord* section) {
-    if (m_options.highlight.section == section && !m_options.highlight.battery)
+    const std::uint32_t colour = selectionColour();
+    if (m_options.highlight.section != section || m_options.highlight.battery ||
+        m_options.highlightColour != colour) {
+        m_options.highlight = {};
+        m_options.highlight.section = section;
+        m_options.highlightColour = colour;
+        layOut();
+    }
+    scrollToSection(section);
+}
+
+void SchematicView::scrollToSection(const velkor::SectionRecord* section) {
+    if (!section)
         return;
-    m_options.highlight = {};
-    m_options.highlight.section = section;
-    layOut();
+    const QPoint p = positionOf(section);
+    if (p.x() < 0)
+        return;
+    const QSize area = m_scroll->viewport()->size();
+    m_scroll->ensureVisible(p.x(), p.y(), area.width() / 4, area.height() / 4);
+}
+
+void SchematicView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    fitOnFirstShow();
+}
+
+void SchematicView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitOnFirstShow();
+}
+
+void SchematicView::fitOnFirstShow() {
+    if (m_fitted || m_scene.nodes.empty() || !isVisible())
+        return;
+    const QSize area = m_scroll->viewport()->size();
+    if (area.width() < 2 || area.height() < 2)
+        return;
+    m_fitted = true;
+    const double fit = std::min(area.width() / m_scene.width, area.height() / m_scene.height);
+    if (fit < m_zoom)
+        setZoom(fit);
+    scrollToSection(m_options.highlight.section);
 }
 
 void SchematicView::layOut() {
@@ -167,6 +211,7 @@ void SchematicView::layOut() {
     m_zoomOut->setEnabled(shown);
     m_fit->setEnabled(shown);
     redraw();
+    fitOnFirstShow();
 }
 
 void SchematicView::redraw() {
@@ -229,10 +274,13 @@ void SchematicView::canvasClicked(QPointF position) {
         velkor::hitTest(m_scene, position.x() / m_zoom, position.y() / m_zoom);
     if (!node)
         return;
-    if (node->part == velkor::SchematicPart::Battery)
-        emit nodeClicked(nullptr);
-    else if (node->section)
-        emit nodeClicked(node->section);
+    if (node->part == velkor::SchematicPart::Battery) {
+        setHighlighted(nullptr);
+        emit sectionChosen(nullptr);
+    } else if (node->section) {
+        setHighlighted(node->section);
+        emit sectionChosen(node->section);
+    }
 }
 
 void SchematicView::saveClick() {

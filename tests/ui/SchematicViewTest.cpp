@@ -56,7 +56,7 @@ protected:
 };
 
 TEST_F(SchematicViewTest, AClickNamesTheSectionUnderItAndTheBattery) {
-    QSignalSpy spy(&view, &SchematicView::nodeClicked);
+    QSignalSpy spy(&view, &SchematicView::sectionChosen);
     const SectionRecord* s3 = section(1);
     QTest::mouseClick(canvas(), Qt::LeftButton, {}, view.positionOf(s3));
     ASSERT_EQ(spy.count(), 1);
@@ -96,7 +96,7 @@ TEST_F(SchematicViewTest, ZoomAndFitToTheWindow) {
     EXPECT_LE(canvas()->height(), area.height());
     EXPECT_TRUE(canvas()->width() >= area.width() - 2 || canvas()->height() >= area.height() - 2);
     // A click still finds its section at the new zoom.
-    QSignalSpy spy(&view, &SchematicView::nodeClicked);
+    QSignalSpy spy(&view, &SchematicView::sectionChosen);
     QTest::mouseClick(canvas(), Qt::LeftButton, {}, view.positionOf(section(0)));
     ASSERT_EQ(spy.count(), 1);
     EXPECT_EQ(spy.takeFirst().at(0).value<const SectionRecord*>(), section(0));
@@ -121,7 +121,7 @@ TEST_F(SchematicViewTest, WithoutAnObjectNothingIsDrawnOrSaved) {
     view.setNetwork(nullptr, nullptr, options);
     EXPECT_EQ(canvas()->size(), QSize(0, 0));
     EXPECT_FALSE(button("SchematicSave")->isEnabled());
-    QSignalSpy spy(&view, &SchematicView::nodeClicked);
+    QSignalSpy spy(&view, &SchematicView::sectionChosen);
     QTest::mouseClick(canvas(), Qt::LeftButton, {}, QPoint(1, 1));
     EXPECT_EQ(spy.count(), 0);
 }
@@ -160,7 +160,7 @@ TEST_F(SchematicViewTest, AThousandNozzlesFitTheWindowAndStillAnswerClicks) {
     }
     EXPECT_DOUBLE_EQ(view.zoom(), 8);
     EXPECT_NEAR(canvas()->width(), view.scene().width * 8, 1);
-    QSignalSpy spy(&view, &SchematicView::nodeClicked);
+    QSignalSpy spy(&view, &SchematicView::sectionChosen);
     const SectionRecord* end = ends[537];
     QScrollArea* scroll = view.findChild<QScrollArea*>(QStringLiteral("SchematicScroll"));
     const QPoint p = view.positionOf(end);
