@@ -5,6 +5,7 @@
 #include "core/Errors.h"
 #include "core/File1.h"
 #include "core/ListIndex.h"
+#include "editor/FreeText.h"
 #include "editor/OpeningGuard.h"
 #include "model/NetworkTree.h"
 #include "network/Hydraulics.h"
@@ -70,77 +71,6 @@ const BoxRule& ruleOf(EditorBox box) {
         {7, F::Decimal, nullptr, kTimeDecimals, kDecimalMessage, false},      // DischargeTime
     };
     return rules[static_cast<int>(box)];
-}
-
-// The length of the UTF-8 sequence that starts with `lead` (1 for a byte that starts none).
-std::size_t sequenceLength(unsigned char lead) {
-    if (lead >= 0xF0 && lead < 0xF8)
-        return 4;
-    if (lead >= 0xE0)
-        return lead < 0xF0 ? 3 : 1;
-    if (lead >= 0xC0)
-        return 2;
-    return 1;
-}
-
-// Removes the characters that the object file cannot store (Windows-1251 has no code for them).
-FilterResult filterStorable(std::string_view text) {
-    FilterResult r;
-    int chars = 0;
-    for (std::size_t pos = 0; pos < text.size();) {
-        const std::size_t n =
-            std::min(sequenceLength(static_cast<unsigned char>(text[pos])), text.size() - pos);
-        const std::string_view ch = text.substr(pos, n);
-        pos += n;
-        if (representableInCp1251(ch)) {
-            r.text.append(ch);
-            ++chars;
-        } else {
-            r.changed = r.warn = true;
-            r.caret = chars;
-        }
-    }
-    return r;
-}
-
-// A single-line box holds one line: a line break (CR LF, CR or LF) or a tab that came with a paste
-// becomes one blank, so that the list row and the report lines stay whole.
-std::string blankLineBreaks(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-            continue; // CR LF: the LF gives the blank
-        out += c == '\r' || c == '\n' || c == '\t' ? ' ' : c;
-    }
-    return out;
-}
-
-// The characters two UTF-8 texts share at their start: where an edit that turned `before` into
-// `after` began.
-int commonPrefixChars(std::string_view before, std::string_view after) {
-    std::size_t same = 0;
-    while (same < before.size() && same < after.size() && before[same] == after[same])
-        ++same;
-    // Back to the start of the character the texts differ in.
-    while (same > 0 && same < before.size() && (static_cast<unsigned char>(before[same]) & 0xC0) == 0x80)
-        --same;
-    return static_cast<int>(charCount(before.substr(0, same)));
-}
-
-// Where an edit that turned `before` into `after` ended in `after`, in characters: after its last
-// character that differs from the end of `before`.
-int editEndChars(std::string_view before, std::string_view after) {
-    const std::size_t prefix = std::min(before.size(), after.size());
-    std::size_t same = 0;
-    while (same < prefix && before[before.size() - 1 - same] == after[after.size() - 1 - same])
-        ++same;
-    std::size_t end = after.size() - same;
-    // Forward to the end of the character the texts differ in.
-    while (end < after.size() && (static_cast<unsigned char>(after[end]) & 0xC0) == 0x80)
-        ++end;
-    return static_cast<int>(charCount(after.substr(0, end)));
 }
 
 // The message for a negative value in a number box the calculations read; a zero keeps its meaning
@@ -408,16 +338,12 @@ void ObjectEditorModel::assign(EditorBox box, std::string text) {
             m_carets[index(box)] = r.caret;
         }
     } else if (!rule.readOnly) {
-        if (std::string single = blankLineBreaks(current); single != current) {
-            m_carets[index(box)] = editEndChars(previous, single);
-            current = std::move(single);
-        }
-        // The free texts refuse an edit that brings what the object file could not store, typed or
-        // pasted, with the beep: the box keeps its text, the caret where the edit began.
-        if (filterStorable(current).changed) {
+        const FreeTextEdit edit = freeTextEdit(previous, current);
+        if (edit.refused)
             m_ui.beep();
-            m_carets[index(box)] = commonPrefixChars(previous, current);
-            current = previous;
+        if (edit.text != current) {
+            m_carets[index(box)] = edit.caret;
+            current = edit.text;
         }
         if (current == previous)
             return;

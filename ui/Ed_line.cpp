@@ -232,7 +232,7 @@ void TEdLine::fillGrid() {
 
 void TEdLine::Edit1Change(const QString& text) {
     m_model.setNameText(text.toStdString());
-    showModelText(m_edit1, m_model.nameText(), m_edit1->cursorPosition());
+    showModelText(m_edit1, m_model.nameText(), m_model.caret());
 }
 
 void TEdLine::Edit2Change(const QString& text) {
