@@ -77,7 +77,8 @@ int main(int argc, char** argv) {
         }
         form.done(0);
     }
-    std::printf("opening %.3f s, mass calculation %.3f s, tab \"Участки\" %.3f s; together %.3f s (median of %d)\n",
-                median(opening), median(calculation), median(showing), median(whole), runs);
+    std::printf(
+        "opening %.3f s, mass calculation %.3f s, tab \"Участки\" %.3f s; together %.3f s (median of %d)\n",
+        median(opening), median(calculation), median(showing), median(whole), runs);
     return 0;
 }

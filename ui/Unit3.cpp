@@ -564,6 +564,9 @@ void TForm3::setUpTreeTexts() {
     m_treeView1->header()->setStretchLastSection(false);
     m_treeView1->header()->setSectionResizeMode(0, QHeaderView::Fixed);
     m_treeView1->setTextElideMode(Qt::ElideNone);
+    // The tree's own scrolling to its current node puts a column wider than the view back at its start;
+    // scrollTreeToCurrent scrolls to the node's text instead.
+    m_treeView1->setAutoScroll(false);
     m_treeView1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_treeView1->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
 }
@@ -601,7 +604,9 @@ void TForm3::fitTreeColumn() {
 }
 
 void TForm3::scrollTreeToCurrent() {
-    QTreeWidgetItem* current = m_treeView1->currentItem();
+    // The selected node: while the selection changes, the tree's current item may still be the old one.
+    const QList<QTreeWidgetItem*> selected = m_treeView1->selectedItems();
+    QTreeWidgetItem* current = selected.isEmpty() ? m_treeView1->currentItem() : selected.front();
     if (current == nullptr)
         return;
     m_treeView1->scrollToItem(current);
@@ -609,8 +614,11 @@ void TForm3::scrollTreeToCurrent() {
     const QRect rect = m_treeView1->visualItemRect(current);
     const int width = m_treeView1->viewport()->width();
     QScrollBar* bar = m_treeView1->horizontalScrollBar();
-    if (rect.left() < 0 || rect.left() > width * 2 / 3)
+    if (rect.left() < 0 || rect.left() > width * 2 / 3) {
+        // The column may have just been widened: the bar's range follows it at the next layout only.
+        bar->setRange(0, std::max({bar->maximum(), m_treeView1->header()->length() - width, 0}));
         bar->setValue(bar->value() + rect.left() - kTreeIndent);
+    }
 }
 
 void TForm3::showSchematicIfChanged() {
