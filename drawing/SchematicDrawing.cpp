@@ -459,6 +459,7 @@ ArgbImage drawingRegion(const SchematicScene& scene, double scale, const Schemat
     SchematicScene part;
     part.width = region.width;
     part.height = region.height;
+    part.highlightColour = scene.highlightColour;
     auto moved = [&](double& x, double& y) {
         x -= region.x;
         y -= region.y;

@@ -144,10 +144,22 @@ SchematicView::~SchematicView() = default;
 
 void SchematicView::setNetwork(const velkor::ObjectEntry* entry, const velkor::AppState* state,
                                const velkor::SchematicOptions& options) {
+    const bool newHighlight = options.highlight.battery != m_options.highlight.battery ||
+                              options.highlight.section != m_options.highlight.section;
     m_entry = entry;
     m_state = state;
     m_options = options;
     layOut();
+    // A part newly highlighted (a section at fault, the battery) is brought into view.
+    if (newHighlight) {
+        if (m_options.highlight.battery) {
+            const QPoint p = positionOf(nullptr);
+            const QSize area = m_scroll->viewport()->size();
+            m_scroll->ensureVisible(p.x(), p.y(), area.width() / 4, area.height() / 4);
+        } else {
+            scrollToSection(m_options.highlight.section);
+        }
+    }
 }
 
 void SchematicView::refresh() {

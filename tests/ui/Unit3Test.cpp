@@ -1381,6 +1381,24 @@ TEST(TForm3, TheSchematicFollowsTheModuleCountAndDrawsTheChoiceInTheSelectionCol
     EXPECT_EQ(view->scene().highlightColour, view->palette().color(QPalette::Highlight).rgb() & 0xFFFFFF);
     EXPECT_NE(view->scene().highlightColour, kFaultColour);
     EXPECT_TRUE(highlightedTexts(*view).join(QLatin1Char(' ')).contains(QStringLiteral("№1")));
+    // And the picture is painted so: pixels of the selection colour, none of the fault's red.
+    const QImage painted = child<QWidget>(*e.form, "SchematicImage")->grab().toImage();
+    const QColor selection = view->palette().color(QPalette::Highlight);
+    const QColor fault = QColor::fromRgb(static_cast<QRgb>(kFaultColour));
+    int selected = 0;
+    int red = 0;
+    auto near = [](QColor a, QColor b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) <
+               40;
+    };
+    for (int y = 0; y < painted.height(); ++y)
+        for (int x = 0; x < painted.width(); ++x) {
+            const QColor c = painted.pixelColor(x, y);
+            selected += near(c, selection);
+            red += near(c, fault);
+        }
+    EXPECT_GT(selected, 20);
+    EXPECT_EQ(red, 0);
 }
 
 // A 30-level comb: every section below the one before it, as a stored object brings it.
