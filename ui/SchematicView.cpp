@@ -151,7 +151,7 @@ void SchematicView::setNetwork(const velkor::ObjectEntry* entry, const velkor::A
     m_options = options;
     layOut();
     // A part newly highlighted (a section at fault, the battery) is brought into view.
-    if (newHighlight) {
+    if (newHighlight && isVisible()) {
         if (m_options.highlight.battery) {
             const QPoint p = positionOf(nullptr);
             const QSize area = m_scroll->viewport()->size();
@@ -183,7 +183,7 @@ void SchematicView::setHighlighted(const velkor::SectionRecord* section) {
 }
 
 void SchematicView::scrollToSection(const velkor::SectionRecord* section) {
-    if (!section)
+    if (!section || !isVisible())
         return;
     const QPoint p = positionOf(section);
     if (p.x() < 0)
@@ -194,6 +194,7 @@ void SchematicView::scrollToSection(const velkor::SectionRecord* section) {
 
 void SchematicView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    ensureLaidOut();
     fitOnFirstShow();
 }
 
@@ -217,11 +218,26 @@ void SchematicView::fitOnFirstShow() {
 
 void SchematicView::layOut() {
     const bool shown = m_entry && m_state;
-    m_scene = shown ? velkor::buildSchematic(*m_entry, *m_state, m_options) : velkor::SchematicScene{};
     m_save->setEnabled(shown);
     m_zoomIn->setEnabled(shown);
     m_zoomOut->setEnabled(shown);
     m_fit->setEnabled(shown);
+    if (!isVisible()) {
+        m_stale = true;
+        return;
+    }
+    layOutNow();
+}
+
+void SchematicView::ensureLaidOut() const {
+    if (m_stale)
+        const_cast<SchematicView*>(this)->layOutNow();
+}
+
+void SchematicView::layOutNow() {
+    m_stale = false;
+    const bool shown = m_entry && m_state;
+    m_scene = shown ? velkor::buildSchematic(*m_entry, *m_state, m_options) : velkor::SchematicScene{};
     redraw();
     fitOnFirstShow();
 }
@@ -236,10 +252,12 @@ void SchematicView::redraw() {
 }
 
 QSize SchematicView::paintedPixels() const {
+    ensureLaidOut();
     return m_canvas->paintedPixels();
 }
 
 void SchematicView::setZoom(double zoom) {
+    ensureLaidOut();
     zoom = std::clamp(zoom, kMinZoom, kMaxZoom);
     if (zoom == m_zoom)
         return;
@@ -264,6 +282,7 @@ void SchematicView::zoomOut() {
 }
 
 void SchematicView::fitToWindow() {
+    ensureLaidOut();
     if (m_scene.nodes.empty())
         return;
     const QSize area = m_scroll->viewport()->size();
@@ -271,6 +290,7 @@ void SchematicView::fitToWindow() {
 }
 
 QPoint SchematicView::positionOf(const velkor::SectionRecord* section) const {
+    ensureLaidOut();
     for (const velkor::SchematicNode& n : m_scene.nodes) {
         const bool match = section ? n.part == velkor::SchematicPart::Section && n.section == section
                                    : n.part == velkor::SchematicPart::Battery;

@@ -45,7 +45,10 @@ public:
     // The zoom at which the whole picture fits the visible area.
     void fitToWindow();
 
-    const velkor::SchematicScene& scene() const { return m_scene; }
+    const velkor::SchematicScene& scene() const {
+        ensureLaidOut();
+        return m_scene;
+    }
     // The pixels drawn by the last paint: the part of the picture that was exposed, never the whole.
     QSize paintedPixels() const;
     // Where a section's label (or the battery block, for nullptr) stands on the picture widget.
@@ -69,7 +72,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Lays the picture out now, or, while the view is hidden (another tab of the editor), when it is
+    // next shown or asked for: a big network is not laid out for a picture nobody sees.
     void layOut();
+    void ensureLaidOut() const;
+    void layOutNow();
     // The first time the picture is seen, a picture larger than the window is shrunk to fit it: a big
     // network never opens as an empty corner of itself.
     void fitOnFirstShow();
@@ -84,6 +91,7 @@ private:
     velkor::SchematicScene m_scene;
     double m_zoom = 96.0 / 72.0;
     bool m_fitted = false; // the first showing has fitted the picture
+    bool m_stale = false;  // the scene waits for the view to be shown
 
     QToolButton* m_zoomIn;
     QToolButton* m_zoomOut;

@@ -688,6 +688,9 @@ void TForm3::showNetwork() {
     m_showing = true;
     m_treeView1->clear();
     const auto& nodes = m_model.networkTab().nodes();
+    m_shownSections.clear();
+    for (const auto& node : nodes)
+        m_shownSections.push_back(node.section);
     std::vector<QTreeWidgetItem*> parents; // the last item of every depth
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         const auto depth = static_cast<std::size_t>(nodes[i].depth);
@@ -1014,7 +1017,12 @@ void TForm3::SpeedButton7Click() {
 
 void TForm3::SpeedButton8Click() {
     const bool valid = m_model.calculateMass();
-    showNetwork();
+    // A network kept from the file is not built again: its tree stands, its texts follow in showModel.
+    bool sameTree = m_shownSections.size() == m_model.networkTab().nodes().size();
+    for (std::size_t i = 0; sameTree && i < m_shownSections.size(); ++i)
+        sameTree = m_shownSections[i] == m_model.networkTab().nodes()[i].section;
+    if (!sameTree)
+        showNetwork();
     showModel();
     // The button hides itself: the focus goes to the first result rather than to the tab bar.
     if (valid)

@@ -9,6 +9,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -152,4 +153,5 @@ private:
     QSize* m_rememberedSize = nullptr;
     std::string m_schematicShown;       // what the battery block and the figures showed at the last drawing
     bool m_choosingOnSchematic = false; // the schematic chose the node: it has highlighted it itself
+    std::vector<const velkor::SectionRecord*> m_shownSections; // the tree's nodes as last built
 };
