@@ -55,7 +55,8 @@ public:
     // At most this many steps are kept behind; the oldest go first.
     static constexpr std::size_t kMaxSteps = 100;
     // The network copies the steps may hold together, in sections (a section with its lists takes
-    // about 200 bytes: some 40 MB); beyond it the oldest steps go, the last one always stays.
+    // about 225 bytes: some 45 MB, twenty steps of a 10 000-section network); beyond it the oldest steps
+    // go, the last one always stays.
     static constexpr std::size_t kMaxHeldSections = 200000;
 
     // Forgets every step; `present` is the state now.

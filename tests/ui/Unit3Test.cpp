@@ -1442,6 +1442,21 @@ TEST(TForm3, DeepNodesAreScrolledToInTheTreeAndOnTheSchematic) {
     const QRect visible(scroll->horizontalScrollBar()->value(), scroll->verticalScrollBar()->value(),
                         scroll->viewport()->width(), scroll->viewport()->height());
     EXPECT_TRUE(visible.contains(at)) << at.x() << "," << at.y();
+    // A branch pasted below the deepest node: the tree shows the pasted node's text, still deeper.
+    e.tree()->setFocus();
+    press(Qt::CTRL | Qt::Key_C);
+    e.tree()->horizontalScrollBar()->setValue(0);
+    press(Qt::CTRL | Qt::Key_V);
+    ASSERT_TRUE(e.ui.texts().empty()) << e.ui.texts().front();
+    ASSERT_EQ(e.model.networkTab().nodes().size(), 32u);
+    QTreeWidgetItem* pasted = e.tree()->selectedItems().value(0);
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_EQ(pasted->data(0, Qt::UserRole).toULongLong(), 31u);
+    QApplication::processEvents();
+    const QRect pastedText = e.tree()->visualItemRect(pasted);
+    EXPECT_GE(pastedText.left(), 0);
+    EXPECT_LT(pastedText.left(), e.tree()->viewport()->width());
+    deepest = pasted;
     // The whole text of the deepest node fits the column: nothing cut.
     EXPECT_GE(e.tree()->columnWidth(0),
               e.tree()->indentation() * 31 + e.tree()->fontMetrics().horizontalAdvance(deepest->text(0)));
