@@ -920,7 +920,8 @@ void ObjectEditorModel::restore(const EditorSnapshot& s) {
     if (s.network)
         work->network = copyNetwork(*s.network);
     const std::optional<std::size_t> selected = s.selected;
-    m_work = std::move(work);
+    // The working copy keeps its address: the window's views hold it.
+    *m_work = std::move(*work);
     for (std::size_t i = 0; i < m_texts.size() && i < s.texts.size(); ++i) {
         m_texts[i] = s.texts[i];
         m_carets[i] = static_cast<int>(charCount(m_texts[i]));

@@ -130,9 +130,11 @@ TEST(EditorHistory, TenStepsAreUndoneAndRedoneOneByOneWithTheFiguresOfEachStep) 
     for (std::size_t i = 1; i <= steps; ++i)
         EXPECT_NE(s.figures[i], s.figures[i - 1]) << "step " << i;
 
+    const ObjectEntry* working = &s.editor.workingCopy();
     for (std::size_t i = steps; i-- > 0;) {
         ASSERT_TRUE(s.editor.canUndo());
         ASSERT_TRUE(s.editor.undo());
+        EXPECT_EQ(&s.editor.workingCopy(), working); // the views that show it stay valid
         EXPECT_EQ(figuresOf(s.editor), s.figures[i]) << "undone to step " << i;
     }
     EXPECT_FALSE(s.editor.canUndo());
