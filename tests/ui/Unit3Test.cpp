@@ -1120,9 +1120,12 @@ TEST(TForm3, EnterPressesTheFocusedButtonAndSavesFromABox) {
     // Enter on a command of the schematic works that command; the editor stays.
     e.goToTab(kSectionsTab);
     auto* fit = child<QToolButton>(*e.form, "SchematicFit");
+    auto* view = child<SchematicView>(*e.form, "Schematic1");
+    view->setZoom(8);
     fit->setFocus();
     press(Qt::Key_Enter);
     EXPECT_TRUE(e.form->isVisible());
+    EXPECT_LT(view->zoom(), 8); // fitted to the window
     // The hydraulic calculation puts the focus on the zone row, which shows its result.
     e.buildOneModuleNetwork();
     e.button("SpeedButton7")->setFocus();
