@@ -4,7 +4,7 @@
 //   cd "$(mktemp -d)" && build/bench/velkor-bench-object big.vlk 5000 &&
 //   QT_QPA_PLATFORM=offscreen build/bench/velkor-editor-probe big.vlk 1 5
 //
-// (5000 nozzles make 9999 sections and the collector). Arguments: the object file, the object's number
+// (5000 nozzles: some 10 000 sections). Arguments: the object file, the object's number
 // and the number of runs; it prints the median of each part and of the whole.
 #include "core/UserInterface.h"
 #include "editor/ObjectEditorModel.h"

@@ -4,7 +4,7 @@
 //   cd "$(mktemp -d)" && build/bench/velkor-bench-object big.vlk 5000 && build/bench/velkor-undo-probe
 //   big.vlk
 //
-// (5000 nozzles make 9999 sections and the collector).
+// (5000 nozzles: some 10 000 sections).
 #include "editor/EditorHistory.h"
 #include "model/NetworkTree.h"
 #include "objects/ObjectFile.h"

@@ -622,12 +622,15 @@ void TForm3::scrollTreeToCurrent() {
 }
 
 void TForm3::showSchematicIfChanged() {
-    const velkor::ObjectEntry& work = m_model.workingCopy();
-    const std::string shown = m_model.moduleText() + '|' + std::to_string(work.header.moduleCount) + '|' +
-                              std::to_string(work.network ? work.network->rukavIndex : -2) + '|' +
-                              std::to_string(work.header.hydraulicsDone);
-    if (shown != m_schematicShown)
+    if (schematicState() != m_schematicShown)
         showSchematic();
+}
+
+std::string TForm3::schematicState() const {
+    const velkor::ObjectEntry& work = m_model.workingCopy();
+    return m_model.moduleText() + '|' + std::to_string(work.header.moduleCount) + '|' +
+           std::to_string(work.network ? work.network->rukavIndex : -2) + '|' +
+           std::to_string(work.header.hydraulicsDone);
 }
 
 void TForm3::fitZoneGridCaptions() {
@@ -729,10 +732,7 @@ void TForm3::showSchematic(bool withFault) {
         options.highlightColour = m_schematic1->selectionColour();
     }
     m_schematic1->setNetwork(&m_model.workingCopy(), &m_model.state(), options);
-    const velkor::ObjectEntry& work = m_model.workingCopy();
-    m_schematicShown = m_model.moduleText() + '|' + std::to_string(work.header.moduleCount) + '|' +
-                       std::to_string(work.network ? work.network->rukavIndex : -2) + '|' +
-                       std::to_string(work.header.hydraulicsDone);
+    m_schematicShown = schematicState();
 }
 
 // A section chosen on the picture (which has highlighted it) selects its node in the tree, as a click

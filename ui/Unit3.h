@@ -117,6 +117,7 @@ private:
     // The schematic redrawn when what its battery block shows (module type and count, hose, figures)
     // changed without a network command.
     void showSchematicIfChanged();
+    std::string schematicState() const; // what the battery block and the figures show
     // The zone grid's captions widened where the bold header font needs it.
     void fitZoneGridCaptions();
     // A cell's text wider than its column widens the column: the grid never cuts a figure.
