@@ -197,6 +197,27 @@ TEST(EditorHistory, UndoingTheNetworkStepsClearsTheModifiedMarkSoExitAsksNothing
     EXPECT_FALSE(s.editor.hasResult());
 }
 
+TEST(EditorHistory, ADeletedSectionComesBackSelected) {
+    Session s;
+    s.run();
+    const Figures withBranch = figuresOf(s.editor);
+    const std::size_t nodes = s.editor.networkTab().nodes().size();
+    // The pasted section (No. 2, below No. 1 under the collector).
+    const std::size_t pasted = nodes - 1;
+    ASSERT_EQ(s.editor.networkTab().nodes()[pasted].section->number, 2);
+    s.editor.networkTab().select(pasted);
+    s.ui.answers.push_back(Answer::Yes);
+    s.editor.networkTab().deleteClick();
+    ASSERT_EQ(s.editor.networkTab().nodes().size(), nodes - 1);
+    const Figures without = figuresOf(s.editor);
+    ASSERT_TRUE(s.editor.undo());
+    EXPECT_EQ(figuresOf(s.editor), withBranch);
+    ASSERT_TRUE(s.editor.networkTab().selected().has_value());
+    EXPECT_EQ(*s.editor.networkTab().selected(), pasted); // the node chosen when it was deleted
+    ASSERT_TRUE(s.editor.redo());
+    EXPECT_EQ(figuresOf(s.editor), without);
+}
+
 TEST(EditorHistory, ARefusedOrUnchangedEditIsNoStep) {
     Session s;
     ASSERT_TRUE(s.editor.open(nullptr, kToday));
