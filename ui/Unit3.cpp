@@ -851,6 +851,7 @@ void TForm3::buildKeys() {
     for (QLineEdit* box : m_boxes)
         box->installEventFilter(this);
     m_dateTimePicker1->installEventFilter(this);
+    m_stringGrid1->installEventFilter(this);
 }
 
 void TForm3::setToolTips() {
@@ -865,7 +866,8 @@ void TForm3::setToolTips() {
         QStringLiteral("Подбирать площадь насадков по нормативному времени; без отметки — рассчитать время"));
     m_treeView1->setToolTip(QStringLiteral(
         "Участки сети — выбранный участок можно добавить, изменить, удалить, копировать ветвь"));
-    m_stringGrid1->setToolTip(QStringLiteral("Зона и ее насадки — двойной щелчок открывает параметры зоны"));
+    m_stringGrid1->setToolTip(
+        QStringLiteral("Зона и ее насадки — двойной щелчок или клавиша Ввод открывает параметры зоны"));
     const struct {
         const char* name;
         const char* hint;
@@ -955,6 +957,15 @@ bool TForm3::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::ShortcutOverride && isUndoRedoKey(static_cast<QKeyEvent*>(event))) {
         event->ignore();
         return true;
+    }
+    // Enter on the zone grid opens the zone parameters, as a double click does.
+    if (watched == m_stringGrid1 && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            StringGrid1DblClick();
+            return true;
+        }
     }
     if (watched == m_treeView1 && event->type() == QEvent::KeyPress &&
         TreeView1KeyDown(static_cast<QKeyEvent*>(event)))

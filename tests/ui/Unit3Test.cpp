@@ -31,6 +31,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QtGui/private/qguiapplication_p.h>
@@ -1105,6 +1106,24 @@ TEST(TForm3, TabLeavesTheZoneGridAndTheTabKeysWorkFromAnyControl) {
         EXPECT_EQ(e.tabs()->currentIndex(), c.tab) << c.from->objectName().toStdString();
         EXPECT_TRUE(e.form->isVisible());
     }
+}
+
+TEST(TForm3, EnterOnTheZoneGridOpensTheZoneParameters) {
+    Editor e;
+    e.calculateOneModule();
+    e.goToTab(kSectionsTab);
+    e.grid()->setFocus();
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+        if (auto* dialog = qobject_cast<TForm10*>(QApplication::activeModalWidget())) {
+            opened = true;
+            dialog->reject();
+        }
+    });
+    QTest::keyClick(e.grid(), Qt::Key_Return);
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(e.form->isVisible());
+    EXPECT_TRUE(e.ui.texts().empty());
 }
 
 TEST(TForm3, EnterPressesTheFocusedButtonAndSavesFromABox) {
