@@ -5,7 +5,8 @@
 //   QT_QPA_PLATFORM=offscreen build/bench/velkor-editor-probe big.vlk 1 5
 //
 // (5000 nozzles: some 10 000 sections). Arguments: the object file, the object's number
-// and the number of runs; it prints the median of each part and of the whole.
+// and the number of runs, and, when given, a picture file to which the first run's tab "Участки" is
+// saved; it prints the median of each part and of the whole.
 #include "core/UserInterface.h"
 #include "editor/ObjectEditorModel.h"
 #include "editor/Startup.h"
@@ -34,7 +35,7 @@ double median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
     if (argc < 4) {
-        std::fputs("usage: velkor-editor-probe FILE.vlk N RUNS\n", stderr);
+        std::fputs("usage: velkor-editor-probe FILE.vlk N RUNS [GRAB.png]\n", stderr);
         return 2;
     }
     QApplication app(argc, argv);
@@ -75,6 +76,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "velkor-editor-probe: the editor said \"%s\"\n", ui.texts().front().c_str());
             return 1;
         }
+        if (run == 0 && argc > 4)
+            form.grab().save(QString::fromLocal8Bit(argv[4]));
         form.done(0);
     }
     std::printf(

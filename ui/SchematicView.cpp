@@ -213,7 +213,15 @@ void SchematicView::fitOnFirstShow() {
     const double fit = std::min(area.width() / m_scene.width, area.height() / m_scene.height);
     if (fit < m_zoom)
         setZoom(fit);
-    scrollToSection(m_options.highlight.section);
+    if (m_options.highlight.section) {
+        scrollToSection(m_options.highlight.section);
+        return;
+    }
+    // A picture that stays larger than the window even at the smallest zoom opens at its start, the
+    // battery with the first branches below it.
+    const QPoint battery = positionOf(nullptr);
+    if (battery.x() >= 0)
+        m_scroll->ensureVisible(battery.x(), battery.y(), area.width() / 2, area.height() / 2);
 }
 
 void SchematicView::layOut() {
