@@ -474,6 +474,7 @@ std::vector<SchematicScene> schematicSheets(const ObjectEntry& entry, const AppS
         SchematicScene sheet;
         sheet.width = kSheetWidth;
         sheet.height = kSheetHeight;
+        sheet.highlightColour = options.highlightColour;
         SchematicText heading;
         heading.text =
             std::string(kSchematicHeading) + (pages.size() > 1 ? ", лист " + std::to_string(i + 1) : "");
