@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -33,7 +34,6 @@ constexpr double kMaxImagePixels = 120e6;
 constexpr double kPointsPerInch = 72;
 
 constexpr double kInk[3] = {0, 0, 0};
-constexpr double kHighlight[3] = {0.85, 0.05, 0.05};
 constexpr double kLineWidth = 0.9;
 constexpr double kHighlightLineWidth = 2;
 
@@ -141,8 +141,21 @@ FontMetrics& metrics() {
     return m;
 }
 
-void setColour(cairo_t* cr, bool highlighted) {
-    const double* c = highlighted ? kHighlight : kInk;
+// The highlight colour of the scene as cairo takes it.
+std::array<double, 3> highlightOf(const SchematicScene& scene) {
+    const std::uint32_t c = scene.highlightColour;
+    // The fault's red as the drawings have always set it: its files stay the same.
+    if (c == kFaultColour)
+        return {0.85, 0.05, 0.05};
+    return {((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0};
+}
+
+void setColour(cairo_t* cr, const SchematicScene& scene, bool highlighted) {
+    if (!highlighted) {
+        cairo_set_source_rgb(cr, kInk[0], kInk[1], kInk[2]);
+        return;
+    }
+    const std::array<double, 3> c = highlightOf(scene);
     cairo_set_source_rgb(cr, c[0], c[1], c[2]);
 }
 
@@ -201,7 +214,7 @@ void paint(cairo_t* cr, const SchematicScene& scene, bool texts = true, bool bac
     // Ordinary ink first, the highlighted parts over it.
     for (int pass = 0; pass < 2; ++pass) {
         const bool hl = pass == 1;
-        setColour(cr, hl);
+        setColour(cr, scene, hl);
         cairo_set_line_width(cr, hl ? kHighlightLineWidth : kLineWidth);
         for (const SchematicLine& l : scene.lines) {
             if (l.highlighted != hl)
@@ -280,10 +293,9 @@ void addSvgTextLayer(const SchematicScene& scene, std::string& svg) {
         const auto result = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, 2);
         layer.append(buffer, result.ptr);
     };
-    auto colour = [&layer](const double(&c)[3]) {
+    auto colour = [&layer](std::uint32_t c) {
         char buffer[8];
-        std::snprintf(buffer, sizeof buffer, "#%02x%02x%02x", static_cast<int>(c[0] * 255 + 0.5),
-                      static_cast<int>(c[1] * 255 + 0.5), static_cast<int>(c[2] * 255 + 0.5));
+        std::snprintf(buffer, sizeof buffer, "#%06x", static_cast<unsigned>(c & 0xFFFFFF));
         layer += buffer;
     };
     for (const SchematicText& t : scene.texts) {
@@ -296,7 +308,7 @@ void addSvgTextLayer(const SchematicScene& scene, std::string& svg) {
         layer += "\" font-size=\"";
         number(t.size);
         layer += "\" fill=\"";
-        colour(t.highlighted ? kHighlight : kInk);
+        colour(t.highlighted ? scene.highlightColour : 0x000000);
         layer += t.bold ? "\" font-weight=\"bold\" xml:space=\"preserve\">" : "\" xml:space=\"preserve\">";
         appendXmlEscaped(layer, t.text);
         layer += "</text>\n";
@@ -451,6 +463,7 @@ ArgbImage drawingRegion(const SchematicScene& scene, double scale, const Schemat
     SchematicScene part;
     part.width = region.width;
     part.height = region.height;
+    part.highlightColour = scene.highlightColour;
     auto moved = [&](double& x, double& y) {
         x -= region.x;
         y -= region.y;
@@ -510,15 +523,10 @@ ArgbImage drawingRegion(const SchematicScene& scene, double scale, const Schemat
 
 std::string drawingEmf(const SchematicScene& scene) {
     EmfWriter emf(scene.width, scene.height);
-    auto rgb = [](const double(&c)[3]) {
-        return static_cast<std::uint32_t>(std::lround(c[0] * 255)) << 16 |
-               static_cast<std::uint32_t>(std::lround(c[1] * 255)) << 8 |
-               static_cast<std::uint32_t>(std::lround(c[2] * 255));
-    };
     // As paint() draws: the ordinary ink first, the highlighted parts over it.
     for (int pass = 0; pass < 2; ++pass) {
         const bool hl = pass == 1;
-        const std::uint32_t ink = rgb(hl ? kHighlight : kInk);
+        const std::uint32_t ink = hl ? scene.highlightColour : 0x000000;
         std::vector<double> segments;
         for (const SchematicLine& l : scene.lines)
             if (l.highlighted == hl)

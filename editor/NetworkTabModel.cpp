@@ -5,6 +5,7 @@
 #include "core/Errors.h"
 #include "core/File1.h"
 #include "core/ListIndex.h"
+#include "editor/FreeText.h"
 #include "editor/OpeningGuard.h"
 #include "model/NetworkTree.h"
 #include "network/NetworkNodes.h"
@@ -137,7 +138,13 @@ bool SectionDialogModel::prepare() {
 }
 
 void SectionDialogModel::setNameText(std::string_view text) {
-    m_name = firstChars(text, kSectionNameLength);
+    // As the editor's free texts: a pasted line break or tab becomes a blank, a character the object
+    // file cannot store refuses the edit with the beep.
+    const FreeTextEdit edit = freeTextEdit(m_name, firstChars(text, kSectionNameLength));
+    if (edit.refused)
+        m_ui.beep();
+    m_name = edit.text;
+    m_caret = edit.caret;
 }
 
 void SectionDialogModel::setLengthText(std::string_view text) {
@@ -354,6 +361,7 @@ void NetworkTabModel::select(std::optional<std::size_t> node) {
     if (node && *node >= m_nodes.size())
         return;
     m_selected = node;
+    m_host.selectionChanged();
 }
 
 void NetworkTabModel::selectSection(const SectionRecord* section) {

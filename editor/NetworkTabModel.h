@@ -88,7 +88,9 @@ public:
 
     const std::string& caption() const { return m_caption; }
     const std::string& nameText() const { return m_name; }
-    void setNameText(std::string_view text); // at most 30 characters
+    // At most 30 characters; a pasted line break or tab becomes a blank, and an edit bringing a character
+    // Windows-1251 cannot store is refused with the beep (the caret then goes to caret()).
+    void setNameText(std::string_view text);
     const std::string& lengthText() const { return m_length; }
     void setLengthText(std::string_view text); // m, 2 decimals
     const std::string& heightText() const { return m_height; }
@@ -97,7 +99,7 @@ public:
     void setDiameterText(std::string_view text); // mm, 3 decimals
     const std::vector<std::string>& diameterItems() const { return m_diameterItems; }
     void chooseDiameter(int position); // a pipe size from the list
-    // Where the filter of the last number box it changed put the caret, in characters: the window puts
+    // Where the filter of the last box it changed put the caret, in characters: the window puts
     // the caret there when the box's text came back shorter than typed.
     int caret() const { return m_caret; }
 
@@ -200,6 +202,8 @@ public:
     virtual std::string moduleCountText() const = 0; // the module count box's text
     // After every successful network command: hydraulic results not done, the modified mark set.
     virtual void networkChanged() = 0;
+    // The user chose another node (select()).
+    virtual void selectionChanged() {}
 };
 
 // The network part of the tab "Участки": the tree of the working copy's network and its three buttons.

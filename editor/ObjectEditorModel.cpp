@@ -5,6 +5,7 @@
 #include "core/Errors.h"
 #include "core/File1.h"
 #include "core/ListIndex.h"
+#include "editor/FreeText.h"
 #include "editor/OpeningGuard.h"
 #include "model/NetworkTree.h"
 #include "network/Hydraulics.h"
@@ -75,77 +76,6 @@ const BoxRule& ruleOf(EditorBox box) {
     return rules[static_cast<int>(box)];
 }
 
-// The length of the UTF-8 sequence that starts with `lead` (1 for a byte that starts none).
-std::size_t sequenceLength(unsigned char lead) {
-    if (lead >= 0xF0 && lead < 0xF8)
-        return 4;
-    if (lead >= 0xE0)
-        return lead < 0xF0 ? 3 : 1;
-    if (lead >= 0xC0)
-        return 2;
-    return 1;
-}
-
-// Removes the characters that the object file cannot store (Windows-1251 has no code for them).
-FilterResult filterStorable(std::string_view text) {
-    FilterResult r;
-    int chars = 0;
-    for (std::size_t pos = 0; pos < text.size();) {
-        const std::size_t n =
-            std::min(sequenceLength(static_cast<unsigned char>(text[pos])), text.size() - pos);
-        const std::string_view ch = text.substr(pos, n);
-        pos += n;
-        if (representableInCp1251(ch)) {
-            r.text.append(ch);
-            ++chars;
-        } else {
-            r.changed = r.warn = true;
-            r.caret = chars;
-        }
-    }
-    return r;
-}
-
-// A single-line box holds one line: a line break (CR LF, CR or LF) or a tab that came with a paste
-// becomes one blank, so that the list row and the report lines stay whole.
-std::string blankLineBreaks(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-            continue; // CR LF: the LF gives the blank
-        out += c == '\r' || c == '\n' || c == '\t' ? ' ' : c;
-    }
-    return out;
-}
-
-// The characters two UTF-8 texts share at their start: where an edit that turned `before` into
-// `after` began.
-int commonPrefixChars(std::string_view before, std::string_view after) {
-    std::size_t same = 0;
-    while (same < before.size() && same < after.size() && before[same] == after[same])
-        ++same;
-    // Back to the start of the character the texts differ in.
-    while (same > 0 && same < before.size() && (static_cast<unsigned char>(before[same]) & 0xC0) == 0x80)
-        --same;
-    return static_cast<int>(charCount(before.substr(0, same)));
-}
-
-// Where an edit that turned `before` into `after` ended in `after`, in characters: after its last
-// character that differs from the end of `before`.
-int editEndChars(std::string_view before, std::string_view after) {
-    const std::size_t prefix = std::min(before.size(), after.size());
-    std::size_t same = 0;
-    while (same < prefix && before[before.size() - 1 - same] == after[after.size() - 1 - same])
-        ++same;
-    std::size_t end = after.size() - same;
-    // Forward to the end of the character the texts differ in.
-    while (end < after.size() && (static_cast<unsigned char>(after[end]) & 0xC0) == 0x80)
-        ++end;
-    return static_cast<int>(charCount(after.substr(0, end)));
-}
-
 // The message for a negative value in a number box the calculations read; a zero keeps its meaning
 // (no agent in the pipes, no concentration; a zone size of 0 is refused as not set).
 const char* negativeMessage(EditorBox box) {
@@ -211,7 +141,8 @@ bool editorBoxKeepsText(EditorBox box, std::string_view text) {
     case BoxRule::Filter::None:
         break;
     }
-    return !filterStorable(text).changed && blankLineBreaks(text) == text;
+    const FreeTextEdit kept = freeTextEdit({}, text);
+    return !kept.refused && kept.text == text;
 }
 
 // --- Dates -------------------------------------------------------------------------------------------
@@ -437,6 +368,18 @@ void ObjectEditorModel::setText(EditorBox box, std::string_view text) {
         return;
     std::string typed = rule.maxLength ? firstChars(text, rule.maxLength) : std::string(text);
     runHandler(m_ui, [&] { assign(box, std::move(typed)); });
+    recordStep(index(box));
+}
+
+void ObjectEditorModel::setContractDate(const CalendarDate& date) {
+    m_date = date;
+    // The date picker's fields count as one box for the steps.
+    recordStep(kEditorBoxCount);
+}
+
+void ObjectEditorModel::setAutomaticMode(bool on) {
+    m_automatic = on;
+    recordStep();
 }
 
 void ObjectEditorModel::assign(EditorBox box, std::string text) {
@@ -458,16 +401,12 @@ void ObjectEditorModel::assign(EditorBox box, std::string text) {
             m_carets[index(box)] = r.caret;
         }
     } else if (!rule.readOnly) {
-        if (std::string single = blankLineBreaks(current); single != current) {
-            m_carets[index(box)] = editEndChars(previous, single);
-            current = std::move(single);
-        }
-        // The free texts refuse an edit that brings what the object file could not store, typed or
-        // pasted, with the beep: the box keeps its text, the caret where the edit began.
-        if (filterStorable(current).changed) {
+        const FreeTextEdit edit = freeTextEdit(previous, current);
+        if (edit.refused)
             m_ui.beep();
-            m_carets[index(box)] = commonPrefixChars(previous, current);
-            current = previous;
+        if (edit.text != current) {
+            m_carets[index(box)] = edit.caret;
+            current = edit.text;
         }
         if (current == previous)
             return;
@@ -513,6 +452,7 @@ void ObjectEditorModel::chooseModule(int position) {
         return;
     m_modulePosition = position;
     runHandler(m_ui, [&] { setMassValid(false, false); });
+    recordStep();
 }
 
 void ObjectEditorModel::showModuleCount(int position) {
@@ -526,6 +466,7 @@ void ObjectEditorModel::setModuleCountPosition(int position) {
     if (!m_resultsEnabled)
         return;
     runHandler(m_ui, [&] { showModuleCount(position); });
+    recordStep(index(EditorBox::ModuleCount));
 }
 
 void ObjectEditorModel::moduleCountUp() {
@@ -542,6 +483,7 @@ void ObjectEditorModel::setCurrentTab(EditorTab tab) {
     if (tab == EditorTab::Sections && !sectionsTabVisible())
         return;
     m_tab = tab;
+    m_history.moveTo(static_cast<int>(m_tab), m_network.selected());
 }
 
 void ObjectEditorModel::redrawZoneRow() {
@@ -607,6 +549,11 @@ std::string ObjectEditorModel::ventResultText() const {
 void ObjectEditorModel::networkChanged() {
     resultsChanged("сеть");
     m_modified = true;
+    recordStep();
+}
+
+void ObjectEditorModel::selectionChanged() {
+    m_history.moveTo(static_cast<int>(m_tab), m_network.selected());
 }
 
 void ObjectEditorModel::resultsChanged(const char* what) {
@@ -694,6 +641,7 @@ bool ObjectEditorModel::open(const ObjectEntry* source, const CalendarDate& toda
     runHandler(m_ui, [&] { m_ready = runOpening(source, today); });
     if (m_ready)
         m_loading = false;
+    runHandler(m_ui, [&] { m_history.reset(capture()); });
     return m_ready;
 }
 
@@ -864,6 +812,7 @@ bool ObjectEditorModel::calculateMass() {
         if (buildInitialNetwork(*m_work, text(EditorBox::ModuleCount), m_nextSectionNumber))
             m_network.showNetwork();
     });
+    recordStep();
     return valid;
 }
 
@@ -944,6 +893,7 @@ std::optional<int> ObjectEditorModel::calculateHydraulics() {
     } else {
         m_staleReason = "последний гидравлический расчет не удался";
     }
+    recordStep();
     return result;
 }
 
@@ -964,6 +914,7 @@ void ObjectEditorModel::zoneGridDoubleClick(const std::function<bool(ZoneParamsD
         resultsChanged("параметры зоны");
         m_modified = true;
     });
+    recordStep();
 }
 
 // --- Saving and closing ------------------------------------------------------------------------------
@@ -1052,11 +1003,122 @@ std::unique_ptr<ObjectEntry> ObjectEditorModel::takeResult() {
     auto result = std::move(m_work);
     m_work = std::make_unique<ObjectEntry>();
     m_network.showNetwork();
+    m_history.reset(capture());
     return result;
 }
 
 bool ObjectEditorModel::close() {
     return !m_modified || askToSaveChanges(m_ui, [this] { return save(); });
+}
+
+// --- Undo and redo -----------------------------------------------------------------------------------
+
+EditorSnapshot ObjectEditorModel::capture() const {
+    EditorSnapshot s;
+    s.header = m_work->header;
+    s.zones = m_work->zones;
+    // A network like the present picture's is shared with it: typing on a big network copies nothing.
+    const EditorSnapshot& present = m_history.present();
+    if (sameNetwork(present.network.get(), m_work->network.get())) {
+        s.network = present.network;
+        s.networkSections = present.networkSections;
+    } else if (m_work->network) {
+        s.network = copyNetwork(*m_work->network);
+        s.networkSections = sectionCount(s.network.get());
+    }
+    s.texts.assign(m_texts.begin(), m_texts.end());
+    s.day = m_date.day;
+    s.month = m_date.month;
+    s.year = m_date.year;
+    s.modulePosition = m_modulePosition;
+    s.upDown = m_upDown;
+    s.automatic = m_automatic;
+    s.massButtonVisible = m_massButtonVisible;
+    s.resultsEnabled = m_resultsEnabled;
+    s.modified = m_modified;
+    s.dischargeTimeCurrent = m_dischargeTimeCurrent;
+    s.nextSectionNumber = m_nextSectionNumber;
+    s.warnings = m_warnings;
+    s.staleReason = m_staleReason;
+    s.doneModuleCount = m_doneModuleCount;
+    s.vent = m_vent;
+    s.tab = static_cast<int>(m_tab);
+    s.selected = m_network.selected();
+    return s;
+}
+
+void ObjectEditorModel::restore(const EditorSnapshot& s) {
+    // The new working copy is made whole before anything changes.
+    auto work = std::make_unique<ObjectEntry>();
+    work->header = s.header;
+    work->zones = s.zones;
+    if (s.network)
+        work->network = copyNetwork(*s.network);
+    const std::optional<std::size_t> selected = s.selected;
+    // The working copy keeps its address: the window's views hold it.
+    *m_work = std::move(*work);
+    for (std::size_t i = 0; i < m_texts.size() && i < s.texts.size(); ++i) {
+        m_texts[i] = s.texts[i];
+        m_carets[i] = static_cast<int>(charCount(m_texts[i]));
+    }
+    m_date = {s.day, s.month, s.year};
+    m_modulePosition = s.modulePosition;
+    m_upDown = s.upDown;
+    m_automatic = s.automatic;
+    m_massButtonVisible = s.massButtonVisible;
+    m_resultsEnabled = s.resultsEnabled;
+    m_modified = s.modified;
+    m_dischargeTimeCurrent = s.dischargeTimeCurrent;
+    m_nextSectionNumber = s.nextSectionNumber;
+    m_warnings = s.warnings;
+    m_staleReason = s.staleReason;
+    m_doneModuleCount = s.doneModuleCount;
+    m_vent = s.vent;
+    m_tab = static_cast<EditorTab>(s.tab);
+    if (m_tab == EditorTab::Sections && !sectionsTabVisible())
+        m_tab = EditorTab::Object;
+    // The message of a calculation belongs to the state it ran on.
+    m_hydraulicsMessage.clear();
+    redrawZoneRow();
+    m_network.showNetwork();
+    if (selected && *selected < m_network.nodes().size())
+        m_network.select(selected);
+}
+
+void ObjectEditorModel::recordStep(int box) {
+    if (!m_ready)
+        return;
+    runHandler(m_ui, [&] { m_history.record(capture(), box); });
+}
+
+bool ObjectEditorModel::undo() {
+    bool undone = false;
+    runHandler(m_ui, [&] {
+        int box = -1;
+        if (const EditorSnapshot* s = m_history.undo(box)) {
+            restore(*s);
+            undone = true;
+            m_focus.reset();
+            if (box >= 0 && box < kEditorBoxCount)
+                m_focus = static_cast<EditorBox>(box);
+        }
+    });
+    return undone;
+}
+
+bool ObjectEditorModel::redo() {
+    bool redone = false;
+    runHandler(m_ui, [&] {
+        int box = -1;
+        if (const EditorSnapshot* s = m_history.redo(box)) {
+            restore(*s);
+            redone = true;
+            m_focus.reset();
+            if (box >= 0 && box < kEditorBoxCount)
+                m_focus = static_cast<EditorBox>(box);
+        }
+    });
+    return redone;
 }
 
 } // namespace velkor

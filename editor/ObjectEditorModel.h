@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/UserInterface.h"
+#include "editor/EditorHistory.h"
 #include "editor/NetworkTabModel.h"
 #include "model/AppState.h"
 #include "model/ObjectRecords.h"
@@ -165,7 +166,7 @@ public:
     std::string storedText(EditorBox box) const;
 
     const CalendarDate& contractDate() const { return m_date; }
-    void setContractDate(const CalendarDate& date) { m_date = date; }
+    void setContractDate(const CalendarDate& date);
 
     // "ГОТВ:" (disabled; always the third agent) and "Тип модуля:".
     std::vector<std::string> agentItems() const;
@@ -183,7 +184,7 @@ public:
 
     // "Режим автоматического расчета".
     bool automaticMode() const { return m_automatic; }
-    void setAutomaticMode(bool on) { m_automatic = on; }
+    void setAutomaticMode(bool on);
 
     // --- States --------------------------------------------------------------------------------------
     bool massCalcButtonVisible() const { return m_massButtonVisible; } // "Расчет" over the results
@@ -248,6 +249,16 @@ public:
     // are current). Both empty without a zone.
     std::string ventInputsText() const;
     std::string ventResultText() const;
+    // --- Undo and redo -------------------------------------------------------------------------------
+    // Every change of the working copy is a step: the typing in one box (until another box or command),
+    // a choice, a network command, the zone dialog, a calculation. Undo puts the editor back as it was
+    // before the step (boxes, working copy, network, results, modified mark), on the tab it was on; the
+    // box typed into is asked to be focused (focusedBox). False when there is nothing to undo or redo.
+    bool canUndo() const { return m_history.canUndo(); }
+    bool canRedo() const { return m_history.canRedo(); }
+    bool undo();
+    bool redo();
+    const EditorHistory& history() const { return m_history; }
 
 private:
     static int index(EditorBox box) { return static_cast<int>(box); }
@@ -260,6 +271,7 @@ private:
     std::string moduleTypeText() const override { return moduleText(); }
     std::string moduleCountText() const override { return text(EditorBox::ModuleCount); }
     void networkChanged() override;
+    void selectionChanged() override;
 
     // Sets a box's text as a change event would: filter, then the reaction; nothing when it is unchanged.
     void assign(EditorBox box, std::string text);
@@ -283,6 +295,12 @@ private:
     // An input of the hydraulic calculation changed: the results become stale, `what` says what changed.
     void resultsChanged(const char* what);
     static constexpr const char* kNoHydraulicsRun = "гидравлический расчет не выполнен";
+    // The editor's state as a picture for the history (its network shared with the present picture when
+    // alike), and back.
+    EditorSnapshot capture() const;
+    void restore(const EditorSnapshot& snapshot);
+    // After a command or an edit (`box` >= 0 for typing into that box): a step when something changed.
+    void recordStep(int box = -1);
 
     const AppState& m_state;
     UserInterface& m_ui;
@@ -312,6 +330,7 @@ private:
     std::string m_staleReason = kNoHydraulicsRun; // see hydraulicsStaleReason; empty after a success
     std::int32_t m_doneModuleCount = 0;           // the module count of the last successful run
     NetworkTabModel m_network;
+    EditorHistory m_history;
 };
 
 // The editor's caption, as the opening guard names it.

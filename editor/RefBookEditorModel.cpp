@@ -166,6 +166,9 @@ void RefBookEditorModel::assign(std::size_t i, std::string text, bool warn) {
 
 bool RefBookEditorModel::check(std::size_t i) const {
     const RefBookField& f = field(i);
+    // A box left as it opened on a stored value it cannot show keeps that value, as its note says.
+    if (!storedNote(i).empty())
+        return true;
     const std::string trimmed = trimBlanks(m_texts[i]);
     switch (f.check) {
     case RefBookCheck::None:

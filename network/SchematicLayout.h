@@ -8,6 +8,7 @@
 
 #include "model/NetworkRecords.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -126,9 +127,14 @@ struct SchematicNode {
     int depth = 0; // 0 the battery (or the incoming mark), 1 the top-level sections, ...
 };
 
+// The colour of a section at fault (0xRRGGBB): what a highlighted part is drawn in unless the scene says
+// otherwise (the editor's window draws the section chosen by the user in its theme's selection colour).
+inline constexpr std::uint32_t kFaultColour = 0xD90D0D;
+
 struct SchematicScene {
     double width = 0;
     double height = 0;
+    std::uint32_t highlightColour = kFaultColour; // the highlighted parts, 0xRRGGBB
     std::vector<SchematicNode> nodes; // breadth first: a parent before its children, siblings in order
     std::vector<SchematicLine> lines;
     std::vector<SchematicDot> dots;

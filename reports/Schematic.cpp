@@ -453,7 +453,10 @@ SchematicHighlight highlightNamedIn(std::string_view message, const BatareyRecor
 SchematicScene buildSchematic(const ObjectEntry& entry, const AppState& state,
                               const SchematicOptions& options) {
     const FigureMap figures = options.figures ? nozzleFigures(entry, state) : FigureMap{};
-    return layoutSchematic(schematicInput(entry, state, options, figures), schematicTextMeasure());
+    SchematicScene scene =
+        layoutSchematic(schematicInput(entry, state, options, figures), schematicTextMeasure());
+    scene.highlightColour = options.highlightColour;
+    return scene;
 }
 
 std::vector<SchematicScene> schematicSheets(const ObjectEntry& entry, const AppState& state,
@@ -475,6 +478,7 @@ std::vector<SchematicScene> schematicSheets(const ObjectEntry& entry, const AppS
         SchematicScene sheet;
         sheet.width = kSheetWidth;
         sheet.height = kSheetHeight;
+        sheet.highlightColour = options.highlightColour;
         SchematicText heading;
         heading.text =
             std::string(kSchematicHeading) + (pages.size() > 1 ? ", лист " + std::to_string(i + 1) : "");

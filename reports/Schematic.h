@@ -30,10 +30,11 @@ SchematicHighlight highlightNamedIn(std::string_view message, const BatareyRecor
 
 // What the schematic shows besides the network.
 struct SchematicOptions {
-    std::string moduleTypeText;   // the text of "Тип модуля"
-    bool figures = false;         // the nozzles' figures of the last hydraulic calculation
-    SchematicHighlight highlight; // drawn in the highlight colour
-    // Numbers of the sections the design checks name, drawn in the highlight colour as well.
+    std::string moduleTypeText;                   // the text of "Тип модуля"
+    bool figures = false;                         // the nozzles' figures of the last hydraulic calculation
+    SchematicHighlight highlight;                 // drawn in the highlight colour
+    std::uint32_t highlightColour = kFaultColour; // 0xRRGGBB: a fault's red unless the caller says
+    // Numbers of the sections the design checks name, drawn in the warning colour (kFaultColour).
     std::vector<std::int32_t> warnedSections;
 };
 

@@ -12,9 +12,48 @@ namespace velkor {
 
 namespace {
 
-class AccessibleComboBox final : public QAccessibleWidget {
+// The combo's shown value is also its text (read only here; an editable box's line edit child edits it)
+// and its value, as screen readers ask a combo for them.
+class AccessibleComboBox final : public QAccessibleWidget,
+                                 public QAccessibleTextInterface,
+                                 public QAccessibleValueInterface {
 public:
     explicit AccessibleComboBox(QComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
+
+    void* interface_cast(QAccessible::InterfaceType t) override {
+        if (t == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        if (t == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
+
+    // QAccessibleTextInterface: the shown value, without a selection of its own.
+    void selection(int, int* startOffset, int* endOffset) const override { *startOffset = *endOffset = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QString text(int startOffset, int endOffset) const override {
+        return value().mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return static_cast<int>(value().size()); }
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int offset, int* startOffset, int* endOffset) const override {
+        *startOffset = *endOffset = offset;
+        return {};
+    }
+
+    // QAccessibleValueInterface: the shown item; the choice is made through the list.
+    QVariant currentValue() const override { return value(); }
+    void setCurrentValue(const QVariant&) override {}
+    QVariant maximumValue() const override { return {}; }
+    QVariant minimumValue() const override { return {}; }
+    QVariant minimumStepSize() const override { return {}; }
 
     // The list (child 0, also while it is closed) and the text part of an editable box (child 1).
     int childCount() const override { return combo()->lineEdit() != nullptr ? 2 : 1; }

@@ -105,6 +105,11 @@ TAddFiting::TAddFiting(velkor::FitingDialogModel& model, QWidget* parent)
     connect(m_bitBtn1, &QPushButton::clicked, this, &TAddFiting::BitBtn1Click);
     connect(m_bitBtn2, &QPushButton::clicked, this, &TAddFiting::reject);
     showZoneStrip();
+    m_comboBox1->setToolTip(QStringLiteral("Тип фитинга из справочника фитингов"));
+    m_edit1->setToolTip(QStringLiteral("Количество таких фитингов на участке, целое число"));
+    m_comboBox2->setToolTip(QStringLiteral("Зона, в которую подает ГОТВ насадок"));
+    m_bitBtn1->setToolTip(QStringLiteral("Принять фитинг"));
+    m_bitBtn2->setToolTip(QStringLiteral("Закрыть без изменений"));
     velkor::centreOnScreen(this);
 }
 

@@ -81,6 +81,11 @@ TEdBatarey::TEdBatarey(velkor::BatareyDialogModel& model, QWidget* parent)
     connect(m_comboBox1, &QComboBox::currentIndexChanged, this, &TEdBatarey::ComboBox1Change);
     connect(m_bitBtn1, &QPushButton::clicked, this, &TEdBatarey::BitBtn1Click);
     connect(m_bitBtn2, &QPushButton::clicked, this, &TEdBatarey::reject);
+    m_edit1->setToolTip(QStringLiteral("Тип модуля объекта — меняется на вкладке «Объект»"));
+    m_edit2->setToolTip(QStringLiteral("Количество модулей объекта — меняется на вкладке «Объект»"));
+    m_comboBox1->setToolTip(QStringLiteral("Рукав высокого давления из справочника рукавов"));
+    m_bitBtn1->setToolTip(QStringLiteral("Принять батарею"));
+    m_bitBtn2->setToolTip(QStringLiteral("Закрыть без изменений"));
     velkor::centreOnScreen(this);
 }
 

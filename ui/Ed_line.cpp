@@ -208,6 +208,16 @@ TEdLine::TEdLine(velkor::SectionDialogModel& model, velkor::UserInterface& ui, Q
     connect(m_speedButton3, &QPushButton::clicked, this, &TEdLine::SpeedButton3Click);
     connect(m_bitBtn1, &QPushButton::clicked, this, &TEdLine::BitBtn1Click);
     connect(m_bitBtn2, &QPushButton::clicked, this, &TEdLine::reject);
+    m_edit1->setToolTip(QStringLiteral("Наименование участка в дереве, до 30 символов"));
+    m_edit2->setToolTip(QStringLiteral("Длина участка, м"));
+    m_edit3->setToolTip(QStringLiteral("Разница высот концов участка, м"));
+    m_comboBox1->setToolTip(QStringLiteral("Внутренний диаметр трубы, мм — из списка или свой"));
+    m_stringGrid1->setToolTip(QStringLiteral("Фитинги участка — двойной щелчок изменяет выбранный"));
+    m_speedButton1->setToolTip(QStringLiteral("Добавить фитинг на участок"));
+    m_speedButton2->setToolTip(QStringLiteral("Изменить выбранный фитинг"));
+    m_speedButton3->setToolTip(QStringLiteral("Удалить выбранный фитинг"));
+    m_bitBtn1->setToolTip(QStringLiteral("Принять участок"));
+    m_bitBtn2->setToolTip(QStringLiteral("Закрыть; об измененных фитингах спросит"));
     velkor::centreOnScreen(this);
 }
 
@@ -232,7 +242,7 @@ void TEdLine::fillGrid() {
 
 void TEdLine::Edit1Change(const QString& text) {
     m_model.setNameText(text.toStdString());
-    showModelText(m_edit1, m_model.nameText(), m_edit1->cursorPosition());
+    showModelText(m_edit1, m_model.nameText(), m_model.caret());
 }
 
 void TEdLine::Edit2Change(const QString& text) {

@@ -109,6 +109,9 @@ SchematicView::SchematicView(velkor::UserInterface& ui, QWidget* parent)
     m_zoomIn->setToolTip(QStringLiteral("Увеличить"));
     m_zoomOut->setAccessibleName(QStringLiteral("Уменьшить"));
     m_zoomOut->setToolTip(QStringLiteral("Уменьшить"));
+    m_fit->setToolTip(QStringLiteral("Показать всю схему в окне"));
+    m_save->setToolTip(QStringLiteral("Сохранить схему в файл: рисунок или документ"));
+    m_canvas->setToolTip(QStringLiteral("Щелчок по участку выбирает его в дереве"));
     m_scroll->setObjectName(QStringLiteral("SchematicScroll"));
     m_scroll->setWidget(m_canvas);
     m_scroll->setWidgetResizable(false);
@@ -141,32 +144,110 @@ SchematicView::~SchematicView() = default;
 
 void SchematicView::setNetwork(const velkor::ObjectEntry* entry, const velkor::AppState* state,
                                const velkor::SchematicOptions& options) {
+    const bool newHighlight = options.highlight.battery != m_options.highlight.battery ||
+                              options.highlight.section != m_options.highlight.section;
     m_entry = entry;
     m_state = state;
     m_options = options;
     layOut();
+    // A part newly highlighted (a section at fault, the battery) is brought into view.
+    if (newHighlight && isVisible()) {
+        if (m_options.highlight.battery) {
+            const QPoint p = positionOf(nullptr);
+            const QSize area = m_scroll->viewport()->size();
+            m_scroll->ensureVisible(p.x(), p.y(), area.width() / 4, area.height() / 4);
+        } else {
+            scrollToSection(m_options.highlight.section);
+        }
+    }
 }
 
 void SchematicView::refresh() {
     layOut();
 }
 
+std::uint32_t SchematicView::selectionColour() const {
+    return palette().color(QPalette::Active, QPalette::Highlight).rgb() & 0xFFFFFF;
+}
+
 void SchematicView::setHighlighted(const velkor::SectionRecord* section) {
-    if (m_options.highlight.section == section && !m_options.highlight.battery)
+    const std::uint32_t colour = selectionColour();
+    if (m_options.highlight.section != section || m_options.highlight.battery ||
+        m_options.highlightColour != colour) {
+        m_options.highlight = {};
+        m_options.highlight.section = section;
+        m_options.highlightColour = colour;
+        layOut();
+    }
+    scrollToSection(section);
+}
+
+void SchematicView::scrollToSection(const velkor::SectionRecord* section) {
+    if (!section || !isVisible())
         return;
-    m_options.highlight = {};
-    m_options.highlight.section = section;
-    layOut();
+    const QPoint p = positionOf(section);
+    if (p.x() < 0)
+        return;
+    const QSize area = m_scroll->viewport()->size();
+    m_scroll->ensureVisible(p.x(), p.y(), area.width() / 4, area.height() / 4);
+}
+
+void SchematicView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    ensureLaidOut();
+    fitOnFirstShow();
+}
+
+void SchematicView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitOnFirstShow();
+}
+
+void SchematicView::fitOnFirstShow() {
+    if (m_fitted || m_scene.nodes.empty() || !isVisible())
+        return;
+    const QSize area = m_scroll->viewport()->size();
+    if (area.width() < 2 || area.height() < 2)
+        return;
+    m_fitted = true;
+    const double fit = std::min(area.width() / m_scene.width, area.height() / m_scene.height);
+    if (fit < m_zoom)
+        setZoom(fit);
+    if (m_options.highlight.section) {
+        scrollToSection(m_options.highlight.section);
+        return;
+    }
+    // A picture that stays larger than the window even at the smallest zoom opens at its start, the
+    // battery with the first branches below it.
+    const QPoint battery = positionOf(nullptr);
+    if (battery.x() >= 0)
+        m_scroll->ensureVisible(battery.x(), battery.y(), area.width() / 2, area.height() / 2);
 }
 
 void SchematicView::layOut() {
     const bool shown = m_entry && m_state;
-    m_scene = shown ? velkor::buildSchematic(*m_entry, *m_state, m_options) : velkor::SchematicScene{};
     m_save->setEnabled(shown);
     m_zoomIn->setEnabled(shown);
     m_zoomOut->setEnabled(shown);
     m_fit->setEnabled(shown);
+    if (!isVisible()) {
+        m_stale = true;
+        return;
+    }
+    layOutNow();
+}
+
+void SchematicView::ensureLaidOut() const {
+    if (m_stale)
+        const_cast<SchematicView*>(this)->layOutNow();
+}
+
+void SchematicView::layOutNow() {
+    m_stale = false;
+    const bool shown = m_entry && m_state;
+    m_scene = shown ? velkor::buildSchematic(*m_entry, *m_state, m_options) : velkor::SchematicScene{};
     redraw();
+    fitOnFirstShow();
 }
 
 void SchematicView::redraw() {
@@ -179,10 +260,12 @@ void SchematicView::redraw() {
 }
 
 QSize SchematicView::paintedPixels() const {
+    ensureLaidOut();
     return m_canvas->paintedPixels();
 }
 
 void SchematicView::setZoom(double zoom) {
+    ensureLaidOut();
     zoom = std::clamp(zoom, kMinZoom, kMaxZoom);
     if (zoom == m_zoom)
         return;
@@ -207,6 +290,7 @@ void SchematicView::zoomOut() {
 }
 
 void SchematicView::fitToWindow() {
+    ensureLaidOut();
     if (m_scene.nodes.empty())
         return;
     const QSize area = m_scroll->viewport()->size();
@@ -214,6 +298,7 @@ void SchematicView::fitToWindow() {
 }
 
 QPoint SchematicView::positionOf(const velkor::SectionRecord* section) const {
+    ensureLaidOut();
     for (const velkor::SchematicNode& n : m_scene.nodes) {
         const bool match = section ? n.part == velkor::SchematicPart::Section && n.section == section
                                    : n.part == velkor::SchematicPart::Battery;
@@ -229,10 +314,13 @@ void SchematicView::canvasClicked(QPointF position) {
         velkor::hitTest(m_scene, position.x() / m_zoom, position.y() / m_zoom);
     if (!node)
         return;
-    if (node->part == velkor::SchematicPart::Battery)
-        emit nodeClicked(nullptr);
-    else if (node->section)
-        emit nodeClicked(node->section);
+    if (node->part == velkor::SchematicPart::Battery) {
+        setHighlighted(nullptr);
+        emit sectionChosen(nullptr);
+    } else if (node->section) {
+        setHighlighted(node->section);
+        emit sectionChosen(node->section);
+    }
 }
 
 void SchematicView::saveClick() {

@@ -6,6 +6,7 @@
 
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 
 class QScrollArea;
@@ -33,6 +34,9 @@ public:
     // Lays out and redraws the same object again: after a network command or a calculation.
     void refresh();
 
+    // The desktop theme's selection colour, 0xRRGGBB: what the chosen section is drawn in.
+    std::uint32_t selectionColour() const;
+
     // Pixels per point of the picture (1 point = 1/72 inch).
     double zoom() const { return m_zoom; }
     void setZoom(double zoom);
@@ -41,24 +45,42 @@ public:
     // The zoom at which the whole picture fits the visible area.
     void fitToWindow();
 
-    const velkor::SchematicScene& scene() const { return m_scene; }
+    const velkor::SchematicScene& scene() const {
+        ensureLaidOut();
+        return m_scene;
+    }
     // The pixels drawn by the last paint: the part of the picture that was exposed, never the whole.
     QSize paintedPixels() const;
     // Where a section's label (or the battery block, for nullptr) stands on the picture widget.
     QPoint positionOf(const velkor::SectionRecord* section) const;
 
 signals:
-    // A click on a section or its nozzle, or on the battery block (nullptr).
-    void nodeClicked(const velkor::SectionRecord* section);
+    // The user chose a section by a click on it or its nozzle, or the battery block (nullptr); the view
+    // has highlighted it already. The view tells its window nothing else: the window only listens.
+    void sectionChosen(const velkor::SectionRecord* section);
 
 public slots:
-    // Draws the section (and its nozzle) highlighted; nullptr highlights nothing.
+    // Draws the section (and its nozzle) highlighted in the theme's selection colour and scrolls the
+    // picture to it; nullptr highlights nothing. A highlight that setNetwork's options bring (a section
+    // at fault) is drawn in their colour, red.
     void setHighlighted(const velkor::SectionRecord* section);
     // "Сохранить схему…": SVG, PDF or PNG by the chosen file type.
     void saveClick();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    // Lays the picture out now, or, while the view is hidden (another tab of the editor), when it is
+    // next shown or asked for: a big network is not laid out for a picture nobody sees.
     void layOut();
+    void ensureLaidOut() const;
+    void layOutNow();
+    // The first time the picture is seen, a picture larger than the window is shrunk to fit it: a big
+    // network never opens as an empty corner of itself.
+    void fitOnFirstShow();
+    void scrollToSection(const velkor::SectionRecord* section);
     void redraw();
     void canvasClicked(QPointF position);
 
@@ -68,6 +90,8 @@ private:
     velkor::SchematicOptions m_options;
     velkor::SchematicScene m_scene;
     double m_zoom = 96.0 / 72.0;
+    bool m_fitted = false; // the first showing has fitted the picture
+    bool m_stale = false;  // the scene waits for the view to be shown
 
     QToolButton* m_zoomIn;
     QToolButton* m_zoomOut;

@@ -80,6 +80,14 @@ TForm10::TForm10(velkor::ZoneParamsDialogModel& model, velkor::UserInterface& /*
     connect(m_comboBox1, &QComboBox::currentIndexChanged, this, &TForm10::ComboBox1Change);
     connect(m_bitBtn1, &QPushButton::clicked, this, &TForm10::BitBtn1Click);
     connect(m_bitBtn2, &QPushButton::clicked, this, &TForm10::BitBtn2Click);
+    m_edit1->setToolTip(QStringLiteral("Количество насадков зоны, целое число больше 0"));
+    m_comboBox1->setToolTip(QStringLiteral("Группа зон, выпускаемых вместе"));
+    m_edit2->setToolTip(QStringLiteral("Площадь одного насадка, кв. м — меняет только администратор"));
+    m_edit3->setToolTip(QStringLiteral(
+        "Наибольшее избыточное давление, которое выдерживают конструкции помещения, Па; 0 — не задано"));
+    m_edit4->setToolTip(QStringLiteral("Площадь проемов, открытых во время выпуска ГОТВ, кв. м"));
+    m_bitBtn1->setToolTip(QStringLiteral("Принять параметры зоны"));
+    m_bitBtn2->setToolTip(QStringLiteral("Закрыть без изменений"));
     m_edit1->setFocus();
     velkor::centreOnScreen(this);
 }

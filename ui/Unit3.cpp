@@ -27,6 +27,8 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -62,7 +64,8 @@ const QColor kCountBackground(0xC0, 0xC0, 0xC0);
 QPushButton* button(const QString& text, const char* objectName, QWidget* parent) {
     auto* b = new QPushButton(text, parent);
     b->setObjectName(QLatin1String(objectName));
-    b->setAutoDefault(false);
+    // Enter on the focused button presses it; from a box Enter stays the dialog's "Сохранить".
+    b->setAutoDefault(true);
     b->setAccessibleName(text);
     return b;
 }
@@ -96,6 +99,33 @@ protected:
 
 int tabIndex(EditorTab tab) {
     return static_cast<int>(tab);
+}
+
+// What each box expects, in EditorBox order; a result box adds its value.
+const char* const kBoxHints[velkor::kEditorBoxCount] = {
+    "Номер договора, до 15 символов",
+    "Заказчик, до 100 символов",
+    "Наименование защищаемого объекта, до 50 символов",
+    "Адрес объекта, до 100 символов",
+    "Минимальная температура в помещении, °C, целое число",
+    "Расчетная температура, °C, целое число",
+    "Высота над уровнем моря, м, целое число",
+    "Объем трубопровода, куб. м",
+    "Нормативная массовая огнетушащая концентрация, кг/м3",
+    "Наименование зоны, до 50 символов",
+    "Длина помещения, м",
+    "Ширина помещения, м",
+    "Высота помещения, м",
+    "Количество насадков в зоне, целое число",
+    "Общая масса ГОТВ, кг",
+    "Количество модулей — стрелки вверх и вниз меняют его",
+    "Коэффициент заполнения модулей",
+    "Остаток ГОТВ в трубопроводе, кг",
+    "Нормативное время выпуска ГОТВ, с",
+};
+
+QString boxHint(EditorBox box) {
+    return QString::fromUtf8(kBoxHints[static_cast<int>(box)]);
 }
 
 } // namespace
@@ -154,10 +184,12 @@ TForm3::TForm3(velkor::ObjectEditorModel& model, velkor::UserInterface& ui,
             &TForm3::SpeedButton10Click);
     connect(m_speedButton11, &QPushButton::clicked, this, &TForm3::SpeedButton11Click);
     connect(m_stringGrid1, &QTableWidget::cellDoubleClicked, this, &TForm3::StringGrid1DblClick);
-    connect(m_schematic1, &SchematicView::nodeClicked, this, &TForm3::Schematic1Click);
+    connect(m_schematic1, &SchematicView::sectionChosen, this, &TForm3::Schematic1Click);
     connect(m_bitBtn1, &QPushButton::clicked, this, &TForm3::BitBtn1Click);
     connect(m_bitBtn2, &QPushButton::clicked, this, &TForm3::BitBtn2Click);
 
+    buildKeys();
+    setToolTips();
     velkor::centreOnScreen(this, QSize(kWidth, kHeight));
     showNetwork();
     showModel();
@@ -429,6 +461,7 @@ QWidget* TForm3::buildSectionsTab() {
     m_stringGrid1->horizontalHeader()->setFont(headerFont);
     m_stringGrid1->horizontalHeader()->setFixedHeight(kGridRowHeight + 2);
     m_stringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_stringGrid1->setTabKeyNavigation(false); // Tab leaves the one-row grid for the next control
     m_stringGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_stringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     m_stringGrid1->setItemDelegate(new ZoneGridDelegate(m_stringGrid1));
@@ -482,8 +515,9 @@ void TForm3::showModel(std::optional<EditorBox> edited) {
             // A text wider than its box shows its front: "1.04999895E24", never "4999895E24".
             edit->setCursorPosition(0);
         }
+        // A result box's tooltip shows its whole value, or what it will show.
         if (edit->isReadOnly())
-            edit->setToolTip(velkor::qtText(text));
+            edit->setToolTip(text.empty() ? boxHint(box) : velkor::qtText(text));
     }
 
     QStringList agents;
@@ -530,34 +564,85 @@ void TForm3::showModel(std::optional<EditorBox> edited) {
     m_label18->setText(velkor::qtText(m_model.ventResultText()));
     showTreeTexts();
     m_showing = false;
+    showSchematicIfChanged();
 }
 
 // --- Whole texts: the tree, the zone grid's captions, the boxes' fronts -----------------------------
 
 void TForm3::setUpTreeTexts() {
-    // One column as wide as the longest text: the tree scrolls sideways instead of cutting texts.
+    // One column as wide as the longest text: the tree scrolls sideways instead of cutting texts. The
+    // window measures the texts itself once per change (fitTreeColumn): the header's own sizing to the
+    // contents measures every node again at each layout of a big network.
     m_treeView1->header()->setStretchLastSection(false);
-    m_treeView1->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    // Measured over every node, not only the first thousand: the deep sections of a big network are
-    // the longest texts.
-    m_treeView1->header()->setResizeContentsPrecision(-1);
+    m_treeView1->header()->setSectionResizeMode(0, QHeaderView::Fixed);
     m_treeView1->setTextElideMode(Qt::ElideNone);
+    // The tree's own scrolling to its current node puts a column wider than the view back at its start;
+    // scrollTreeToCurrent scrolls to the node's text instead.
+    m_treeView1->setAutoScroll(false);
     m_treeView1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_treeView1->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
 }
 
 void TForm3::showTreeTexts() {
     const auto& nodes = m_model.networkTab().nodes();
+    bool changed = false;
     for (QTreeWidgetItemIterator it(m_treeView1); *it; ++it) {
         const auto node = static_cast<std::size_t>((*it)->data(0, Qt::UserRole).toULongLong());
         if (node >= nodes.size())
             continue;
         const QString text = velkor::qtText(nodes[node].text);
-        if ((*it)->text(0) != text)
+        if ((*it)->text(0) != text) {
             (*it)->setText(0, text);
+            changed = true;
+        }
         if ((*it)->toolTip(0) != text)
             (*it)->setToolTip(0, text);
     }
+    if (changed)
+        fitTreeColumn();
+}
+
+void TForm3::fitTreeColumn() {
+    const auto& nodes = m_model.networkTab().nodes();
+    const QFontMetrics metrics(m_treeView1->font());
+    // The text's margins in the cell as the style lays a tree row out, and the branch indicator.
+    const int margin =
+        2 * (m_treeView1->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_treeView1) + 1) + 4;
+    int widest = 0;
+    for (const auto& node : nodes)
+        widest = std::max(widest, kTreeIndent * (node.depth + 1) +
+                                      metrics.horizontalAdvance(velkor::qtText(node.text)) + margin);
+    m_treeView1->header()->resizeSection(0, widest);
+}
+
+void TForm3::scrollTreeToCurrent() {
+    // The selected node: while the selection changes, the tree's current item may still be the old one.
+    const QList<QTreeWidgetItem*> selected = m_treeView1->selectedItems();
+    QTreeWidgetItem* current = selected.isEmpty() ? m_treeView1->currentItem() : selected.front();
+    if (current == nullptr)
+        return;
+    m_treeView1->scrollToItem(current);
+    // The item's rectangle starts at its text, after the indentation of its depth.
+    const QRect rect = m_treeView1->visualItemRect(current);
+    const int width = m_treeView1->viewport()->width();
+    QScrollBar* bar = m_treeView1->horizontalScrollBar();
+    if (rect.left() < 0 || rect.left() > width * 2 / 3) {
+        // The column may have just been widened: the bar's range follows it at the next layout only.
+        bar->setRange(0, std::max({bar->maximum(), m_treeView1->header()->length() - width, 0}));
+        bar->setValue(bar->value() + rect.left() - kTreeIndent);
+    }
+}
+
+void TForm3::showSchematicIfChanged() {
+    if (schematicState() != m_schematicShown)
+        showSchematic();
+}
+
+std::string TForm3::schematicState() const {
+    const velkor::ObjectEntry& work = m_model.workingCopy();
+    return m_model.moduleText() + '|' + std::to_string(work.header.moduleCount) + '|' +
+           std::to_string(work.network ? work.network->rukavIndex : -2) + '|' +
+           std::to_string(work.header.hydraulicsDone);
 }
 
 void TForm3::fitZoneGridCaptions() {
@@ -618,6 +703,9 @@ void TForm3::showNetwork() {
     m_showing = true;
     m_treeView1->clear();
     const auto& nodes = m_model.networkTab().nodes();
+    m_shownSections.clear();
+    for (const auto& node : nodes)
+        m_shownSections.push_back(node.section);
     std::vector<QTreeWidgetItem*> parents; // the last item of every depth
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         const auto depth = static_cast<std::size_t>(nodes[i].depth);
@@ -630,6 +718,7 @@ void TForm3::showNetwork() {
         parents.push_back(item);
     }
     m_treeView1->expandAll();
+    fitTreeColumn();
     if (const auto selected = m_model.networkTab().selected()) {
         QTreeWidgetItemIterator it(m_treeView1);
         for (; *it; ++it)
@@ -639,22 +728,36 @@ void TForm3::showNetwork() {
             }
     }
     m_showing = false;
+    scrollTreeToCurrent();
     showSchematic();
 }
 
-void TForm3::showSchematic() {
-    m_schematic1->setNetwork(&m_model.workingCopy(), &m_model.state(), velkor::schematicOptions(m_model));
-    if (const auto selected = m_model.networkTab().selected())
-        m_schematic1->setHighlighted(m_model.networkTab().nodes()[*selected].section);
+void TForm3::showSchematic(bool withFault) {
+    velkor::SchematicOptions options = velkor::schematicOptions(m_model);
+    // Right after a calculation the part at fault is shown in red; otherwise, and once the user has
+    // changed anything, the chosen section is drawn in the selection colour.
+    if (!withFault)
+        options.highlight = {};
+    const auto selected = m_model.networkTab().selected();
+    if (!options.highlight.battery && !options.highlight.section && selected) {
+        options.highlight.section = m_model.networkTab().nodes()[*selected].section;
+        options.highlightColour = m_schematic1->selectionColour();
+    }
+    m_schematic1->setNetwork(&m_model.workingCopy(), &m_model.state(), options);
+    m_schematicShown = schematicState();
 }
 
-// A click on the picture selects the node in the tree, as a click on the tree would.
+// A section chosen on the picture (which has highlighted it) selects its node in the tree, as a click
+// on the tree would.
 void TForm3::Schematic1Click(const velkor::SectionRecord* section) {
     const auto& nodes = m_model.networkTab().nodes();
     for (QTreeWidgetItemIterator it(m_treeView1); *it; ++it) {
         const auto node = static_cast<std::size_t>((*it)->data(0, Qt::UserRole).toULongLong());
         if (node < nodes.size() && nodes[node].section == section) {
+            m_choosingOnSchematic = true;
             m_treeView1->setCurrentItem(*it);
+            m_choosingOnSchematic = false;
+            scrollTreeToCurrent();
             return;
         }
     }
@@ -712,7 +815,170 @@ void TForm3::UpDown1Click(bool up) {
     showModel();
 }
 
+namespace {
+
+// The keys of the window's undo and redo.
+bool isUndoRedoKey(const QKeyEvent* event) {
+    const auto mods = event->modifiers() & ~Qt::KeypadModifier;
+    return (event->key() == Qt::Key_Z &&
+            (mods == Qt::ControlModifier || mods == (Qt::ControlModifier | Qt::ShiftModifier))) ||
+           (event->key() == Qt::Key_Y && mods == Qt::ControlModifier);
+}
+
+} // namespace
+
+void TForm3::buildKeys() {
+    const struct {
+        QKeySequence keys;
+        void (TForm3::*handler)();
+    } keys[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_Z), &TForm3::Undo1Click},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), &TForm3::Redo1Click},
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), &TForm3::Redo1Click},
+        {QKeySequence(Qt::CTRL | Qt::Key_S), &TForm3::Save1Click},
+        {QKeySequence(Qt::CTRL | Qt::Key_P), &TForm3::Print1Click},
+    };
+    for (const auto& k : keys) {
+        auto* shortcut = new QShortcut(k.keys, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, k.handler);
+    }
+    const struct {
+        QKeySequence keys;
+        int step;
+    } tabKeys[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_Tab), 1},
+        {QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), -1},
+        {QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1},
+    };
+    for (const auto& k : tabKeys) {
+        auto* shortcut = new QShortcut(k.keys, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        const int step = k.step;
+        connect(shortcut, &QShortcut::activated, this, [this, step] { switchTab(step); });
+    }
+    // The boxes keep their own undo of the last typing from taking the window's keys.
+    for (QLineEdit* box : m_boxes)
+        box->installEventFilter(this);
+    m_dateTimePicker1->installEventFilter(this);
+    m_stringGrid1->installEventFilter(this);
+}
+
+void TForm3::setToolTips() {
+    for (int i = 0; i < velkor::kEditorBoxCount; ++i)
+        m_boxes[static_cast<std::size_t>(i)]->setToolTip(boxHint(static_cast<EditorBox>(i)));
+    m_dateTimePicker1->setToolTip(QStringLiteral("Дата договора — стрелка открывает календарь"));
+    m_comboBox1->setToolTip(QStringLiteral("Газовое огнетушащее вещество — всегда третье из справочника"));
+    m_comboBox2->setToolTip(QStringLiteral("Тип модуля из справочника модулей"));
+    m_upButton->setToolTip(QStringLiteral("Больше модулей"));
+    m_downButton->setToolTip(QStringLiteral("Меньше модулей"));
+    m_checkBox1->setToolTip(
+        QStringLiteral("Подбирать площадь насадков по нормативному времени; без отметки — рассчитать время"));
+    m_treeView1->setToolTip(QStringLiteral(
+        "Участки сети — выбранный участок можно добавить, изменить, удалить, копировать ветвь"));
+    m_stringGrid1->setToolTip(
+        QStringLiteral("Зона и ее насадки — двойной щелчок или клавиша Ввод открывает параметры зоны"));
+    const struct {
+        const char* name;
+        const char* hint;
+    } buttons[] = {
+        {"SpeedButton8", "Рассчитать массу ГОТВ и количество модулей"},
+        {"SpeedButton9", "Напечатать расчет массы в документ Word"},
+        {"SpeedButton1", "Добавить участок после выбранного"},
+        {"SpeedButton2", "Изменить выбранный участок или батарею"},
+        {"SpeedButton3", "Удалить выбранный участок со всеми следующими"},
+        {"SpeedButton7", "Гидравлический расчет сети"},
+        {"SpeedButton10", "Напечатать гидравлический расчет в Word или в текстовый файл"},
+        {"SpeedButton11", "Напечатать спецификацию оборудования"},
+        {"BitBtn1", "Сохранить объект и закрыть редактор"},
+        {"BitBtn2", "Закрыть редактор; при изменениях сети спросит о сохранении"},
+    };
+    for (const auto& b : buttons)
+        findChild<QPushButton*>(QLatin1String(b.name))->setToolTip(QString::fromUtf8(b.hint));
+}
+
+void TForm3::switchTab(int step) {
+    const int count = m_pageControl1->count();
+    int index = m_pageControl1->currentIndex();
+    for (int i = 0; i < count; ++i) {
+        index = (index + step + count) % count;
+        if (m_pageControl1->isTabVisible(index) && m_pageControl1->isTabEnabled(index)) {
+            m_pageControl1->setCurrentIndex(index);
+            // The focus goes into the tab, as a click on its caption and Tab would take it.
+            if (QWidget* page = m_pageControl1->currentWidget(); page && !page->isAncestorOf(focusWidget()))
+                m_pageControl1->tabBar()->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+}
+
+void TForm3::Undo1Click() {
+    if (!m_model.undo()) {
+        m_ui.beep();
+        return;
+    }
+    showNetwork();
+    showModel();
+    focusRequestedBox();
+}
+
+void TForm3::Redo1Click() {
+    if (!m_model.redo()) {
+        m_ui.beep();
+        return;
+    }
+    showNetwork();
+    showModel();
+    focusRequestedBox();
+}
+
+void TForm3::Save1Click() {
+    BitBtn1Click();
+}
+
+void TForm3::Print1Click() {
+    // The "Печать" of the tab shown: the hydraulic results on "Участки", the mass calculation elsewhere.
+    QPushButton* print = m_model.currentTab() == EditorTab::Sections
+                             ? findChild<QPushButton*>(QStringLiteral("SpeedButton10"))
+                             : m_speedButton9;
+    if (print->isEnabled() && m_results->isEnabled())
+        print->click();
+    else
+        m_ui.beep();
+}
+
+void TForm3::keyPressEvent(QKeyEvent* event) {
+    const bool enter = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+                       (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (enter) {
+        // A command button with the focus (a tool button of the schematic too) answers Enter itself.
+        auto* focused = qobject_cast<QAbstractButton*>(focusWidget());
+        if (focused && focused->isEnabled() && focused->isVisible() &&
+            (qobject_cast<QPushButton*>(focused) || qobject_cast<QToolButton*>(focused))) {
+            focused->click();
+            return;
+        }
+    }
+    QDialog::keyPressEvent(event);
+}
+
 bool TForm3::eventFilter(QObject* watched, QEvent* event) {
+    // Ctrl+Z and the redo keys in a box are the window's: the editor undoes whole steps.
+    if (event->type() == QEvent::ShortcutOverride && isUndoRedoKey(static_cast<QKeyEvent*>(event))) {
+        event->ignore();
+        return true;
+    }
+    // Enter on the zone grid opens the zone parameters, as a double click does.
+    if (watched == m_stringGrid1 && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            StringGrid1DblClick();
+            return true;
+        }
+    }
     if (watched == m_treeView1 && event->type() == QEvent::KeyPress &&
         TreeView1KeyDown(static_cast<QKeyEvent*>(event)))
         return true;
@@ -738,7 +1004,10 @@ void TForm3::TreeView1Change() {
         m_model.networkTab().select(
             static_cast<std::size_t>(items.front()->data(0, Qt::UserRole).toULongLong()));
     const auto selected = m_model.networkTab().selected();
-    m_schematic1->setHighlighted(selected ? m_model.networkTab().nodes()[*selected].section : nullptr);
+    if (!m_choosingOnSchematic) {
+        m_schematic1->setHighlighted(selected ? m_model.networkTab().nodes()[*selected].section : nullptr);
+        scrollTreeToCurrent();
+    }
 }
 
 void TForm3::SpeedButton1Click() {
@@ -760,16 +1029,27 @@ void TForm3::SpeedButton3Click() {
 }
 
 void TForm3::SpeedButton7Click() {
-    m_model.calculateHydraulics();
+    const bool ran = m_model.calculateHydraulics().has_value();
+    showSchematic(true);
     showModel();
-    showSchematic();
+    // The zone row shows the result, the discharge time: the focus goes there.
+    if (ran)
+        m_stringGrid1->setFocus(Qt::OtherFocusReason);
     focusRequestedBox();
 }
 
 void TForm3::SpeedButton8Click() {
-    m_model.calculateMass();
-    showNetwork();
+    const bool valid = m_model.calculateMass();
+    // A network kept from the file is not built again: its tree stands, its texts follow in showModel.
+    bool sameTree = m_shownSections.size() == m_model.networkTab().nodes().size();
+    for (std::size_t i = 0; sameTree && i < m_shownSections.size(); ++i)
+        sameTree = m_shownSections[i] == m_model.networkTab().nodes()[i].section;
+    if (!sameTree)
+        showNetwork();
     showModel();
+    // The button hides itself: the focus goes to the first result rather than to the tab bar.
+    if (valid)
+        m_boxes[static_cast<std::size_t>(EditorBox::TotalMass)]->setFocus(Qt::OtherFocusReason);
     focusRequestedBox();
 }
 

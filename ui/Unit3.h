@@ -8,6 +8,8 @@
 
 #include <array>
 #include <optional>
+#include <string>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -81,18 +83,41 @@ private:
     void BitBtn2Click(); // "Выход"
 
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Enter on a focused command button presses that button (a box leaves Enter to "Сохранить").
+    void keyPressEvent(QKeyEvent* event) override;
+
+    // The window's keys: Ctrl+Z, Ctrl+Shift+Z and Ctrl+Y undo and redo, Ctrl+S "Сохранить", Ctrl+P the
+    // "Печать" of the tab shown, Ctrl+Tab, Ctrl+Shift+Tab, Ctrl+PgDn and Ctrl+PgUp the next or previous
+    // tab, from any control.
+    void buildKeys();
+    void Undo1Click();
+    void Redo1Click();
+    void Save1Click();  // Ctrl+S
+    void Print1Click(); // Ctrl+P
+    void switchTab(int step);
+    // One line on every command and box saying what it does or expects.
+    void setToolTips();
 
     // Shows the model: every box, list, state and the grid row; `edited` keeps its caret where the
     // model's filter put it.
     void showModel(std::optional<velkor::EditorBox> edited = std::nullopt);
     void showNetwork();
-    // The schematic redrawn from the working copy, the selected node highlighted.
-    void showSchematic();
+    // The schematic redrawn from the working copy, the selected node highlighted (`withFault`: the part
+    // the last calculation's message names instead, in red).
+    void showSchematic(bool withFault = false);
     void Schematic1Click(const velkor::SectionRecord* section);
     void focusRequestedBox();
     // Whole texts of the tree: scrolled sideways rather than cut, each node's text also as its tooltip.
     void setUpTreeTexts();
     void showTreeTexts();
+    // The tree's one column as wide as its widest node, measured once per change of the network.
+    void fitTreeColumn();
+    // The tree scrolled sideways so that the current node's text starts in view.
+    void scrollTreeToCurrent();
+    // The schematic redrawn when what its battery block shows (module type and count, hose, figures)
+    // changed without a network command.
+    void showSchematicIfChanged();
+    std::string schematicState() const; // what the battery block and the figures show
     // The zone grid's captions widened where the bold header font needs it.
     void fitZoneGridCaptions();
     // A cell's text wider than its column widens the column: the grid never cuts a figure.
@@ -129,4 +154,7 @@ private:
     QPushButton* m_bitBtn1 = nullptr;
     QPushButton* m_bitBtn2 = nullptr;
     QSize* m_rememberedSize = nullptr;
+    std::string m_schematicShown;       // what the battery block and the figures showed at the last drawing
+    bool m_choosingOnSchematic = false; // the schematic chose the node: it has highlighted it itself
+    std::vector<const velkor::SectionRecord*> m_shownSections; // the tree's nodes as last built
 };

@@ -596,3 +596,41 @@ TEST(Hydraulics, ZoneRowNeverPairsFiguresOfDifferentRuns) {
 
 } // namespace
 } // namespace velkor
+
+namespace velkor {
+namespace {
+
+// The section name takes a paste as the editor's free texts do: line breaks and tabs become blanks, a
+// character the object file cannot store refuses the edit with the beep and leaves the name as it was.
+TEST(NetworkDialogs, TheSectionNameTakesPastesAsTheEditorBoxesDo) {
+    const struct {
+        const char* pasted;
+        const char* kept;
+        int beeps;
+        int caret;
+    } cases[] = {
+        {"Участок\tстояк", "Участок стояк", 0, 13},
+        {"Участок\r\nстояк\r\n", "Участок стояк ", 0, 14},
+        {"Стояк\rА\nБ", "Стояк А Б", 0, 9},
+        {"Участок ☃", "Участок №7", 1, 8},           // refused whole: the caret where the edit began
+        {"Участок №7 — €", "Участок №7 — €", 0, 14}, // the dash and € are in Windows-1251
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pasted);
+        AppState state = factoryState();
+        RecordingUi ui;
+        std::vector<ZoneRecord> zones(1);
+        SectionDialogModel dialog(nullptr, 7, zones, state, ui);
+        ASSERT_TRUE(dialog.prepare());
+        ASSERT_EQ(dialog.nameText(), "Участок №7");
+        dialog.setNameText(c.pasted);
+        EXPECT_EQ(dialog.nameText(), c.kept);
+        EXPECT_EQ(ui.beeps(), c.beeps);
+        if (c.beeps > 0 || std::string(c.pasted) != c.kept)
+            EXPECT_EQ(dialog.caret(), c.caret);
+        EXPECT_TRUE(ui.texts().empty());
+    }
+}
+
+} // namespace
+} // namespace velkor

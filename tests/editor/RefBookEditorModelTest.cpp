@@ -429,6 +429,16 @@ TEST(RefBookEditor, ALetterThatIsNotLatinIsSaidAndKept) {
     EXPECT_EQ(e.storedNote(boxIndex(e, "Edit3")), "Сохранено значение \"Т\"; поле принимает только латинские "
                                                   "буквы. Пока поле не изменено, при сохранении остается "
                                                   "прежнее значение.");
+    // Saved unchanged, the record keeps its letter, as the note promises, without a word.
+    ui.clear();
+    ASSERT_TRUE(e.save());
+    EXPECT_TRUE(ui.texts().empty()) << ui.texts().front();
+    EXPECT_EQ(recordFromImage<FitingRecord>(e.record()).abbrev[0], '\xd2');
+    // A letter typed instead is written.
+    RefBookEditorModel changed(editorOf(RefBook::Fittings), ui, recordImage(fitting));
+    type(changed, "Edit3", "b");
+    ASSERT_TRUE(changed.save());
+    EXPECT_EQ(recordFromImage<FitingRecord>(changed.record()).abbrev[0], 'b');
 }
 
 TEST(RefBookEditor, BoxesThatShowTheirValuesSayNothing) {

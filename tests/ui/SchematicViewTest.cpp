@@ -31,21 +31,30 @@ protected:
         return (*(*entry.network->sections)[0]->children)[child].get();
     }
 
-    // Pixels of the highlight colour (clearly red) inside the label of a section, as the scene places it.
-    int redPixels(const SectionRecord* s) {
+    // Pixels near `colour` inside the label of a section, as the scene places it.
+    int pixelsOf(const SectionRecord* s, QColor colour) {
         const QImage image = canvas()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
         const double scale = image.width() / view.scene().width;
-        int red = 0;
+        int count = 0;
         for (const SchematicNode& n : view.scene().nodes) {
             if (n.part != SchematicPart::Section || n.section != s)
                 continue;
             for (int y = static_cast<int>(n.box.y * scale); y < (n.box.y + n.box.height) * scale; ++y)
                 for (int x = static_cast<int>(n.box.x * scale); x < (n.box.x + n.box.width) * scale; ++x) {
                     const QColor c = image.pixelColor(x, y);
-                    red += c.red() > 150 && c.green() < 90 && c.blue() < 90;
+                    count += std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
+                                 std::abs(c.blue() - colour.blue()) <
+                             60;
                 }
         }
-        return red;
+        return count;
+    }
+    // The section chosen is drawn in the theme's selection colour; a fault's red is another thing.
+    int redPixels(const SectionRecord* s) {
+        return pixelsOf(s, QColor::fromRgb(static_cast<QRgb>(kFaultColour)));
+    }
+    int selectionPixels(const SectionRecord* s) {
+        return pixelsOf(s, view.palette().color(QPalette::Highlight));
     }
 
     RecordingUi ui;
@@ -56,11 +65,13 @@ protected:
 };
 
 TEST_F(SchematicViewTest, AClickNamesTheSectionUnderItAndTheBattery) {
-    QSignalSpy spy(&view, &SchematicView::nodeClicked);
+    QSignalSpy spy(&view, &SchematicView::sectionChosen);
     const SectionRecord* s3 = section(1);
     QTest::mouseClick(canvas(), Qt::LeftButton, {}, view.positionOf(s3));
     ASSERT_EQ(spy.count(), 1);
     EXPECT_EQ(spy.takeFirst().at(0).value<const SectionRecord*>(), s3);
+    // The view shows the choice itself: its window only listens.
+    EXPECT_GT(selectionPixels(s3), 20);
     QTest::mouseClick(canvas(), Qt::LeftButton, {}, view.positionOf(nullptr));
     ASSERT_EQ(spy.count(), 1);
     EXPECT_EQ(spy.takeFirst().at(0).value<const SectionRecord*>(), nullptr);
@@ -69,18 +80,25 @@ TEST_F(SchematicViewTest, AClickNamesTheSectionUnderItAndTheBattery) {
     EXPECT_EQ(spy.count(), 0);
 }
 
-TEST_F(SchematicViewTest, AHighlightedSectionIsRedrawnInTheHighlightColour) {
+TEST_F(SchematicViewTest, TheChosenSectionIsDrawnInTheSelectionColourAndAFaultInRed) {
     const SectionRecord* s3 = section(1);
     const SectionRecord* s2 = section(0);
-    EXPECT_EQ(redPixels(s3), 0);
+    EXPECT_EQ(selectionPixels(s3), 0);
     view.setHighlighted(s3);
-    EXPECT_GT(redPixels(s3), 20);
-    EXPECT_EQ(redPixels(s2), 0);
+    EXPECT_GT(selectionPixels(s3), 20);
+    EXPECT_EQ(selectionPixels(s2), 0);
     view.setHighlighted(s2);
-    EXPECT_EQ(redPixels(s3), 0);
-    EXPECT_GT(redPixels(s2), 20);
-    view.setHighlighted(nullptr);
+    EXPECT_EQ(selectionPixels(s3), 0);
+    EXPECT_GT(selectionPixels(s2), 20);
     EXPECT_EQ(redPixels(s2), 0);
+    view.setHighlighted(nullptr);
+    EXPECT_EQ(selectionPixels(s2), 0);
+    // A section at fault, as the options of a failed check bring it, is red.
+    SchematicOptions fault;
+    fault.highlight.section = s3;
+    view.setNetwork(&entry, &state, fault);
+    EXPECT_GT(redPixels(s3), 20);
+    EXPECT_EQ(selectionPixels(s3), 0);
 }
 
 TEST_F(SchematicViewTest, ZoomAndFitToTheWindow) {
@@ -96,7 +114,7 @@ TEST_F(SchematicViewTest, ZoomAndFitToTheWindow) {
     EXPECT_LE(canvas()->height(), area.height());
     EXPECT_TRUE(canvas()->width() >= area.width() - 2 || canvas()->height() >= area.height() - 2);
     // A click still finds its section at the new zoom.
-    QSignalSpy spy(&view, &SchematicView::nodeClicked);
+    QSignalSpy spy(&view, &SchematicView::sectionChosen);
     QTest::mouseClick(canvas(), Qt::LeftButton, {}, view.positionOf(section(0)));
     ASSERT_EQ(spy.count(), 1);
     EXPECT_EQ(spy.takeFirst().at(0).value<const SectionRecord*>(), section(0));
@@ -121,7 +139,7 @@ TEST_F(SchematicViewTest, WithoutAnObjectNothingIsDrawnOrSaved) {
     view.setNetwork(nullptr, nullptr, options);
     EXPECT_EQ(canvas()->size(), QSize(0, 0));
     EXPECT_FALSE(button("SchematicSave")->isEnabled());
-    QSignalSpy spy(&view, &SchematicView::nodeClicked);
+    QSignalSpy spy(&view, &SchematicView::sectionChosen);
     QTest::mouseClick(canvas(), Qt::LeftButton, {}, QPoint(1, 1));
     EXPECT_EQ(spy.count(), 0);
 }
@@ -160,7 +178,7 @@ TEST_F(SchematicViewTest, AThousandNozzlesFitTheWindowAndStillAnswerClicks) {
     }
     EXPECT_DOUBLE_EQ(view.zoom(), 8);
     EXPECT_NEAR(canvas()->width(), view.scene().width * 8, 1);
-    QSignalSpy spy(&view, &SchematicView::nodeClicked);
+    QSignalSpy spy(&view, &SchematicView::sectionChosen);
     const SectionRecord* end = ends[537];
     QScrollArea* scroll = view.findChild<QScrollArea*>(QStringLiteral("SchematicScroll"));
     const QPoint p = view.positionOf(end);

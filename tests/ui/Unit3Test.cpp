@@ -11,11 +11,15 @@
 #include "reports/DocxReader.h"
 #include "reports/HydraulicReport.h"
 #include "ui/Controls.h"
+#include "ui/Add_fiting.h"
+#include "ui/Ed_batarey.h"
+#include "ui/Ed_line.h"
 #include "ui/SchematicView.h"
 #include "ui/Unit10.h"
 
 #include <QAccessible>
 #include <QAccessibleTableInterface>
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -25,10 +29,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QtGui/private/qguiapplication_p.h>
@@ -1244,6 +1251,435 @@ TEST(TForm3, TheWindowWritesTheDocumentsOfTheCommandLine) {
         EXPECT_EQ(window, cli) << document;
     }
     EXPECT_NE(documentBody(dir / "window-parts.docx").find(" мм"), std::string::npos);
+}
+
+// --- The keyboard, undo and hints of the editor ------------------------------------------------------
+
+// The widget with the keyboard focus, which gets the keys a user types.
+QWidget* focused() {
+    return QApplication::focusWidget();
+}
+
+void press(QKeyCombination keys) {
+    QWidget* target = focused();
+    ASSERT_NE(target, nullptr);
+    QTest::keyClick(target, keys.key(), keys.keyboardModifiers());
+}
+
+TEST(TForm3, TabLeavesTheZoneGridAndTheTabKeysWorkFromAnyControl) {
+    Editor e;
+    // Without results the tab "Участки" is hidden: the keys pass over it.
+    e.box("Edit1")->setFocus();
+    press(Qt::CTRL | Qt::Key_Tab);
+    EXPECT_EQ(e.tabs()->currentIndex(), kObjectTab);
+    press(Qt::CTRL | Qt::Key_Tab);
+    EXPECT_EQ(e.tabs()->currentIndex(), kContractTab);
+    press(Qt::CTRL | Qt::Key_PageUp);
+    EXPECT_EQ(e.tabs()->currentIndex(), kObjectTab);
+    e.calculateOneModule();
+    e.goToTab(kSectionsTab);
+    e.grid()->setFocus();
+    ASSERT_EQ(focused(), e.grid());
+    press(Qt::Key_Tab);
+    EXPECT_NE(focused(), e.grid());
+    e.grid()->setFocus();
+    press(Qt::SHIFT | Qt::Key_Backtab);
+    EXPECT_NE(focused(), e.grid());
+    // From the grid and from the tree Ctrl+Tab, Ctrl+PgDn and Ctrl+PgUp change the tab.
+    const struct {
+        QWidget* from;
+        QKeyCombination keys;
+        int tab;
+    } cases[] = {
+        {e.grid(), Qt::CTRL | Qt::Key_Tab, kContractTab},
+        {e.grid(), Qt::CTRL | Qt::Key_PageDown, kContractTab},
+        {e.grid(), Qt::CTRL | Qt::Key_PageUp, kObjectTab},
+        {e.tree(), Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab, kObjectTab},
+        {e.box("Edit19"), Qt::CTRL | Qt::Key_PageUp, kObjectTab},
+    };
+    for (const auto& c : cases) {
+        e.goToTab(kSectionsTab);
+        c.from->setFocus();
+        press(c.keys);
+        EXPECT_EQ(e.tabs()->currentIndex(), c.tab) << c.from->objectName().toStdString();
+        EXPECT_TRUE(e.form->isVisible());
+    }
+}
+
+TEST(TForm3, EnterOnTheZoneGridOpensTheZoneParameters) {
+    Editor e;
+    e.calculateOneModule();
+    e.goToTab(kSectionsTab);
+    e.grid()->setFocus();
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+        if (auto* dialog = qobject_cast<TForm10*>(QApplication::activeModalWidget())) {
+            opened = true;
+            dialog->reject();
+        }
+    });
+    QTest::keyClick(e.grid(), Qt::Key_Return);
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(e.form->isVisible());
+    EXPECT_TRUE(e.ui.texts().empty());
+}
+
+TEST(TForm3, EnterPressesTheFocusedButtonAndSavesFromABox) {
+    Editor e;
+    e.typeObject(QStringLiteral("1"));
+    child<QComboBox>(*e.form, "ComboBox2")->setCurrentIndex(4);
+    // Enter on "Расчет" calculates; the focus goes to the first result, not to the tab bar.
+    e.button("SpeedButton8")->setFocus();
+    press(Qt::Key_Return);
+    ASSERT_TRUE(e.sectionsShown());
+    EXPECT_TRUE(e.form->isVisible());
+    EXPECT_EQ(focused(), e.box("Edit9"));
+    // Enter on a command of the schematic works that command; the editor stays.
+    e.goToTab(kSectionsTab);
+    auto* fit = child<QToolButton>(*e.form, "SchematicFit");
+    auto* view = child<SchematicView>(*e.form, "Schematic1");
+    view->setZoom(8);
+    fit->setFocus();
+    press(Qt::Key_Enter);
+    EXPECT_TRUE(e.form->isVisible());
+    EXPECT_LT(view->zoom(), 8); // fitted to the window
+    // The hydraulic calculation puts the focus on the zone row, which shows its result.
+    e.buildOneModuleNetwork();
+    e.button("SpeedButton7")->setFocus();
+    press(Qt::Key_Return);
+    EXPECT_EQ(e.model.workingCopy().header.hydraulicsDone, 1);
+    EXPECT_EQ(focused(), e.grid());
+    // In a box Enter is "Сохранить".
+    e.goToTab(kContractTab);
+    e.box("Edit1")->setFocus();
+    press(Qt::Key_Return);
+    EXPECT_FALSE(e.form->isVisible());
+    EXPECT_EQ(e.form->result(), QDialog::Accepted);
+}
+
+TEST(TForm3, CtrlSSavesAndEscLeaves) {
+    Editor e;
+    e.typeObject();
+    e.box("Edit12")->setFocus();
+    press(Qt::CTRL | Qt::Key_S);
+    EXPECT_FALSE(e.form->isVisible());
+    EXPECT_EQ(e.form->result(), QDialog::Accepted);
+    Editor other;
+    other.box("Edit1")->setFocus();
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(other.form->isVisible());
+    EXPECT_EQ(other.form->result(), QDialog::Rejected);
+}
+
+TEST(TForm3, CtrlPPrintsTheCalculationOfTheTabShown) {
+    Editor e;
+    e.calculateOneModule();
+    e.ui.clear();
+    e.ui.fileChoices.push_back(std::nullopt); // the save dialog cancelled
+    e.box("Edit9")->setFocus();
+    press(Qt::CTRL | Qt::Key_P);
+    ASSERT_EQ(e.ui.dialogRequests.size(), 1u);
+    const std::string massFilter = e.ui.dialogRequests[0].filter;
+    e.buildOneModuleNetwork();
+    e.ui.fileChoices.push_back(std::nullopt);
+    e.tree()->setFocus();
+    press(Qt::CTRL | Qt::Key_P);
+    ASSERT_EQ(e.ui.dialogRequests.size(), 2u);
+    // The hydraulic results offer the text report besides the Word document.
+    EXPECT_NE(e.ui.dialogRequests[1].filter, massFilter);
+}
+
+// Everything the editor shows, read from its widgets: the boxes, the module, the tabs, the zone row,
+// the tree and the schematic's texts.
+std::string shownFigures(Editor& e) {
+    QStringList boxes;
+    for (QLineEdit* edit : e.form->findChildren<QLineEdit*>())
+        if (!edit->objectName().isEmpty())
+            boxes << edit->objectName() + QLatin1Char('=') + edit->text();
+    boxes.sort();
+    QStringList shown = boxes;
+    shown << QStringLiteral("module=") + child<QComboBox>(*e.form, "ComboBox2")->currentText();
+    shown << QStringLiteral("sections=") + QString::number(e.sectionsShown());
+    for (int c = 0; c < e.grid()->columnCount(); ++c)
+        shown << QStringLiteral("grid=") + e.grid()->item(0, c)->text();
+    shown << e.treeTexts();
+    for (const SchematicText& t : child<SchematicView>(*e.form, "Schematic1")->scene().texts)
+        shown << QStringLiteral("picture=") + QString::fromStdString(t.text);
+    return shown.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(TForm3, TwelveStepsAreUndoneAndRedoneByTheKeysWithTheFiguresOfEachStep) {
+    Editor e;
+    std::vector<std::string> figures{shownFigures(e)};
+    const std::vector<std::function<void()>> steps = {
+        [&] { retype(e.box("Edit1"), QStringLiteral("17/24")); },
+        [&] { retype(e.box("Edit2"), QStringLiteral("ООО «Заказчик»")); },
+        [&] { retype(e.box("Edit3"), QStringLiteral("Склад")); },
+        [&] {
+            e.goToTab(kObjectTab);
+            retype(e.box("Edit12"), QStringLiteral("Зона 1"));
+        },
+        [&] { retype(e.box("Edit14"), QStringLiteral("1")); },
+        [&] { retype(e.box("Edit16"), QStringLiteral("1")); },
+        [&] { retype(e.box("Edit17"), QStringLiteral("1")); },
+        [&] { child<QComboBox>(*e.form, "ComboBox2")->setCurrentIndex(4); },
+        [&] { e.click("SpeedButton8"); },
+        [&] {
+            e.goToTab(kSectionsTab);
+            e.selectNode(0);
+            e.click("SpeedButton2"); // the battery's hose
+        },
+        [&] {
+            e.selectNode(1);
+            e.click("SpeedButton2"); // section No. 1 with its nozzle
+        },
+        [&] { e.click("SpeedButton7"); },
+    };
+    for (const auto& step : steps) {
+        step();
+        figures.push_back(shownFigures(e));
+        EXPECT_NE(figures.back(), figures[figures.size() - 2]) << "step " << figures.size() - 1;
+    }
+    ASSERT_TRUE(e.ui.texts().empty()) << e.ui.texts().front();
+    ASSERT_EQ(e.model.workingCopy().header.hydraulicsDone, 1);
+    for (std::size_t i = steps.size(); i-- > 0;) {
+        press(Qt::CTRL | Qt::Key_Z);
+        EXPECT_EQ(shownFigures(e), figures[i]) << "undone to step " << i;
+    }
+    // Nothing more to undo: the beep, nothing changes.
+    press(Qt::CTRL | Qt::Key_Z);
+    EXPECT_EQ(e.ui.beeps(), 1);
+    EXPECT_EQ(shownFigures(e), figures[0]);
+    for (std::size_t i = 1; i <= steps.size(); ++i) {
+        press(i % 2 ? QKeyCombination(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)
+                    : QKeyCombination(Qt::CTRL | Qt::Key_Y));
+        EXPECT_EQ(shownFigures(e), figures[i]) << "redone to step " << i;
+    }
+    // "Выход" without saving still throws everything away.
+    e.ui.answers.push_back(Answer::No);
+    e.click("BitBtn2");
+    EXPECT_FALSE(e.form->isVisible());
+    EXPECT_FALSE(e.model.hasResult());
+}
+
+TEST(TForm3, CtrlZInABoxUndoesTheEditorsStep) {
+    Editor e;
+    retype(e.box("Edit1"), QStringLiteral("17/24"));
+    retype(e.box("Edit2"), QStringLiteral("Заказчик"));
+    ASSERT_EQ(focused(), e.box("Edit2"));
+    press(Qt::CTRL | Qt::Key_Z);
+    EXPECT_EQ(e.box("Edit2")->text(), QString());
+    EXPECT_EQ(e.box("Edit1")->text(), QStringLiteral("17/24"));
+    press(Qt::CTRL | Qt::Key_Z);
+    EXPECT_EQ(e.box("Edit1")->text(), QString());
+    EXPECT_EQ(focused(), e.box("Edit1")); // the box of the undone step
+    press(Qt::CTRL | Qt::Key_Y);
+    EXPECT_EQ(e.box("Edit1")->text(), QStringLiteral("17/24"));
+}
+
+// Every command and box of the editor's windows says in one line what it does or expects.
+void expectToolTips(QWidget& window) {
+    int checked = 0;
+    for (QWidget* w : window.findChildren<QWidget*>()) {
+        const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) ||
+                             qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w) ||
+                             qobject_cast<QAbstractItemView*>(w);
+        // The parts Qt builds inside a control (a combo's text part and list, the tab bar's arrows).
+        QWidget* parent = w->parentWidget();
+        const bool part = qobject_cast<QComboBox*>(parent) || qobject_cast<QAbstractSpinBox*>(parent) ||
+                          qobject_cast<QAbstractItemView*>(parent) || qobject_cast<QTabBar*>(parent) ||
+                          w->inherits("QComboBoxPrivateContainer") ||
+                          (parent && parent->inherits("QComboBoxPrivateContainer")) ||
+                          (qobject_cast<QAbstractItemView*>(w) && w->window() != &window);
+        if (!control || part)
+            continue;
+        ++checked;
+        EXPECT_FALSE(w->toolTip().trimmed().isEmpty())
+            << window.objectName().toStdString() << ": " << w->metaObject()->className() << " "
+            << w->objectName().toStdString() << " " << w->accessibleName().toStdString();
+        EXPECT_FALSE(w->toolTip().contains(QLatin1Char('\n'))) << w->objectName().toStdString();
+    }
+    EXPECT_GT(checked, 3) << window.objectName().toStdString();
+}
+
+TEST(TForm3, EveryCommandAndBoxOfTheEditorsWindowsHasATooltip) {
+    Editor e;
+    expectToolTips(*e.form);
+    e.calculateOneModule();
+    expectToolTips(*e.form);
+
+    AppState state = test::factoryState();
+    RecordingUi ui;
+    std::vector<ZoneRecord> zones(1);
+    setFieldText(zones[0].name, "Зона 1");
+    zones[0].nozzleCount = 1;
+    SectionDialogModel section(nullptr, 2, zones, state, ui);
+    ASSERT_TRUE(section.prepare());
+    TEdLine line(section, ui);
+    expectToolTips(line);
+    std::vector<FitingUse> fitings;
+    FitingDialogModel fiting(fitings, std::nullopt, zones, state, ui);
+    TAddFiting addFiting(fiting);
+    expectToolTips(addFiting);
+    BatareyRecord battery;
+    BatareyDialogModel hose(battery, "МПХ", "1", state, ui);
+    TEdBatarey batarey(hose);
+    expectToolTips(batarey);
+    ZoneParamsDialogModel zone(zones, 0, kAccessUser, ui);
+    TForm10 params(zone, ui);
+    expectToolTips(params);
+}
+
+TEST(TForm3, TheSectionNameTakesPastesAsTheEditorBoxesDo) {
+    AppState state = test::factoryState();
+    RecordingUi ui;
+    std::vector<ZoneRecord> zones(1);
+    SectionDialogModel model(nullptr, 2, zones, state, ui);
+    ASSERT_TRUE(model.prepare());
+    TEdLine dialog(model, ui);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto* name = child<QLineEdit>(dialog, "Edit1");
+    name->setFocus();
+    name->selectAll();
+    QApplication::clipboard()->setText(QStringLiteral("Стояк\tА\r\nБ"));
+    QTest::keyClick(name, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(name->text(), QStringLiteral("Стояк А Б"));
+    EXPECT_EQ(model.nameText(), "Стояк А Б");
+    // A character the object file cannot store: the paste is refused with the beep.
+    QApplication::clipboard()->setText(QStringLiteral(" ☃"));
+    QTest::keyClick(name, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(name->text(), QStringLiteral("Стояк А Б"));
+    EXPECT_EQ(model.nameText(), "Стояк А Б");
+    EXPECT_EQ(ui.beeps(), 1);
+    EXPECT_TRUE(ui.texts().empty());
+}
+
+TEST(TForm3, CombosExposeTheirShownValueAndKeepTheirLabelAsTheName) {
+    Editor e;
+    auto* module = child<QComboBox>(*e.form, "ComboBox2");
+    for (int position : {0, 4}) {
+        module->setCurrentIndex(position);
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(module);
+        ASSERT_NE(iface, nullptr);
+        EXPECT_EQ(iface->text(QAccessible::Name), QStringLiteral("Тип модуля"));
+        EXPECT_EQ(iface->text(QAccessible::Value), module->currentText());
+        ASSERT_NE(iface->textInterface(), nullptr);
+        EXPECT_EQ(iface->textInterface()->text(0, iface->textInterface()->characterCount()),
+                  module->currentText());
+        ASSERT_NE(iface->valueInterface(), nullptr);
+        EXPECT_EQ(iface->valueInterface()->currentValue().toString(), module->currentText());
+    }
+}
+
+// The battery block's line on the picture.
+QString batteryLine(const SchematicView& view) {
+    for (const SchematicText& t : view.scene().texts)
+        if (QString::fromStdString(t.text).startsWith(QStringLiteral("Батарея")))
+            return QString::fromStdString(t.text);
+    return {};
+}
+
+TEST(TForm3, TheSchematicFollowsTheModuleCountAndDrawsTheChoiceInTheSelectionColour) {
+    Editor e;
+    e.calculateOneModule();
+    e.goToTab(kSectionsTab);
+    auto* view = child<SchematicView>(*e.form, "Schematic1");
+    EXPECT_TRUE(batteryLine(*view).endsWith(QStringLiteral("× 1"))) << batteryLine(*view).toStdString();
+    e.goToTab(kObjectTab);
+    QTest::mouseClick(child<QToolButton>(*e.form, "UpDown1Up"), Qt::LeftButton);
+    QTest::mouseClick(child<QToolButton>(*e.form, "UpDown1Up"), Qt::LeftButton);
+    EXPECT_TRUE(batteryLine(*view).endsWith(QStringLiteral("× 3"))) << batteryLine(*view).toStdString();
+    // A failed check shows its part in red; the section the user chooses afterwards takes the theme's
+    // selection colour.
+    e.goToTab(kSectionsTab);
+    e.click("SpeedButton7");
+    ASSERT_FALSE(e.ui.texts().empty());
+    EXPECT_EQ(view->scene().highlightColour, kFaultColour);
+    EXPECT_FALSE(highlightedTexts(*view).isEmpty());
+    e.selectNode(1);
+    EXPECT_EQ(view->scene().highlightColour, view->palette().color(QPalette::Highlight).rgb() & 0xFFFFFF);
+    EXPECT_NE(view->scene().highlightColour, kFaultColour);
+    EXPECT_TRUE(highlightedTexts(*view).join(QLatin1Char(' ')).contains(QStringLiteral("№1")));
+    // And the picture is painted so: pixels of the selection colour, none of the fault's red.
+    const QImage painted = child<QWidget>(*e.form, "SchematicImage")->grab().toImage();
+    const QColor selection = view->palette().color(QPalette::Highlight);
+    const QColor fault = QColor::fromRgb(static_cast<QRgb>(kFaultColour));
+    int selected = 0;
+    int red = 0;
+    auto near = [](QColor a, QColor b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) <
+               40;
+    };
+    for (int y = 0; y < painted.height(); ++y)
+        for (int x = 0; x < painted.width(); ++x) {
+            const QColor c = painted.pixelColor(x, y);
+            selected += near(c, selection);
+            red += near(c, fault);
+        }
+    EXPECT_GT(selected, 20);
+    EXPECT_EQ(red, 0);
+}
+
+// A 30-level comb: every section below the one before it, as a stored object brings it.
+ObjectEntry deepObject(int depth) {
+    ObjectEntry e = storedObject();
+    e.network = test::makeChain(depth);
+    return e;
+}
+
+TEST(TForm3, DeepNodesAreScrolledToInTheTreeAndOnTheSchematic) {
+    const ObjectEntry stored = deepObject(30);
+    Editor e(kAccessUser, &stored);
+    e.form->resize(900, 600);
+    e.goToTab(kObjectTab);
+    e.click("SpeedButton8");
+    ASSERT_TRUE(e.sectionsShown());
+    e.goToTab(kSectionsTab);
+    QApplication::processEvents();
+    auto* view = child<SchematicView>(*e.form, "Schematic1");
+    auto* scroll = child<QScrollArea>(*e.form, "SchematicScroll");
+    auto* canvas = child<QWidget>(*e.form, "SchematicImage");
+    // Opened fitted: the whole picture in the window, not an empty corner of it.
+    EXPECT_LE(canvas->width(), scroll->viewport()->width());
+    EXPECT_LE(canvas->height(), scroll->viewport()->height());
+    // Zoomed in, the section chosen in the tree is scrolled into view on the picture, and the tree
+    // scrolls sideways to the deep node's text.
+    view->setZoom(4);
+    QTreeWidgetItemIterator it(e.tree());
+    QTreeWidgetItem* deepest = nullptr;
+    for (; *it; ++it)
+        deepest = *it;
+    ASSERT_NE(deepest, nullptr);
+    e.tree()->setCurrentItem(deepest);
+    QApplication::processEvents();
+    const QRect text = e.tree()->visualItemRect(deepest);
+    EXPECT_GE(text.left(), 0);
+    EXPECT_LT(text.left(), e.tree()->viewport()->width());
+    EXPECT_GT(e.tree()->horizontalScrollBar()->value(), 0);
+    const SectionRecord* section = e.model.networkTab().nodes().back().section;
+    const QPoint at = view->positionOf(section);
+    const QRect visible(scroll->horizontalScrollBar()->value(), scroll->verticalScrollBar()->value(),
+                        scroll->viewport()->width(), scroll->viewport()->height());
+    EXPECT_TRUE(visible.contains(at)) << at.x() << "," << at.y();
+    // A branch pasted below the deepest node: the tree shows the pasted node's text, still deeper.
+    e.tree()->setFocus();
+    press(Qt::CTRL | Qt::Key_C);
+    e.tree()->horizontalScrollBar()->setValue(0);
+    press(Qt::CTRL | Qt::Key_V);
+    ASSERT_TRUE(e.ui.texts().empty()) << e.ui.texts().front();
+    ASSERT_EQ(e.model.networkTab().nodes().size(), 32u);
+    QTreeWidgetItem* pasted = e.tree()->selectedItems().value(0);
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_EQ(pasted->data(0, Qt::UserRole).toULongLong(), 31u);
+    QApplication::processEvents();
+    const QRect pastedText = e.tree()->visualItemRect(pasted);
+    EXPECT_GE(pastedText.left(), 0);
+    EXPECT_LT(pastedText.left(), e.tree()->viewport()->width());
+    deepest = pasted;
+    // The whole text of the deepest node fits the column: nothing cut.
+    EXPECT_GE(e.tree()->columnWidth(0),
+              e.tree()->indentation() * 31 + e.tree()->fontMetrics().horizontalAdvance(deepest->text(0)));
 }
 
 } // namespace
