@@ -94,14 +94,25 @@ struct Shape {
 
 // One piece of a run.
 struct RunPart {
-    enum class Kind { Text, Tab, Break, PageBreak, Picture, Shape, FieldBegin, FieldCode, FieldSeparate, FieldEnd };
+    enum class Kind {
+        Text,
+        Tab,
+        Break,
+        PageBreak,
+        Picture,
+        Shape,
+        FieldBegin,
+        FieldCode,
+        FieldSeparate,
+        FieldEnd
+    };
     RunPart(Kind k = Kind::Text, std::string t = {}) : kind(k), text(std::move(t)) {}
     Kind kind;
-    std::string text;   // Text and FieldCode
-    int picture = -1;   // Picture: index in Document::pictures
-    double width = 0;   // Picture: the size on the page, points
+    std::string text; // Text and FieldCode
+    int picture = -1; // Picture: index in Document::pictures
+    double width = 0; // Picture: the size on the page, points
     double height = 0;
-    docx::Shape shape;  // Shape
+    docx::Shape shape; // Shape
 };
 
 struct Run {

@@ -234,7 +234,7 @@ private:
                 auto f = node.append_child("w:fldChar");
                 f.append_attribute("w:fldCharType") = part.kind == RunPart::Kind::FieldBegin      ? "begin"
                                                       : part.kind == RunPart::Kind::FieldSeparate ? "separate"
-                                                                                                 : "end";
+                                                                                                  : "end";
                 break;
             }
             case RunPart::Kind::FieldCode: {
@@ -531,6 +531,15 @@ std::string documentXml(const Document& doc, const std::vector<HeaderFooterPart>
     PartWriter writer(doc, true, drawingIds);
     for (std::size_t i = 0; i < doc.sections.size(); ++i) {
         const Section& s = doc.sections[i];
+        // LibreOffice starts a section's sheet only at a paragraph: a section that begins with a table
+        // gets a paragraph of one twip's height before it.
+        if (i > 0 && !s.blocks.empty() && std::holds_alternative<Table>(s.blocks.front())) {
+            auto pPr = body.append_child("w:p").append_child("w:pPr");
+            auto spacing = pPr.append_child("w:spacing");
+            spacing.append_attribute("w:line") = 1;
+            spacing.append_attribute("w:lineRule") = "exact";
+            pPr.append_child("w:rPr").append_child("w:sz").append_attribute("w:val") = 2;
+        }
         writer.blocks(body, s.blocks);
         if (i + 1 == doc.sections.size()) {
             sectionProperties(body, s, parts, i, firstPart);
@@ -671,7 +680,9 @@ std::string contentTypesXml(const Document& doc, const std::vector<HeaderFooterP
 
 class Relationships final {
 public:
-    Relationships() : m_root(startXml(m_xml, "Relationships", "http://schemas.openxmlformats.org/package/2006/relationships")) {}
+    Relationships()
+        : m_root(startXml(m_xml, "Relationships",
+                          "http://schemas.openxmlformats.org/package/2006/relationships")) {}
     void add(const std::string& id, const std::string& type, const std::string& target) {
         auto r = m_root.append_child("Relationship");
         r.append_attribute("Id") = id.c_str();
@@ -778,7 +789,8 @@ std::vector<std::pair<std::string, std::string>> packageParts(const Document& do
     Relationships documentRels;
     documentRels.add("rId1", std::string(kRelTypes) + "styles", "styles.xml");
     for (std::size_t i = 0; i < doc.pictures.size(); ++i)
-        documentRels.add("rId" + std::to_string(i + 2), std::string(kRelTypes) + "image", pictureTarget(doc, i));
+        documentRels.add("rId" + std::to_string(i + 2), std::string(kRelTypes) + "image",
+                         pictureTarget(doc, i));
     for (const HeaderFooterPart& part : parts)
         documentRels.add(part.relId, std::string(kRelTypes) + (part.footer ? "footer" : "header"), part.name);
     if (doc.updateFieldsOnOpen)
@@ -800,7 +812,8 @@ std::vector<std::pair<std::string, std::string>> packageParts(const Document& do
         if (usesPictures(part.content)) {
             Relationships rels;
             for (std::size_t i = 0; i < doc.pictures.size(); ++i)
-                rels.add("rId" + std::to_string(i + 1), std::string(kRelTypes) + "image", pictureTarget(doc, i));
+                rels.add("rId" + std::to_string(i + 1), std::string(kRelTypes) + "image",
+                         pictureTarget(doc, i));
             out.emplace_back("word/_rels/" + part.name + ".rels", rels.text());
         }
     }
