@@ -267,6 +267,15 @@ struct Picture {
     std::string extension; // "png" or "emf"
 };
 
+// What a picture's bytes are and the size they are shown at: a PNG at 96 pixels per inch, an EMF as its
+// own frame says, points; nothing when the bytes are neither.
+struct PictureSize {
+    std::string extension; // "png" or "emf"
+    double width = 0;
+    double height = 0;
+};
+std::optional<PictureSize> pictureSize(const std::string& bytes);
+
 struct Document {
     std::vector<Style> styles; // besides Normal and the default table style, which every document has
     std::vector<Section> sections;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <sstream>
 #include <string_view>
 
@@ -826,6 +827,12 @@ std::vector<std::pair<std::string, std::string>> packageParts(const Document& do
 
 std::string packageBytes(const Document& doc) {
     return zipPackage(packageParts(doc));
+}
+
+std::string docxFileName(const std::string& name) {
+    if (name.find_first_not_of(" \t") == std::string::npos)
+        throw VelkorError("Не задано имя файла документа.");
+    return std::filesystem::path(name).has_extension() ? name : name + ".docx";
 }
 
 void save(const Document& doc, const std::string& fileName) {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -160,6 +161,44 @@ TEST(Guide, TheMarkupBecomesTheDocument) {
     EXPECT_EQ(docx.dump().find("note for the editor"), std::string::npos);
 }
 
+// The headings are Word's built-in headings, kept with what follows, so that a navigator shows them; the
+// table of contents lists them in the styles of its levels.
+TEST(Guide, HeadingsInWordsHeadingStylesAndATableOfContents) {
+    test::TempDir dir;
+    const nlohmann::json docx = buildGuide(dir, "# Руководство\n"
+                                                "[[содержание]]\n"
+                                                "## 1. Вход\n"
+                                                "Текст.\n"
+                                                "### Пароли\n"
+                                                "## 2. Выход\n");
+    std::vector<std::pair<std::string, std::string>> styled;
+    for (const auto& b : test::bodyOf(docx))
+        if (b["type"] == "p" && b["styleId"] != "Normal")
+            styled.emplace_back(b["styleId"], b["text"]);
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"TOC1", "1. Вход\t"},   {"TOC2", "Пароли\t"},   {"TOC1", "2. Выход\t"},
+        {"Heading1", "1. Вход"}, {"Heading2", "Пароли"}, {"Heading1", "2. Выход"},
+    };
+    EXPECT_EQ(styled, expected) << docx.dump();
+    for (const auto& s : docx.at("styles"))
+        if (s.at("id") == "Heading1" || s.at("id") == "Heading2") {
+            EXPECT_EQ(s.at("name"), s.at("id") == "Heading1" ? "Heading 1" : "Heading 2");
+            EXPECT_EQ(s.at("outlineLevel"), s.at("id") == "Heading1" ? 0 : 1);
+            EXPECT_EQ(s.at("keepWithNext"), true);
+        }
+    // The contents are a TOC field that the word processor updates on opening.
+    const std::string command =
+        "unzip -p '" + (dir / "out.docx").string() + "' word/document.xml word/settings.xml";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    std::string xml;
+    std::array<char, 4096> buffer;
+    for (std::size_t n; pipe != nullptr && (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
+        xml.append(buffer.data(), n);
+    EXPECT_EQ(pipe != nullptr ? ::pclose(pipe) : -1, 0);
+    EXPECT_TRUE(contains(xml, "> TOC \\o \"1-2\" \\h \\z \\u </w:instrText>")) << xml;
+    EXPECT_TRUE(contains(xml, "<w:updateFields w:val=\"true\"/>")) << xml;
+}
+
 TEST(Guide, AMissingTextFailsWithoutADocument) {
     test::TempDir dir;
     const std::string command = "'" VELKOR_GUIDE "' '" + (dir / "none.txt").string() + "' '" +
@@ -190,6 +229,12 @@ TEST(Guide, TheDeliveredGuideCoversWhatAUserLooksFor) {
         "12. Если что-то не получается",
     };
     EXPECT_EQ(headings, expected);
+    // Every numbered section's heading is a "Заголовок 1" a navigator lists.
+    for (const auto& b : test::bodyOf(docx))
+        if (b["type"] == "p" && std::find(expected.begin(), expected.end(), b["text"]) != expected.end() &&
+            b["styleId"] != "TOC1") {
+            EXPECT_EQ(b["styleId"], "Heading1") << b.dump();
+        }
     const std::string text = allText(docx);
     // The factory passwords of this build, and where a start from the menu works.
     EXPECT_TRUE(contains(text, settings::kFactoryUserPassword));
