@@ -175,6 +175,41 @@ TEST(DocumentModel, LibreOfficeLaysOutEverySheetWithItsFrameInscriptionAndHeader
     EXPECT_FALSE(contains(test::pdfPageText(pdf, 1), "Форма")) << "the A4 section has no footer of its own";
 }
 
+// A table fixed on the page (the main inscription in the corner of a sheet) stands where it was put, in
+// the body and in a footer alike: LibreOffice's layout places its first word there.
+TEST(DocumentModel, APositionedTableStandsWhereItIsPut) {
+    TempDir dir;
+    docx::Document doc;
+    docx::Section& s = doc.addSection(docx::PageSetup::a3(true));
+    s.paragraph("Текст листа.");
+    auto stamp = [](docx::Table& t, const std::string& word, double xMm, double yMm) {
+        t.position = docx::TablePosition{docx::twipsFromMm(xMm), docx::twipsFromMm(yMm)};
+        t.cellMargin = 0;
+        t.addRow().setHeight(docx::twipsFromMm(10), true).cell(word);
+    };
+    stamp(s.footer.emplace().table({docx::twipsFromMm(185)}, docx::Borders::all(docx::LineStyle::Single, 12)),
+          "Штамп", 230, 232);
+    stamp(s.table({docx::twipsFromMm(50)}, docx::Borders::all(docx::LineStyle::Single)), "Угол", 100, 100);
+    docx::save(doc, (dir / "stamp.docx").string());
+    const auto pdf = test::renderPdf(dir / "stamp.docx", dir.path());
+    const std::string boxes = test::commandOutput("pdftotext -bbox '" + pdf.string() + "' - 2>&1");
+    auto wordAt = [&](const std::string& word) {
+        const std::size_t at = boxes.find(">" + word + "<");
+        EXPECT_NE(at, std::string::npos) << boxes;
+        const std::size_t tag = boxes.rfind("<word", at);
+        double xMin = 0, yMin = 0;
+        std::sscanf(boxes.c_str() + boxes.find("xMin=\"", tag) + 6, "%lf", &xMin);
+        std::sscanf(boxes.c_str() + boxes.find("yMin=\"", tag) + 6, "%lf", &yMin);
+        return std::pair{xMin * 25.4 / 72, yMin * 25.4 / 72}; // mm from the top left corner
+    };
+    const auto [stampX, stampY] = wordAt("Штамп");
+    EXPECT_NEAR(stampX, 230, 2);
+    EXPECT_NEAR(stampY, 232, 3);
+    const auto [cornerX, cornerY] = wordAt("Угол");
+    EXPECT_NEAR(cornerX, 100, 2);
+    EXPECT_NEAR(cornerY, 100, 3);
+}
+
 TEST(DocumentModel, ARowWiderThanItsTableOrAMissingPictureIsRefused) {
     docx::Document doc;
     docx::Table& t = doc.addSection().table({1000, 1000});
