@@ -34,9 +34,20 @@ Shape Shape::line(double x1, double y1, double x2, double y2, double lineMm) {
 
 namespace {
 
-// The run that text in `format` continues: the last one when it has the format, else a new one.
+// The run that text in `format` continues: the last one when it has the format and holds text (a field's
+// pieces and shapes keep runs of their own), else a new one.
 Run& runFor(Paragraph& p, const RunFormat& format) {
-    if (p.runs.empty() || !(p.runs.back().format == format))
+    auto continues = [&](const Run& r) {
+        if (!(r.format == format))
+            return false;
+        for (const RunPart& part : r.parts)
+            if (part.kind != RunPart::Kind::Text && part.kind != RunPart::Kind::Tab &&
+                part.kind != RunPart::Kind::Break && part.kind != RunPart::Kind::PageBreak &&
+                part.kind != RunPart::Kind::Picture)
+                return false;
+        return true;
+    };
+    if (p.runs.empty() || !continues(p.runs.back()))
         p.runs.push_back(Run{format, {}});
     return p.runs.back();
 }

@@ -6,6 +6,7 @@
 #include "core/InstallSettings.h"
 #include "core/SafeFile.h"
 #include "reports/DocxReader.h"
+#include "reports/DocxRender.h"
 
 #include <gtest/gtest.h>
 
@@ -197,6 +198,31 @@ TEST(Guide, HeadingsInWordsHeadingStylesAndATableOfContents) {
     EXPECT_EQ(pipe != nullptr ? ::pclose(pipe) : -1, 0);
     EXPECT_TRUE(contains(xml, "> TOC \\o \"1-2\" \\h \\z \\u </w:instrText>")) << xml;
     EXPECT_TRUE(contains(xml, "<w:updateFields w:val=\"true\"/>")) << xml;
+}
+
+// LibreOffice reads the headings as its own outline (what its navigator lists) and the contents as its
+// table of contents.
+TEST(Guide, LibreOfficeSeesTheOutlineAndTheContents) {
+    test::TempDir dir;
+    buildGuide(dir, "# Руководство\n[[содержание]]\n## 1. Вход\nТекст.\n### Пароли\nТекст.\n## 2. Выход\n");
+    test::commandOutput("cd '" + dir.path().string() + "' && HOME='" + dir.path().string() +
+                        "' libreoffice --headless -env:UserInstallation=file://" + (dir / "lo").string() +
+                        " --convert-to odt '" + (dir / "out.docx").string() + "' 2>&1");
+    const std::string content =
+        test::commandOutput("unzip -p '" + (dir / "out.odt").string() + "' content.xml");
+    std::vector<std::string> outline;
+    for (std::size_t at = content.find("<text:h "); at != std::string::npos;
+         at = content.find("<text:h ", at + 1)) {
+        const std::size_t level = content.find("text:outline-level=\"", at);
+        const std::size_t end = content.find("</text:h>", at);
+        std::string text = content.substr(content.find('>', at) + 1, end - content.find('>', at) - 1);
+        // The heading's own text, without the bookmark's elements around it.
+        for (std::size_t tag; (tag = text.find('<')) != std::string::npos;)
+            text.erase(tag, text.find('>', tag) - tag + 1);
+        outline.push_back(content.substr(level + 20, 1) + " " + text);
+    }
+    EXPECT_EQ(outline, (std::vector<std::string>{"1 1. Вход", "2 Пароли", "1 2. Выход"})) << content;
+    EXPECT_TRUE(contains(content, "<text:table-of-content ")) << content;
 }
 
 TEST(Guide, AMissingTextFailsWithoutADocument) {
