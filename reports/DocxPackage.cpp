@@ -479,8 +479,12 @@ void declareNamespaces(pugi::xml_node root, const PartNeeds& needs, bool relatio
         root.append_attribute("xmlns:pic") = kNsPic;
     if (needs.pictures || relationships)
         root.append_attribute("xmlns:r") = kNsR;
-    if (needs.shapes)
+    // Word 2010's shapes: a reader that does not know them may leave them out.
+    if (needs.shapes) {
         root.append_attribute("xmlns:wps") = kNsWps;
+        root.append_attribute("xmlns:mc") = "http://schemas.openxmlformats.org/markup-compatibility/2006";
+        root.append_attribute("mc:Ignorable") = "wps";
+    }
 }
 
 bool firstPageDiffers(const Section& s) {
