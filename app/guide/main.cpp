@@ -3,6 +3,10 @@
 // so that a navigator shows them and a table of contents finds them.
 //
 //   velkor-guide INPUT.txt OUTPUT.docx [--figures DIR] [--pictures DIR]... [--html OUTPUT.html]
+//                [--pages LAYOUT.txt]
+//
+// --pages: the text of the same guide laid out (pdftotext of LibreOffice's PDF, pages separated by form
+// feeds); the contents then show the page of every heading, as LibreOffice shows them only after an update.
 //
 // The text's markup: "# " the title, "## " a section heading, "### " a heading inside a section, "- " or "1.
 // " a list item (one paragraph each), "| a | b |" the rows of one table, other lines paragraph text joined
@@ -11,7 +15,8 @@
 //                               windows, made by its own tests) with a numbered caption; left out of a
 //                               guide built without --pictures
 //   [[содержание]]              the table of contents: the "## " headings (level 1) and "### " (level 2);
-//                               Word updates its page numbers on opening, LibreOffice shows them after Сервис → Обновить
+//                               Word updates its page numbers on opening; the numbers shown are those of
+//                               --pages
 //   [[текст FILE]]              the text file FILE (Windows-1251, as the program's text report) of the
 //                               --figures folder, line by line in a fixed-width font
 //   {{/json/pointer}}           a value of calc.json in the --figures folder (what velkor-cli calc printed
@@ -237,7 +242,49 @@ struct ContentsEntry {
     int level; // 1 or 2
     std::string text;
     std::string bookmark;
+    int page = 0; // as a layout of the guide found it; 0 = not known
 };
+
+// The text with every run of white space made one space.
+std::string squeezed(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        const bool space = std::isspace(static_cast<unsigned char>(c)) != 0;
+        if (!space)
+            out += c;
+        else if (!out.empty() && out.back() != ' ')
+            out += ' ';
+    }
+    return out;
+}
+
+// The page of every heading in the text of a layout of the guide (its pages separated by form feeds, as
+// pdftotext writes them): the headings come twice in order, first in the contents, then in the text.
+void findPages(std::vector<ContentsEntry>& entries, const std::string& layout) {
+    std::vector<std::string> pages;
+    std::stringstream in(layout);
+    for (std::string page; std::getline(in, page, '\f');)
+        pages.push_back(squeezed(page));
+    std::string all;
+    std::vector<std::size_t> pageStart;
+    for (const std::string& page : pages) {
+        pageStart.push_back(all.size());
+        all += page + " ";
+    }
+    std::size_t at = 0;
+    for (const ContentsEntry& e : entries)
+        if ((at = all.find(squeezed(e.text), at)) == std::string::npos)
+            return; // a layout of another text: no numbers rather than wrong ones
+        else
+            at += 1;
+    for (ContentsEntry& e : entries) {
+        if ((at = all.find(squeezed(e.text), at)) == std::string::npos)
+            return;
+        e.page =
+            static_cast<int>(std::upper_bound(pageStart.begin(), pageStart.end(), at) - pageStart.begin());
+        at += 1;
+    }
+}
 
 // The table of contents as Word writes one: a TOC field whose shown result is already the list of the
 // headings, each entry with the page of its heading (a PAGEREF field to the heading's bookmark).
@@ -254,7 +301,8 @@ void addContents(velkor::docx::Section& doc, const std::vector<ContentsEntry>& e
             p.runs.push_back({font, {{velkor::docx::RunPart::Kind::FieldSeparate}}});
         }
         p.text(entries[i].text + "\t", font);
-        p.field("PAGEREF " + entries[i].bookmark + " \\h", "", font);
+        p.field("PAGEREF " + entries[i].bookmark + " \\h",
+                entries[i].page > 0 ? std::to_string(entries[i].page) : std::string(), font);
         if (i + 1 == entries.size())
             p.runs.push_back({font, {{velkor::docx::RunPart::Kind::FieldEnd}}});
     }
@@ -362,12 +410,16 @@ std::optional<std::filesystem::path> findPicture(const Sources& sources, const s
 
 int main(int argc, char** argv) {
     Sources sources;
-    std::optional<std::string> html; // also the HTML page there
+    std::optional<std::string> html;  // also the HTML page there
+    std::optional<std::string> pages; // the text of a layout of the guide, for the contents' page numbers
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
         const std::string word = argv[i];
-        if ((word == "--figures" || word == "--pictures" || word == "--html") && i + 1 < argc) {
-            if (word == "--figures")
+        if ((word == "--figures" || word == "--pictures" || word == "--html" || word == "--pages") &&
+            i + 1 < argc) {
+            if (word == "--pages")
+                pages = argv[++i];
+            else if (word == "--figures")
                 sources.figures = argv[++i];
             else if (word == "--html")
                 html = argv[++i];
@@ -379,7 +431,7 @@ int main(int argc, char** argv) {
     }
     if (files.size() != 2) {
         std::fputs("usage: velkor-guide INPUT.txt OUTPUT.docx [--figures DIR] [--pictures DIR]... [--html "
-                   "OUTPUT.html]\n",
+                   "OUTPUT.html] [--pages LAYOUT.txt]\n",
                    stderr);
         return 2;
     }
@@ -411,6 +463,12 @@ int main(int argc, char** argv) {
             if (b.kind == Block::Kind::Heading || b.kind == Block::Kind::Subheading)
                 contents.push_back({b.kind == Block::Kind::Heading ? 1 : 2, substituted(b.text, sources),
                                     "_Toc" + std::to_string(contents.size() + 1)});
+        if (pages) {
+            const auto layout = velkor::readWholeFile(*pages);
+            if (!layout)
+                throw std::runtime_error("не удалось прочитать " + *pages);
+            findPages(contents, *layout);
+        }
         std::size_t headings = 0;
         int pictures = 0;
         HtmlPage page;

@@ -225,6 +225,27 @@ TEST(Guide, LibreOfficeSeesTheOutlineAndTheContents) {
     EXPECT_TRUE(contains(content, "<text:table-of-content ")) << content;
 }
 
+// Given the text of a layout, the contents show the page of each heading (the headings come first in the
+// contents, then in the text); a layout without the headings gives no numbers rather than wrong ones.
+TEST(Guide, TheContentsShowThePagesOfTheLayout) {
+    const std::string guide = "# Руководство\n[[содержание]]\n## 1. Вход\nТекст.\n### Пароли\n## 2. Выход\n";
+    const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+        {"Руководство\nСодержание\n1. Вход\nПароли\n2. Выход\n\f1.  Вход\nТекст.\n\fПароли\n\f\f2. Выход\n",
+         {"1. Вход\t2", "Пароли\t3", "2. Выход\t5"}},
+        {"Руководство\nСодержание\n1. Вход\n\fТекст.\n", {"1. Вход\t", "Пароли\t", "2. Выход\t"}},
+    };
+    for (const auto& [layout, expected] : cases) {
+        test::TempDir dir;
+        ASSERT_TRUE(writeFileAtomically(dir / "layout.txt", layout));
+        const nlohmann::json docx = buildGuide(dir, guide, "--pages '" + (dir / "layout.txt").string() + "'");
+        std::vector<std::string> entries;
+        for (const auto& b : test::bodyOf(docx))
+            if (b["type"] == "p" && b["styleId"].get<std::string>().starts_with("TOC"))
+                entries.push_back(b["text"]);
+        EXPECT_EQ(entries, expected) << layout;
+    }
+}
+
 TEST(Guide, AMissingTextFailsWithoutADocument) {
     test::TempDir dir;
     const std::string command = "'" VELKOR_GUIDE "' '" + (dir / "none.txt").string() + "' '" +
@@ -261,6 +282,20 @@ TEST(Guide, TheDeliveredGuideCoversWhatAUserLooksFor) {
             b["styleId"] != "TOC1") {
             EXPECT_EQ(b["styleId"], "Heading1") << b.dump();
         }
+#ifdef VELKOR_GUIDE_NUMBERED
+    // The contents show a page for every heading, in the order of the text.
+    int lastPage = 0, entries = 0;
+    for (const auto& b : test::bodyOf(docx)) {
+        if (b["type"] != "p" || !b["styleId"].get<std::string>().starts_with("TOC"))
+            continue;
+        const std::string entry = b["text"];
+        const int page = std::atoi(entry.substr(entry.rfind('\t') + 1).c_str());
+        EXPECT_GE(page, std::max(lastPage, 1)) << entry;
+        lastPage = page;
+        ++entries;
+    }
+    EXPECT_GE(entries, static_cast<int>(expected.size()));
+#endif
     const std::string text = allText(docx);
     // The factory passwords of this build, and where a start from the menu works.
     EXPECT_TRUE(contains(text, settings::kFactoryUserPassword));
