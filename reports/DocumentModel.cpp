@@ -309,6 +309,10 @@ const Style* Document::style(const std::string& id) const {
 }
 
 int Document::addPicture(std::string bytes, std::string extension) {
+    return addPicture(std::make_shared<const std::string>(std::move(bytes)), std::move(extension));
+}
+
+int Document::addPicture(std::shared_ptr<const std::string> bytes, std::string extension) {
     pictures.push_back({std::move(bytes), std::move(extension)});
     return static_cast<int>(pictures.size() - 1);
 }

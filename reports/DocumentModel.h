@@ -44,6 +44,7 @@
 // contents find them; Russian Word and LibreOffice show them as "Заголовок 1".."Заголовок 3").
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -272,8 +273,8 @@ Style headingStyle(int level);
 Style tocStyle(int level);
 
 struct Picture {
-    std::string bytes;
-    std::string extension; // "png" or "emf"
+    std::shared_ptr<const std::string> bytes; // shared with whoever keeps the picture, never copied
+    std::string extension;                    // "png" or "emf"
 };
 
 // What a picture's bytes are and the size they are shown at: a PNG at 96 pixels per inch, an EMF as its
@@ -297,6 +298,7 @@ struct Document {
     const Style* style(const std::string& id) const;
     // Keeps the bytes of a PNG or EMF; the index for Paragraph::picture.
     int addPicture(std::string bytes, std::string extension);
+    int addPicture(std::shared_ptr<const std::string> bytes, std::string extension);
 };
 
 } // namespace velkor::docx

@@ -718,7 +718,7 @@ std::string pictureTarget(const Document& doc, std::size_t i) {
 }
 
 // Packs the parts into a zip archive in memory.
-std::string zipPackage(const std::vector<std::pair<std::string, std::string>>& parts) {
+std::string zipPackage(const std::vector<std::pair<std::string, std::string_view>>& parts) {
     const VelkorError failure("Не удалось собрать документ Word.");
     zip_error_t error;
     zip_error_init(&error);
@@ -778,7 +778,11 @@ std::string zipPackage(const std::vector<std::pair<std::string, std::string>>& p
 
 } // namespace
 
-std::vector<std::pair<std::string, std::string>> packageParts(const Document& doc) {
+namespace {
+
+// The package's parts; a picture's bytes are not copied: its part is a view of the document's.
+std::vector<std::pair<std::string, std::string_view>>
+partViews(const Document& doc, std::vector<std::pair<std::string, std::string>>& out) {
     if (doc.sections.empty())
         throw VelkorError("Документ без разделов.");
     // The header and footer parts, section by section; relationships after the styles and pictures.
@@ -817,7 +821,7 @@ std::vector<std::pair<std::string, std::string>> packageParts(const Document& do
     packageRels.add("rId1", std::string(kRelTypes) + "officeDocument", "word/document.xml");
 
     int drawingIds = static_cast<int>(doc.pictures.size()) + 1000; // shapes' ids after the pictures'
-    std::vector<std::pair<std::string, std::string>> out = {
+    out = {
         {"[Content_Types].xml", contentTypesXml(doc, parts)},
         {"_rels/.rels", packageRels.text()},
         {"word/_rels/document.xml.rels", documentRels.text()},
@@ -836,13 +840,30 @@ std::vector<std::pair<std::string, std::string>> packageParts(const Document& do
     }
     if (doc.updateFieldsOnOpen)
         out.emplace_back("word/settings.xml", settingsXml(doc));
-    for (std::size_t i = 0; i < doc.pictures.size(); ++i)
-        out.emplace_back("word/" + pictureTarget(doc, i), doc.pictures[i].bytes);
-    return out;
+    std::vector<std::pair<std::string, std::string_view>> views;
+    for (const auto& [name, bytes] : out)
+        views.emplace_back(name, bytes);
+    for (std::size_t i = 0; i < doc.pictures.size(); ++i) {
+        if (!doc.pictures[i].bytes)
+            throw VelkorError("Рисунок документа без данных.");
+        views.emplace_back("word/" + pictureTarget(doc, i), *doc.pictures[i].bytes);
+    }
+    return views;
+}
+
+} // namespace
+
+std::vector<std::pair<std::string, std::string>> packageParts(const Document& doc) {
+    std::vector<std::pair<std::string, std::string>> xml;
+    std::vector<std::pair<std::string, std::string>> parts;
+    for (const auto& [name, bytes] : partViews(doc, xml))
+        parts.emplace_back(name, std::string(bytes));
+    return parts;
 }
 
 std::string packageBytes(const Document& doc) {
-    return zipPackage(packageParts(doc));
+    std::vector<std::pair<std::string, std::string>> xml;
+    return zipPackage(partViews(doc, xml));
 }
 
 std::string docxFileName(const std::string& name) {

@@ -68,7 +68,7 @@ struct Story {
 
 // An inline picture: the bytes of its PNG or EMF file and its size on the page.
 struct PictureState {
-    std::string bytes;
+    std::shared_ptr<const std::string> bytes;
     const char* extension = "png"; // "png" or "emf"
     double width = 0;              // points
     double height = 0;             // points
@@ -685,7 +685,7 @@ WordInlineShape WordInlineShapes::AddPicture(const std::string& fileName, bool l
     if (!size)
         throw VelkorError("Файл «" + fileName + "» не является рисунком PNG или EMF.");
     auto picture = std::make_unique<PictureState>();
-    picture->bytes = *bytes;
+    picture->bytes = std::make_shared<const std::string>(std::move(*bytes));
     picture->extension = size->extension == "emf" ? "emf" : "png";
     picture->width = size->width;
     picture->height = size->height;
