@@ -4,9 +4,9 @@
 #include "core/SafeFile.h"
 #include "core/UserInterface.h"
 #include "editor/ObjectEditorModel.h"
+#include "reports/DocxPackage.h"
 #include "reports/HydraulicReport.h"
 #include "reports/TextReport.h"
-#include "reports/WordAutomation.h"
 
 #include <filesystem>
 #include <iterator>
@@ -29,15 +29,6 @@ std::string currentFolder() {
     std::error_code ec;
     const auto dir = std::filesystem::current_path(ec);
     return ec ? std::string() : dir.string();
-}
-
-// Appends paragraphs at the end of the document with their own alignment.
-void appendText(WordDocument& doc, const std::string& text, int alignment) {
-    WordRange range = doc.Range();
-    range.Collapse(word::wdCollapseEnd);
-    range.Font().Name(kReportFont);
-    range.InsertAfter(text);
-    range.ParagraphFormat().Alignment(alignment);
 }
 
 // The heading lines of both forms: the contract, then the object.
@@ -74,31 +65,47 @@ std::string csvField(const std::string& text) {
     return quoted + "\"";
 }
 
-void buildPartsReport(WordDocument& doc, const std::vector<PartRow>& rows, const PartsReportInputs& in) {
-    doc.PageSetup().Orientation(word::wdOrientLandscape);
-    if (!in.staleReason.empty())
-        appendText(doc, std::string(kStaleHeading) + "\n\n", word::wdAlignParagraphCenter);
-    appendText(doc, std::string(kPartsHeading) + "\n\n", word::wdAlignParagraphCenter);
-    appendText(doc, contractLine(in) + "\n" + objectLine(in) + "\n\n", word::wdAlignParagraphLeft);
+// The list as a document: the heading, the contract and the object, then the table of the form, on a
+// landscape A4 sheet.
+docx::Document partsDocument(const std::vector<PartRow>& rows, const PartsReportInputs& in) {
+    docx::Document doc;
+    docx::Section& sheet = doc.addSection(docx::PageSetup::a4(/*landscape=*/true));
+    const docx::RunFormat font{kReportFont};
+    auto line = [&](const std::string& text, docx::Align align) {
+        docx::Paragraph& p = sheet.paragraph(text, font);
+        p.format.align = align;
+    };
+    if (!in.staleReason.empty()) {
+        line(kStaleHeading, docx::Align::Center);
+        line({}, docx::Align::Center);
+    }
+    line(kPartsHeading, docx::Align::Center);
+    line({}, docx::Align::Center);
+    line(contractLine(in), docx::Align::Left);
+    line(objectLine(in), docx::Align::Left);
+    line({}, docx::Align::Left);
 
-    const int columns = static_cast<int>(std::size(kPartsColumns));
-    WordTable t = addTable(doc, static_cast<int>(rows.size()) + 1, columns, word::wdLineStyleSingle,
-                           word::wdLineStyleSingle);
     const double total = std::accumulate(std::begin(kColumnWidths), std::end(kColumnWidths), 0.0);
-    const double width = doc.PageSetup().TextWidth();
-    for (int c = 1; c <= columns; ++c) {
-        t.Columns(c).Width(width * kColumnWidths[c - 1] / total);
-        putCell(1, c, kPartsColumns[c - 1], t);
-    }
-    int r = 2;
+    std::vector<int> widths;
+    for (const double w : kColumnWidths)
+        widths.push_back(
+            docx::twipsFromPoints(sheet.page.textWidth() / double(docx::kTwipsPerPoint) * w / total));
+    docx::Table& t = sheet.table(widths, docx::Borders::all(docx::LineStyle::Single));
+    docx::Row& header = t.addRow();
+    for (const char* column : kPartsColumns)
+        header.cell(column, font, docx::Align::Left);
     for (const PartRow& row : rows) {
-        const std::vector<std::string> cells = cellsOf(row);
-        for (int c = 1; c <= columns; ++c)
-            if (!cells[static_cast<std::size_t>(c - 1)].empty())
-                putCell(r, c, cells[static_cast<std::size_t>(c - 1)], t);
-        ++r;
+        docx::Row& r = t.addRow();
+        for (const std::string& cell : cellsOf(row))
+            r.cell(cell, font, docx::Align::Left);
     }
-    appendText(doc, "\n" + remarksBlock(in.warnings), word::wdAlignParagraphLeft);
+    line({}, docx::Align::Left);
+    // The design checks' remarks, a paragraph a line, close the list.
+    const std::string remarks = remarksBlock(in.warnings);
+    for (std::size_t from = 0, to; (to = remarks.find('\n', from)) != std::string::npos; from = to + 1)
+        line(remarks.substr(from, to - from), docx::Align::Left);
+    line({}, docx::Align::Left);
+    return doc;
 }
 
 } // namespace
@@ -115,15 +122,7 @@ PartsReportInputs partsReportInputs(const ObjectEditorModel& editor) {
 
 void writePartsReport(const std::vector<PartRow>& rows, const PartsReportInputs& inputs, UserInterface& ui,
                       const std::string& fileName) {
-    WordApplication word(ui);
-    runHandler(ui, [&] {
-        WordDocument doc = word.Documents().Add();
-        doc.Range().Font().Name(kReportFont);
-        buildPartsReport(doc, rows, inputs);
-        doc.SaveAs(fileName);
-        doc.Close();
-    });
-    word.Quit();
+    runHandler(ui, [&] { docx::save(partsDocument(rows, inputs), docx::docxFileName(fileName)); });
 }
 
 void printPartsList(const ObjectEntry& entry, const AppState& state, const PartsReportInputs& inputs,

@@ -51,8 +51,8 @@ PartsReportInputs partsReportInputs(const ObjectEditorModel& editor);
 void printPartsList(const ObjectEntry& entry, const AppState& state, const PartsReportInputs& inputs,
                     UserInterface& ui);
 
-// Builds the document of `rows` and saves it under fileName. A failure after Word has started is shown
-// through `ui`; Word is ended on every path.
+// Builds the document of `rows` and saves it under fileName (".docx" added when it has no extension); a
+// failure is shown through `ui`.
 void writePartsReport(const std::vector<PartRow>& rows, const PartsReportInputs& inputs, UserInterface& ui,
                       const std::string& fileName);
 
