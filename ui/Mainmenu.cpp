@@ -87,6 +87,7 @@ void TForm1::buildMenu() {
         {"N10", "&Рукава высокого давления", velkor::RefBook::Hoses},
         {"N11", "&Типоразмеры труб", velkor::RefBook::PipeSizes},
         {"N12", "&Фитинги", velkor::RefBook::Fittings},
+        {"NSortament", "&Сортамент", velkor::RefBook::Sortament},
     };
     for (const Book& b : items) {
         QAction* action = addItem(books, b.name, b.text);

@@ -135,7 +135,8 @@ TEST(Startup, BooksThatCouldNotBeCreatedOrReadAreNamedInOneMessage) {
         {"unreadable books", FileFaults{.readFails = true}, true, BookLoadStatus::Unreadable,
          "Не удалось прочитать справочник \"", "\": ошибка ввода-вывода", 0},
     };
-    const char* books[] = {"GOTV.gaz", "Balon.gaz", "Rukav.gaz", "Fiting.gaz", "Diametr.gaz"};
+    const char* books[] = {"GOTV.gaz",   "Balon.gaz",   "Rukav.gaz",
+                           "Fiting.gaz", "Diametr.gaz", "Sortament.txt"};
     for (const TroubleCase& c : cases) {
         SCOPED_TRACE(c.name);
         test::TempDir dir;
@@ -159,14 +160,14 @@ TEST(Startup, BooksThatCouldNotBeCreatedOrReadAreNamedInOneMessage) {
         for (const char* book : books)
             expected += (expected.empty() ? "" : "\n") + std::string(c.line) + book + c.reason;
         EXPECT_EQ(ui.texts(), std::vector<std::string>{expected});
-        ASSERT_EQ(troubles.size(), 5u);
-        for (std::size_t i = 0; i < 5; ++i) {
+        ASSERT_EQ(troubles.size(), std::size(books));
+        for (std::size_t i = 0; i < std::size(books); ++i) {
             EXPECT_EQ(troubles[i].file, books[i]);
             EXPECT_EQ(troubles[i].load.status, c.status);
             // Nothing on disk changed: no book half-written, none written over, no temporary left.
             EXPECT_EQ(readWholeFile(dir / books[i]).value_or("<missing>"), before[i]) << books[i];
         }
-        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), {}), c.booksThere ? 5 : 0);
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), {}), c.booksThere ? 6 : 0);
         // A full disk still lets the run go on with the factory books in memory.
         EXPECT_EQ(s.gotvList.size(), c.factoryAgents);
     }

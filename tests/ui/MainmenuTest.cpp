@@ -95,6 +95,7 @@ TEST_F(MainWindow, TheMenuHoldsEveryCommand) {
         {"N10", "Рукава высокого давления"},
         {"N11", "Типоразмеры труб"},
         {"N12", "Фитинги"},
+        {"NSortament", "Сортамент"},
         {"N14", "О программе"},
         {"N15", "Документация"},
     };
@@ -116,8 +117,9 @@ TEST_F(MainWindow, TheMenuHoldsEveryCommand) {
     QAccessibleInterface* books =
         QAccessible::queryAccessibleInterface(form.findChild<QMenu*>(QStringLiteral("N7")));
     ASSERT_NE(books, nullptr);
-    ASSERT_EQ(books->childCount(), 5);
+    ASSERT_EQ(books->childCount(), 6);
     EXPECT_EQ(books->child(4)->text(QAccessible::Name), QStringLiteral("Фитинги"));
+    EXPECT_EQ(books->child(5)->text(QAccessible::Name), QStringLiteral("Сортамент"));
     EXPECT_EQ(menus, (QStringList{QStringLiteral("Файл"), QStringLiteral("Расчет"),
                                   QStringLiteral("Справочники"), QStringLiteral("Информация")}));
 }
@@ -199,7 +201,8 @@ TEST_F(MainWindow, TheKeyboardAloneReachesEveryMenu) {
     QTest::keyClick(form.menuBar(), Qt::Key_Return);
     ASSERT_TRUE(waitFor([] { return openMenu() != nullptr; }));
     EXPECT_EQ(openMenu()->objectName(), QStringLiteral("N7"));
-    QTest::keyClick(openMenu(), Qt::Key_Up); // from the top round to the last item
+    QTest::keyClick(openMenu(), Qt::Key_Up); // from the top round to the last item, "Сортамент"
+    QTest::keyClick(openMenu(), Qt::Key_Up);
     QTest::keyClick(openMenu(), Qt::Key_Return);
     ASSERT_TRUE(waitFor([] { return openMenu() == nullptr; }));
     EXPECT_EQ(opened, (std::vector<velkor::RefBook>{velkor::RefBook::PipeSizes, velkor::RefBook::Fittings}));
@@ -314,11 +317,11 @@ TEST_F(LoggedIn, EachReferenceItemOpensItsBook) {
         opened.push_back(m);
         owner = parent;
     });
-    for (const char* name : {"N8", "N9", "N10", "N11", "N12"})
+    for (const char* name : {"N8", "N9", "N10", "N11", "N12", "NSortament"})
         item(*form, name)->trigger();
     EXPECT_EQ(opened, (std::vector<velkor::RefBook>{velkor::RefBook::Agents, velkor::RefBook::Modules,
                                                     velkor::RefBook::Hoses, velkor::RefBook::PipeSizes,
-                                                    velkor::RefBook::Fittings}));
+                                                    velkor::RefBook::Fittings, velkor::RefBook::Sortament}));
     EXPECT_EQ(owner, form.get());
 }
 
