@@ -1,6 +1,7 @@
 #include "reports/PartsReport.h"
 
 #include "core/Cp1251.h"
+#include "core/File1.h"
 #include "core/SafeFile.h"
 #include "core/UserInterface.h"
 #include "editor/ObjectEditorModel.h"
@@ -56,12 +57,6 @@ std::string objectLine(const PartsReportInputs& in) {
     return line + ".";
 }
 
-// The cells of a row in the form's column order.
-std::vector<std::string> cellsOf(const PartRow& row) {
-    return {
-        std::to_string(row.position), row.name, row.type, {}, {}, row.unit, quantityText(row), {}, row.note};
-}
-
 std::string csvField(const std::string& text) {
     if (text.find_first_of(";\"\n") == std::string::npos)
         return text;
@@ -80,7 +75,8 @@ void buildPartsReport(WordDocument& doc, const std::vector<PartRow>& rows, const
     appendText(doc, contractLine(in) + "\n" + objectLine(in) + "\n\n", word::wdAlignParagraphLeft);
 
     const int columns = static_cast<int>(std::size(kPartsColumns));
-    WordTable t = addTable(doc, static_cast<int>(rows.size()) + 1, columns, word::wdLineStyleSingle,
+    const std::vector<PartsTableLine> lines = partsTableLines(rows);
+    WordTable t = addTable(doc, static_cast<int>(lines.size()) + 1, columns, word::wdLineStyleSingle,
                            word::wdLineStyleSingle);
     const double total = std::accumulate(std::begin(kColumnWidths), std::end(kColumnWidths), 0.0);
     const double width = doc.PageSetup().TextWidth();
@@ -89,8 +85,8 @@ void buildPartsReport(WordDocument& doc, const std::vector<PartRow>& rows, const
         putCell(1, c, kPartsColumns[c - 1], t);
     }
     int r = 2;
-    for (const PartRow& row : rows) {
-        const std::vector<std::string> cells = cellsOf(row);
+    for (const PartsTableLine& line : lines) {
+        const std::vector<std::string> cells = partsCells(line);
         for (int c = 1; c <= columns; ++c)
             if (!cells[static_cast<std::size_t>(c - 1)].empty())
                 putCell(r, c, cells[static_cast<std::size_t>(c - 1)], t);
@@ -100,6 +96,34 @@ void buildPartsReport(WordDocument& doc, const std::vector<PartRow>& rows, const
 }
 
 } // namespace
+
+std::vector<PartsTableLine> partsTableLines(const std::vector<PartRow>& rows) {
+    std::vector<PartsTableLine> lines;
+    for (const PartRow& row : rows) {
+        if (lines.empty() || lines.back().section != row.section)
+            lines.push_back({nullptr, row.section});
+        lines.push_back({&row, row.section});
+    }
+    return lines;
+}
+
+std::vector<std::string> partsCells(const PartsTableLine& line) {
+    if (!line.row) {
+        std::vector<std::string> cells(std::size(kPartsColumns));
+        cells[1] = kPartSectionTitles[static_cast<int>(line.section)];
+        return cells;
+    }
+    const PartRow& row = *line.row;
+    return {std::to_string(row.position),
+            row.name,
+            row.type,
+            {},
+            {},
+            row.unit,
+            quantityText(row),
+            row.unitMass > 0 ? numberText(row.unitMass) : std::string(),
+            row.note};
+}
 
 PartsReportInputs partsReportInputs(const ObjectEditorModel& editor) {
     return {editor.modulePosition(), editor.storedText(EditorBox::ContractNo),
@@ -150,8 +174,8 @@ std::string partsText(const std::vector<PartRow>& rows, const PartsReportInputs&
         text += "\n";
     };
     line(std::vector<std::string>(std::begin(kPartsColumns), std::end(kPartsColumns)));
-    for (const PartRow& row : rows)
-        line(cellsOf(row));
+    for (const PartsTableLine& l : partsTableLines(rows))
+        line(partsCells(l));
     return text;
 }
 

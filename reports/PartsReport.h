@@ -20,7 +20,7 @@ class UserInterface;
 inline constexpr const char* kPartsColumns[] = {"Поз.",       "Наименование и техническая характеристика",
                                                 "Тип, марка", "Код",
                                                 "Поставщик",  "Ед. изм.",
-                                                "Кол.",       "Масса ед., кг",
+                                                "Кол.",       "Масса 1 ед., кг",
                                                 "Примечание"};
 inline constexpr const char* kPartsHeading = "СПЕЦИФИКАЦИЯ ОБОРУДОВАНИЯ, ИЗДЕЛИЙ И МАТЕРИАЛОВ";
 // The file types of the save dialog: those of the hydraulic results (Word, or text as the second type).
@@ -51,7 +51,18 @@ void printPartsList(const ObjectEntry& entry, const AppState& state, const Parts
 void writePartsReport(const std::vector<PartRow>& rows, const PartsReportInputs& inputs, UserInterface& ui,
                       const std::string& fileName);
 
-// The list as text: the heading lines, then one line per row with the form's columns separated by ";"
+// The lines of the list's table after its header: each section's title (in the name column) before its
+// first row, then its rows; a section without rows has no title.
+struct PartsTableLine {
+    const PartRow* row = nullptr; // nullptr: the title line of `section`
+    PartSection section = PartSection::Equipment;
+};
+std::vector<PartsTableLine> partsTableLines(const std::vector<PartRow>& rows);
+
+// The cells of a line in the form's column order.
+std::vector<std::string> partsCells(const PartsTableLine& line);
+
+// The list as text: the heading lines, then one line per table line with the form's columns separated by ";"
 // (a column holding ";" or a double quote is put in double quotes, its quotes doubled), so that a
 // spreadsheet reads it as a table. UTF-8, "\n" line ends.
 std::string partsText(const std::vector<PartRow>& rows, const PartsReportInputs& inputs);

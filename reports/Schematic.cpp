@@ -1,5 +1,7 @@
 #include "reports/Schematic.h"
 
+#include "network/NozzleMarks.h"
+
 #include "core/Cp1251.h"
 #include "core/Errors.h"
 #include "core/File1.h"
@@ -11,6 +13,7 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 #include <unordered_map>
 
@@ -104,9 +107,17 @@ SchematicInput schematicInput(const ObjectEntry& entry, const AppState& state,
     input.batteryMarks = batteryMarks(entry, state, options);
     const bool admin = state.accessLevel == kAccessAdmin;
     const SectionRecord* highlighted = options.highlight.section;
-    input.marks = [&entry, &state, &figures, admin, highlighted](const SectionRecord& s) {
+    // The nozzles' marks as the equipment list names them, by the section that carries them.
+    auto marks = std::make_shared<std::unordered_map<const SectionRecord*, std::vector<int>>>();
+    if (entry.network)
+        for (const NozzleMarkRun& run : nozzleMarks(entry.network->sections))
+            for (int k = 0; k < run.count; ++k)
+                (*marks)[run.section].push_back(run.first + k);
+    input.marks = [&entry, &state, &figures, admin, highlighted, marks](const SectionRecord& s) {
         SectionMarks m = schematicSectionMarks(s, state.fitingList, entry.zones);
         m.highlighted = &s == highlighted;
+        if (const auto mark = marks->find(&s); m.nozzle && mark != marks->end())
+            m.nozzleLines.insert(m.nozzleLines.begin(), nozzleMarkText(mark->second));
         const auto f = figures.find(&s);
         if (f != figures.end()) {
             m.nozzleLines.push_back(f->second.mass + " кг");

@@ -259,6 +259,7 @@ nlohmann::ordered_json partsJson(const ObjectEditorModel& editor, RecordingUi& u
         nlohmann::ordered_json j;
         j["position"] = row.position;
         j["kind"] = partKindName(row.kind);
+        j["section"] = kPartSectionTitles[static_cast<int>(row.section)];
         j["name"] = row.name;
         j["type"] = row.type;
         j["unit"] = row.unit;
@@ -266,6 +267,8 @@ nlohmann::ordered_json partsJson(const ObjectEditorModel& editor, RecordingUi& u
             j["quantity"] = static_cast<long long>(row.quantity);
         else
             j["quantity"] = row.quantity;
+        j["unitMass"] =
+            row.unitMass > 0 ? nlohmann::ordered_json(row.unitMass) : nlohmann::ordered_json(nullptr);
         j["note"] = row.note;
         if (row.kind == PartKind::Pipe) {
             j["diameter"] = row.diameter;
@@ -275,7 +278,10 @@ nlohmann::ordered_json partsJson(const ObjectEditorModel& editor, RecordingUi& u
             j["zone"] = row.zoneIndex;
             j["nozzleArea"] = row.nozzleArea;
             j["orificeDiameter"] = row.orificeDiameter;
+            j["marks"] = row.marks;
         } else {
+            if (row.kind == PartKind::Fiting)
+                j["diameter"] = row.diameter;
             j["book"] = row.bookIndex;
         }
         parts.push_back(std::move(j));
@@ -285,8 +291,8 @@ nlohmann::ordered_json partsJson(const ObjectEditorModel& editor, RecordingUi& u
 
 // The run's JSON: the messages shown, the hydraulic result, whether the calculations succeeded, the
 // object and its equipment list (velkor-cli(1) documents every member).
-void print(const RecordingUi& ui, const std::optional<int>& result, bool calculated, const ObjectEntry* object,
-           const nlohmann::ordered_json& parts = nullptr) {
+void print(const RecordingUi& ui, const std::optional<int>& result, bool calculated,
+           const ObjectEntry* object, const nlohmann::ordered_json& parts = nullptr) {
     nlohmann::ordered_json doc;
     doc["messages"] = ui.texts();
     doc["result"] = result ? nlohmann::ordered_json(*result) : nlohmann::ordered_json(nullptr);

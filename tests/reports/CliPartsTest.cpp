@@ -143,7 +143,7 @@ TEST_F(CliParts, TheDocumentAndTheJsonHoldTheSumsOfTheTree) {
             pipeOrder.push_back(p["diameter"].get<double>());
         }
         if (kind == "fiting")
-            fitings[p["book"].get<int>()] = p["quantity"].get<long long>();
+            fitings[p["book"].get<int>()] += p["quantity"].get<long long>(); // one row per diameter
         if (kind == "nozzle") {
             nozzles[p["zone"].get<int>()] = p["quantity"].get<long long>();
             const auto& zone = out["object"]["zones"][0];
@@ -171,9 +171,21 @@ TEST_F(CliParts, TheDocumentAndTheJsonHoldTheSumsOfTheTree) {
         if (block["type"] == "table")
             table = &block;
     ASSERT_TRUE(table);
-    ASSERT_EQ((*table)["rows"].get<std::size_t>(), parts.size() + 1);
+    // The table: the header, then each section's title before its rows.
+    std::vector<std::size_t> tableRow; // of each part
+    std::size_t at = 1;
+    std::string section;
+    for (const auto& p : parts) {
+        if (p["section"] != section) {
+            section = p["section"];
+            EXPECT_EQ(cellText((*table)["cells"][at][1]), section);
+            ++at;
+        }
+        tableRow.push_back(at++);
+    }
+    ASSERT_EQ((*table)["rows"].get<std::size_t>(), at);
     for (std::size_t r = 0; r < parts.size(); ++r) {
-        const auto& row = (*table)["cells"][r + 1];
+        const auto& row = (*table)["cells"][tableRow[r]];
         EXPECT_EQ(cellText(row[0]), std::to_string(parts[r]["position"].get<int>()));
         EXPECT_EQ(cellText(row[1]), parts[r]["name"]);
         EXPECT_EQ(cellText(row[5]), parts[r]["unit"]);

@@ -8,8 +8,11 @@
 #include "TestSupport.h"
 #include "core/Cp1251.h"
 #include "core/Errors.h"
+#include "core/File1.h"
 #include "core/SafeFile.h"
 #include "core/UserInterface.h"
+#include "network/NozzleMarks.h"
+#include "refdata/Sortament.h"
 #include "reports/PartsReport.h"
 #include "reports/TextReport.h"
 #include "reports/WordAutomation.h"
@@ -19,6 +22,7 @@
 #include <cmath>
 #include <map>
 #include <numbers>
+#include <tuple>
 
 namespace velkor {
 namespace {
@@ -85,16 +89,27 @@ ObjectEntry combObject(int teeth) {
 
 // What the test counts itself, walking the tree.
 struct Sums {
-    std::map<double, double> lengths; // diameter mm -> m
-    std::map<int, long long> fitings; // fitting position -> count, nozzles left out
-    std::map<int, long long> nozzles; // zone -> count
+    std::map<double, double> lengths;                    // diameter mm -> m
+    std::map<std::pair<int, double>, long long> fitings; // (fitting position, section diameter) -> count
+    std::map<int, long long> nozzles;                    // zone -> count
+    std::map<int, std::vector<int>> marks;               // zone -> the nozzles' numbers
+    std::vector<std::tuple<const SectionRecord*, int, int>> runs; // section, first number, count
+    int next = 1;
 };
 
 void walk(const SectionRecord& s, Sums& sums) {
     sums.lengths[s.diameter] += s.length;
     if (s.fittings)
-        for (const FitingUse& f : *s.fittings)
-            (f.fitingIndex == 0 ? sums.nozzles[f.zoneIndex] : sums.fitings[f.fitingIndex]) += f.count;
+        for (const FitingUse& f : *s.fittings) {
+            if (f.fitingIndex != 0) {
+                sums.fitings[{f.fitingIndex, s.diameter}] += f.count;
+                continue;
+            }
+            sums.nozzles[f.zoneIndex] += f.count;
+            sums.runs.emplace_back(&s, sums.next, f.count);
+            for (int k = 0; k < f.count; ++k)
+                sums.marks[f.zoneIndex].push_back(sums.next++);
+        }
     if (s.children)
         for (const auto& c : *s.children)
             walk(*c, sums);
@@ -116,7 +131,8 @@ std::vector<const PartRow*> rowsOf(const std::vector<PartRow>& rows, PartKind ki
 }
 
 // The list against the test's own sums: every diameter once with its summed length (to 0.01 m), in the
-// order of the pipe-size book and then the others; every fitting type with its count; the nozzles.
+// order of the pipe-size book and then the others; every fitting type per diameter of the sections that
+// carry it with its count; the nozzles with their marks; the sections in their order.
 void expectListMatchesTheTree(const ObjectEntry& e, const AppState& state, const std::vector<PartRow>& rows) {
     const Sums sums = sumsOf(e);
     const auto pipes = rowsOf(rows, PartKind::Pipe);
@@ -132,52 +148,93 @@ void expectListMatchesTheTree(const ObjectEntry& e, const AppState& state, const
         EXPECT_EQ(pipes[i]->diameter, order[i]) << i;
         EXPECT_NEAR(pipes[i]->quantity, sums.lengths.at(order[i]), 0.005 + 1e-9) << order[i];
         EXPECT_EQ(pipes[i]->unit, "м");
+        EXPECT_EQ(pipes[i]->section, PartSection::Pipes);
     }
     const auto fitings = rowsOf(rows, PartKind::Fiting);
     ASSERT_EQ(fitings.size(), sums.fitings.size());
     std::size_t i = 0;
-    for (const auto& [position, n] : sums.fitings) {
+    long long total = 0;
+    for (const auto& [key, n] : sums.fitings) {
+        const auto& [position, diameter] = key;
         EXPECT_EQ(fitings[i]->bookIndex, position);
-        EXPECT_EQ(fitings[i]->name, fieldText(state.fitingList.at(static_cast<std::size_t>(position)).name));
+        EXPECT_EQ(fitings[i]->diameter, diameter);
+        EXPECT_EQ(fitings[i]->name, fieldText(state.fitingList.at(static_cast<std::size_t>(position)).name) +
+                                        ", Ду " + numberText(diameter));
         EXPECT_EQ(fitings[i]->quantity, static_cast<double>(n));
+        EXPECT_EQ(fitings[i]->section, PartSection::Fitings);
+        total += n;
         ++i;
     }
+    long long listed = 0;
+    for (const PartRow* f : fitings)
+        listed += static_cast<long long>(f->quantity);
+    EXPECT_EQ(listed, total);
     const auto nozzles = rowsOf(rows, PartKind::Nozzle);
     ASSERT_EQ(nozzles.size(), sums.nozzles.size());
     i = 0;
     for (const auto& [zone, n] : sums.nozzles) {
         EXPECT_EQ(nozzles[i]->zoneIndex, zone);
         EXPECT_EQ(nozzles[i]->quantity, static_cast<double>(n));
-        const ZoneRecord& z = e.zones.at(static_cast<std::size_t>(zone));
-        const double area = z.nozzleArea / z.nozzleCount;
-        EXPECT_NEAR(nozzles[i]->orificeDiameter, std::sqrt(4 * area / std::numbers::pi) * 1000, 0.005 + 1e-9);
+        EXPECT_EQ(nozzles[i]->marks, nozzleMarkText(sums.marks.at(zone)));
+        EXPECT_EQ(nozzles[i]->note.rfind("на схеме " + nozzles[i]->marks, 0), 0u) << nozzles[i]->note;
+        EXPECT_EQ(nozzles[i]->section, PartSection::Equipment);
+        if (zone >= 0 && zone < static_cast<int>(e.zones.size())) {
+            const ZoneRecord& z = e.zones.at(static_cast<std::size_t>(zone));
+            const double area = z.nozzleArea / z.nozzleCount;
+            EXPECT_NEAR(nozzles[i]->orificeDiameter, std::sqrt(4 * area / std::numbers::pi) * 1000,
+                        0.005 + 1e-9);
+        }
         ++i;
     }
-    for (std::size_t r = 0; r < rows.size(); ++r)
+    // The marks the schematic draws are those the test numbered.
+    const auto runs = nozzleMarks(e.network->sections);
+    ASSERT_EQ(runs.size(), sums.runs.size());
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+        EXPECT_EQ(runs[k].section, std::get<0>(sums.runs[k]));
+        EXPECT_EQ(runs[k].first, std::get<1>(sums.runs[k]));
+        EXPECT_EQ(runs[k].count, std::get<2>(sums.runs[k]));
+    }
+    for (std::size_t r = 0; r < rows.size(); ++r) {
         EXPECT_EQ(rows[r].position, static_cast<int>(r) + 1);
+        if (r > 0) {
+            EXPECT_LE(rows[r - 1].section, rows[r].section) << r;
+        }
+    }
 }
 
 TEST(PartsList, TheBranchedNetworkAgainstFiguresWorkedOutByHand) {
-    const AppState state = test::reportState(kAccessUser);
+    AppState state = test::reportState(kAccessUser);
+    state.sortamentList.clear(); // no assortment: the rows print what the books give
     const ObjectEntry e = branchedObject();
     const std::vector<PartRow> rows = partsList(e, state, 0);
     expectListMatchesTheTree(e, state, rows);
 
-    ASSERT_EQ(rows.size(), 3u + 4u + 4u + 1u);
+    // Equipment: modules, hoses, nozzles; pipes: 4; fittings: 6 by diameter; materials: the agent.
+    ASSERT_EQ(rows.size(), 3u + 4u + 6u + 1u);
     const PartRow& modules = rows[0];
     EXPECT_EQ(modules.kind, PartKind::Module);
     EXPECT_EQ(modules.type, fieldText(state.balonList2.at(0).name)); // carbon dioxide: a compressed gas
+    EXPECT_EQ(modules.name, "Модуль газового пожаротушения, вместимость " +
+                                std::to_string(state.balonList2.at(0).capacity) + " л, рабочее давление " +
+                                std::to_string(state.balonList2.at(0).workPressure) + " МПа");
     EXPECT_EQ(modules.quantity, 3);
     EXPECT_EQ(modules.unit, "шт");
-    const PartRow& agent = rows[1];
-    EXPECT_EQ(agent.kind, PartKind::Agent);
-    EXPECT_EQ(agent.type, "Углекислота");
-    EXPECT_EQ(agent.unit, "кг");
-    EXPECT_EQ(quantityText(agent), "123.46");
-    const PartRow& hoses = rows[2];
+    EXPECT_EQ(modules.unitMass, 0);
+    const PartRow& hoses = rows[1];
     EXPECT_EQ(hoses.kind, PartKind::Hose);
     EXPECT_EQ(hoses.type, fieldText(state.rukavList.at(0).name));
     EXPECT_EQ(hoses.quantity, 3); // one hose per module
+    // Three nozzles of 0.0031 / 3 m2: the grid shows 0.001033; d = 36.2723.. mm; marks Н1 … Н3 in
+    // network order (sections 3, 4, then 5).
+    const PartRow& nozzles = rows[2];
+    EXPECT_EQ(nozzles.kind, PartKind::Nozzle);
+    EXPECT_EQ(nozzles.quantity, 3);
+    EXPECT_EQ(nozzles.nozzleArea, 0.001033);
+    EXPECT_EQ(nozzles.orificeDiameter, 36.27);
+    EXPECT_EQ(nozzles.name, "Насадка, зона «Зона 1»: площадь отверстия 0.001033 кв.м, эквивалентный "
+                            "диаметр отверстия 36.27 мм");
+    EXPECT_EQ(nozzles.marks, "Н1…Н3");
+    EXPECT_EQ(nozzles.note, "на схеме Н1…Н3");
     // Pipes: 20, 26, 32 mm in book order (5.9, 4.25, 1.5 m), then 27.3 mm (3.33 m), which the book lacks.
     const struct {
         double diameter, length;
@@ -188,26 +245,88 @@ TEST(PartsList, TheBranchedNetworkAgainstFiguresWorkedOutByHand) {
         EXPECT_EQ(row.diameter, pipes[i].diameter);
         EXPECT_EQ(quantityText(row), pipes[i].text);
         EXPECT_EQ(row.note.empty(), i < 3) << row.note;
+        EXPECT_EQ(row.type, "");
+        EXPECT_EQ(row.unitMass, 0);
     }
     EXPECT_EQ(rows[3].name, "Труба, внутренний диаметр 20 мм");
     EXPECT_EQ(rows[6].bookIndex, -1);
-    // Fittings in book order: 6 elbows, 1 through tee, 1 radial tee, 1 reducer.
+    // Fittings by book position, then diameter: elbows on 20 (s3), 26 (s1, 2) and 27.3 mm (s2, 3); the
+    // through tee of the collector, 32 mm; the radial tee of s1, 26 mm; the reducer of s4, 20 mm.
     const struct {
         int position;
+        double diameter;
         double count;
-    } fitings[] = {{kElbow, 6}, {kThroughTeeFiting, 1}, {kRadialTee, 1}, {kReducer, 1}};
+        const char* name;
+    } fitings[] = {{kElbow, 20, 1, "Угольник 90 град., Ду 20"},
+                   {kElbow, 26, 2, "Угольник 90 град., Ду 26"},
+                   {kElbow, 27.3, 3, "Угольник 90 град., Ду 27.3"},
+                   {kThroughTeeFiting, 32, 1, "Тройник на проток, Ду 32"},
+                   {kRadialTee, 26, 1, "Тройник, радиальный отвод, Ду 26"},
+                   {kReducer, 20, 1, "Сужение, Ду 20"}};
     for (std::size_t i = 0; i < std::size(fitings); ++i) {
+        SCOPED_TRACE(i);
         EXPECT_EQ(rows[7 + i].bookIndex, fitings[i].position);
+        EXPECT_EQ(rows[7 + i].diameter, fitings[i].diameter);
         EXPECT_EQ(rows[7 + i].quantity, fitings[i].count);
+        EXPECT_EQ(rows[7 + i].name, fitings[i].name);
     }
-    // Three nozzles of 0.0031 / 3 m2: the grid shows 0.001033; d = 36.2723.. mm.
-    const PartRow& nozzles = rows[11];
-    EXPECT_EQ(nozzles.quantity, 3);
-    EXPECT_EQ(nozzles.nozzleArea, 0.001033);
-    EXPECT_EQ(nozzles.orificeDiameter, 36.27);
-    EXPECT_EQ(nozzles.name, "Насадка, зона «Зона 1»: площадь отверстия 0.001033 кв.м, эквивалентный "
-                            "диаметр отверстия 36.27 мм");
-    EXPECT_EQ(nozzles.note, "");
+    const PartRow& agent = rows[13];
+    EXPECT_EQ(agent.kind, PartKind::Agent);
+    EXPECT_EQ(agent.section, PartSection::Materials);
+    EXPECT_EQ(agent.type, "Углекислота");
+    EXPECT_EQ(agent.unit, "кг");
+    EXPECT_EQ(quantityText(agent), "123.46");
+}
+
+// The assortment's designations and masses go into "Тип, марка" and "Масса 1 ед., кг"; an item it has
+// no entry for prints as without the book.
+TEST(PartsList, DesignationsAndMassesComeFromTheAssortment) {
+    AppState state = test::reportState(kAccessUser);
+    state.sortamentList = factorySortament(); // 20, 26 and 32 mm among its pipes; 27.3 not
+    SortamentRecord module = sortamentEntry(kSortamentModule, 0, fieldText(state.balonList2.at(0).name));
+    setSortamentDesignation(module, "Модуль МПА-40 ТУ 4854-001");
+    module.unitMass = 61.5;
+    SortamentRecord tee = sortamentEntry(kSortamentFiting, 0, "Тройник на проток");
+    tee.unitMass = 0.45; // a mass without a designation
+    state.sortamentList.push_back(module);
+    state.sortamentList.push_back(tee);
+    const ObjectEntry e = branchedObject();
+    const std::vector<PartRow> rows = partsList(e, state, 0);
+    expectListMatchesTheTree(e, state, rows);
+    EXPECT_EQ(rows[0].type, "Модуль МПА-40 ТУ 4854-001");
+    EXPECT_EQ(rows[0].unitMass, 61.5);
+    EXPECT_EQ(rows[1].type, fieldText(state.rukavList.at(0).name)); // the hose has no entry
+    EXPECT_EQ(rows[1].unitMass, 0);
+    const auto pipes = rowsOf(rows, PartKind::Pipe);
+    for (const PartRow* p : pipes) {
+        const SortamentRecord* entry = findSortament(state.sortamentList, kSortamentPipe, p->diameter, {});
+        EXPECT_EQ(p->type, entry ? sortamentDesignation(*entry) : "") << p->diameter;
+        EXPECT_EQ(p->unitMass, entry ? entry->unitMass : 0) << p->diameter;
+    }
+    EXPECT_EQ(pipes[0]->type, "Труба 25×2,5 ГОСТ 8732-78");
+    EXPECT_EQ(pipes[3]->type, "");
+    for (const PartRow* f : rowsOf(rows, PartKind::Fiting)) {
+        EXPECT_EQ(f->type, "");
+        EXPECT_EQ(f->unitMass, f->bookIndex == kThroughTeeFiting ? 0.45 : 0) << f->name;
+    }
+    // In the document's cells: the mass where the book gives one, else empty.
+    const auto lines = partsTableLines(rows);
+    EXPECT_EQ(partsCells(lines[1])[7], "61.5");
+    EXPECT_EQ(partsCells(lines[2])[7], "");
+}
+
+TEST(PartsList, NozzleMarksAreWrittenAsRuns) {
+    const struct {
+        std::vector<int> numbers;
+        const char* text;
+    } cases[] = {{{}, ""},
+                 {{1}, "Н1"},
+                 {{1, 2}, "Н1, Н2"},
+                 {{1, 2, 3}, "Н1…Н3"},
+                 {{1, 2, 5, 6, 7, 9}, "Н1, Н2, Н5…Н7, Н9"},
+                 {{4, 6, 8}, "Н4, Н6, Н8"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(nozzleMarkText(c.numbers), c.text);
 }
 
 TEST(PartsList, CombsOfSeveralSizesAgainstTheTree) {
@@ -232,10 +351,10 @@ TEST(PartsList, NozzleCountsThatDifferAreNoted) {
     const auto rows = partsList(e, state, 0);
     const auto nozzles = rowsOf(rows, PartKind::Nozzle);
     ASSERT_EQ(nozzles.size(), 2u);
-    EXPECT_EQ(nozzles[0]->note, "в зоне задано насадков: 4");
+    EXPECT_EQ(nozzles[0]->note, "на схеме Н1…Н3; в зоне задано насадков: 4");
     EXPECT_EQ(nozzles[1]->zoneIndex, 3);
     EXPECT_EQ(nozzles[1]->name, "Насадка, зона №4");
-    EXPECT_EQ(nozzles[1]->note, "зоны нет в объекте");
+    EXPECT_EQ(nozzles[1]->note, "на схеме Н4; зоны нет в объекте");
     EXPECT_EQ(nozzles[1]->orificeDiameter, 0);
 }
 
@@ -304,24 +423,36 @@ TEST(PartsReport, TheDocumentHoldsTheRowsOnALandscapePage) {
             table = &block;
     ASSERT_TRUE(table);
     ASSERT_EQ((*table)["columns"], 9);
-    ASSERT_EQ((*table)["rows"], static_cast<int>(rows.size()) + 1);
+    const auto lines = partsTableLines(rows);
+    ASSERT_EQ((*table)["rows"], static_cast<int>(lines.size()) + 1);
     const auto& cells = (*table)["cells"];
     for (int c = 0; c < 9; ++c)
         EXPECT_EQ(cellText(cells[0][c]), kPartsColumns[c]);
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        const auto& row = cells[r + 1];
-        const std::string expected[] = {std::to_string(rows[r].position),
-                                        rows[r].name,
-                                        rows[r].type,
+    // Each section's title before its rows, in the name column.
+    std::size_t r = 0;
+    int titles = 0;
+    for (const auto& line : lines) {
+        const auto& row = cells[++r];
+        if (!line.row) {
+            ++titles;
+            for (int c = 0; c < 9; ++c)
+                EXPECT_EQ(cellText(row[c]), c == 1 ? kPartSectionTitles[static_cast<int>(line.section)] : "");
+            continue;
+        }
+        const PartRow& part = *line.row;
+        const std::string expected[] = {std::to_string(part.position),
+                                        part.name,
+                                        part.type,
                                         "",
                                         "",
-                                        rows[r].unit,
-                                        quantityText(rows[r]),
-                                        "",
-                                        rows[r].note};
+                                        part.unit,
+                                        quantityText(part),
+                                        part.unitMass > 0 ? numberText(part.unitMass) : "",
+                                        part.note};
         for (int c = 0; c < 9; ++c)
             EXPECT_EQ(cellText(row[c]), expected[c]) << r << ", " << c;
     }
+    EXPECT_EQ(titles, 4);
     // The columns fill the text width of the landscape page, the name column the widest.
     const auto widths = page["columnWidths"].at(0).get<std::vector<int>>();
     ASSERT_EQ(widths.size(), 9u);
@@ -380,17 +511,21 @@ TEST(PartsReport, TheTextFormHoldsTheSameRows) {
         lines.push_back(text.substr(at, end - at));
         at = end + 2;
     }
-    ASSERT_EQ(lines.size(), 6 + rows.size());
+    ASSERT_EQ(lines.size(), 6 + partsTableLines(rows).size());
     EXPECT_EQ(lines[0], kPartsHeading);
     EXPECT_EQ(lines[2], "Договор: № 17/24 от 21.12.2026");
     EXPECT_EQ(lines[3], "Объект: Склад, ул. Ленина, 1.");
     EXPECT_EQ(lines[5],
               "Поз.;Наименование и техническая характеристика;Тип, марка;Код;Поставщик;Ед. изм.;Кол.;"
-              "Масса ед., кг;Примечание");
-    EXPECT_EQ(lines[6], "1;" + rows[0].name + ";" + rows[0].type + ";;;шт;3;;");
-    EXPECT_EQ(lines[7], "2;Газовое огнетушащее вещество;Углекислота;;;кг;123.46;;с остатком в модулях и "
-                        "трубопроводе");
-    EXPECT_EQ(lines[13], "8;\"Угольник; 90 \"\"град\"\"\";;;;шт;6;;");
+              "Масса 1 ед., кг;Примечание");
+    EXPECT_EQ(lines[6], ";Оборудование;;;;;;;");
+    EXPECT_EQ(lines[7], "1;" + rows[0].name + ";" + rows[0].type + ";;;шт;3;;");
+    EXPECT_EQ(lines[10], ";Трубопроводы;;;;;;;");
+    EXPECT_EQ(lines[15], ";Фасонные изделия;;;;;;;");
+    EXPECT_EQ(lines[16], "8;\"Угольник; 90 \"\"град\"\", Ду 20\";;;;шт;1;;");
+    EXPECT_EQ(lines[22], ";Материалы;;;;;;;");
+    EXPECT_EQ(lines[23], "14;Газовое огнетушащее вещество;Углекислота;;;кг;123.46;;с остатком в модулях и "
+                         "трубопроводе");
     // An object without an address is named without the empty part.
     PartsReportInputs noAddress = inputs();
     noAddress.objectAddress.clear();

@@ -90,7 +90,8 @@ TEST(Schematic, NozzlesShowTheFiguresOfTheWordReport) {
     for (const SchematicText& t : user.texts)
         EXPECT_EQ(t.text.find("МПа"), std::string::npos) << t.text;
     EXPECT_TRUE(has(textsIn(user, nozzleOf(user, 1)->box), "46.6 кг"));
-    EXPECT_EQ(textsIn(bare, nozzleOf(bare, 1)->box), std::vector<std::string>{"Хранилище"});
+    // The nozzle's mark, as the equipment list names it, above its zone.
+    EXPECT_EQ(textsIn(bare, nozzleOf(bare, 1)->box), (std::vector<std::string>{"Н1", "Хранилище"}));
 }
 
 TEST(Schematic, SectionsAreLabelledWithNumberLengthDiameterAndFittings) {
