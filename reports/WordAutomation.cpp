@@ -3,16 +3,13 @@
 #include "core/Errors.h"
 #include "core/SafeFile.h"
 #include "core/UserInterface.h"
-
-#include <pugixml.hpp>
-#include <zip.h>
+#include "reports/DocxPackage.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
-#include <sstream>
 #include <string_view>
 #include <system_error>
 #include <unistd.h>
@@ -41,6 +38,8 @@ constexpr int kMarginRight = 850;
 constexpr int kMarginTopBottom = 1134;
 constexpr int kTextWidth = kPageWidth - kMarginLeft - kMarginRight;
 constexpr int kTwipsPerPoint = 20;
+// A PNG without its own resolution is shown at 96 pixels per inch, as Word does.
+constexpr double kDefaultPictureDpi = 96;
 // The font of text that nobody set a font for (Word's own default).
 constexpr const char* kDefaultFont = "Calibri";
 
@@ -310,186 +309,112 @@ void setWholeStoryAlign(DocumentState& doc, Story& s, std::int8_t align) {
     s.finalAlign = align;
 }
 
-const char* borderValue(int style) {
-    switch (style) {
-    case wdLineStyleNone:
-        return "nil";
-    case wdLineStyleSingle:
-        return "single";
-    default:
-        return "double";
-    }
-}
-
 void checkLineStyle(int style) {
     if (style != wdLineStyleNone && style != wdLineStyleSingle && style != wdLineStyleDouble)
         throw VelkorError("Недопустимый тип линии границы таблицы: " + std::to_string(style) + ".");
 }
 
-// ---- Writing the .docx ----
-
-constexpr const char* kNsW = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
-constexpr const char* kNsWp = "http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing";
-constexpr const char* kNsA = "http://schemas.openxmlformats.org/drawingml/2006/main";
-constexpr const char* kNsPic = "http://schemas.openxmlformats.org/drawingml/2006/picture";
-constexpr const char* kNsR = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-constexpr const char* kImageRelType =
-    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";
-constexpr double kEmuPerPoint = 12700;
-// A PNG without its own resolution is shown at 96 pixels per inch, as Word does.
-constexpr double kDefaultPictureDpi = 96;
-
-// The relationship of picture `index` (rId1 is the styles).
-std::string pictureRelId(std::int32_t index) {
-    return "rId" + std::to_string(index + 2);
-}
-
-void addFonts(pugi::xml_node rPr, const std::string& name) {
-    auto f = rPr.append_child("w:rFonts");
-    for (const char* a : {"w:ascii", "w:hAnsi", "w:eastAsia", "w:cs"})
-        f.append_attribute(a) = name.c_str();
-}
-
-const char* jcValue(int align) {
-    switch (align) {
-    case wdAlignParagraphCenter:
-        return "center";
-    case wdAlignParagraphRight:
-        return "right";
-    case wdAlignParagraphJustify:
-        return "both";
-    default:
-        return "left";
-    }
-}
+// ---- The document model of the saved file ----
 
 // The width between the margins of the document's page, twips.
 int textWidth(const DocumentState& doc) {
     return doc.orientation == wdOrientLandscape ? kPageHeight - kMarginLeft - kMarginRight : kTextWidth;
 }
 
-class DocxWriter final {
-public:
-    explicit DocxWriter(const DocumentState& doc) : m_doc(doc) {}
+docx::LineStyle lineStyle(int style) {
+    switch (style) {
+    case wdLineStyleNone:
+        return docx::LineStyle::None;
+    case wdLineStyleSingle:
+        return docx::LineStyle::Single;
+    default:
+        return docx::LineStyle::Double;
+    }
+}
 
-    void story(pugi::xml_node parent, const Story& s) {
+// The stories as the model's paragraphs and tables: a paragraph per mark, runs of one font, the last
+// paragraph without a mark of its own.
+class ModelBuilder final {
+public:
+    explicit ModelBuilder(const DocumentState& doc) : m_doc(doc) {}
+
+    void story(std::vector<docx::Block>& out, const Story& s) {
         std::size_t begin = 0;
         for (std::size_t i = 0; i < s.items.size(); ++i) {
             const Element& e = s.items[i];
             if (isMark(e)) {
-                paragraph(parent, s, begin, i, e.align, e.font);
+                out.emplace_back(paragraph(s, begin, i, e.align, e.font));
                 begin = i + 1;
             } else if (isTable(e)) {
                 if (begin < i)
-                    paragraph(parent, s, begin, i, -1, s.items[i - 1].font);
-                table(parent, *m_doc.tables[static_cast<std::size_t>(e.table)]);
+                    out.emplace_back(paragraph(s, begin, i, -1, s.items[i - 1].font));
+                out.emplace_back(table(*m_doc.tables[static_cast<std::size_t>(e.table)]));
                 begin = i + 1;
             }
         }
         // The last paragraph: a document ends with one, and so does every cell.
-        paragraph(parent, s, begin, s.items.size(), s.finalAlign, s.finalFont);
+        out.emplace_back(paragraph(s, begin, s.items.size(), s.finalAlign, s.finalFont));
     }
 
 private:
-    const std::string* fontName(std::int16_t font) const {
-        return font < 0 ? nullptr : &m_doc.fonts[static_cast<std::size_t>(font)];
+    docx::RunFormat format(std::int16_t font) const {
+        docx::RunFormat f;
+        if (font >= 0)
+            f.font = m_doc.fonts[static_cast<std::size_t>(font)];
+        return f;
     }
 
-    void paragraph(pugi::xml_node parent, const Story& s, std::size_t from, std::size_t to, int align,
-                   std::int16_t markFont) {
-        auto p = parent.append_child("w:p");
-        if (align >= 0 || markFont >= 0) {
-            auto pPr = p.append_child("w:pPr");
-            if (align >= 0)
-                pPr.append_child("w:jc").append_attribute("w:val") = jcValue(align);
-            if (const std::string* name = fontName(markFont))
-                addFonts(pPr.append_child("w:rPr"), *name);
-        }
+    docx::Paragraph paragraph(const Story& s, std::size_t from, std::size_t to, int align,
+                              std::int16_t markFont) const {
+        docx::Paragraph p;
+        p.format.align = static_cast<docx::Align>(align);
+        p.mark = format(markFont);
         std::size_t i = from;
         while (i < to) {
             const std::int16_t font = s.items[i].font;
             std::size_t j = i;
             while (j < to && s.items[j].font == font)
                 ++j;
-            run(p, s, i, j, font);
+            p.runs.push_back(run(s, i, j, font));
             i = j;
         }
+        return p;
     }
 
-    void run(pugi::xml_node p, const Story& s, std::size_t from, std::size_t to, std::int16_t font) {
-        auto r = p.append_child("w:r");
-        if (const std::string* name = fontName(font))
-            addFonts(r.append_child("w:rPr"), *name);
+    docx::Run run(const Story& s, std::size_t from, std::size_t to, std::int16_t font) const {
+        docx::Run r{format(font), {}};
         std::string text;
         auto flush = [&] {
-            if (text.empty())
-                return;
-            auto t = r.append_child("w:t");
-            t.append_attribute("xml:space") = "preserve";
-            t.text().set(text.c_str());
+            if (!text.empty())
+                r.parts.push_back({docx::RunPart::Kind::Text, std::move(text)});
             text.clear();
+        };
+        auto add = [&](docx::RunPart::Kind kind) {
+            flush();
+            r.parts.push_back({kind, {}});
         };
         for (std::size_t i = from; i < to; ++i) {
             const char32_t ch = s.items[i].ch;
             if (ch == U'\t') {
-                flush();
-                r.append_child("w:tab");
+                add(docx::RunPart::Kind::Tab);
             } else if (ch == kLineBreak) {
-                flush();
-                r.append_child("w:br");
+                add(docx::RunPart::Kind::Break);
             } else if (ch == kPageBreak) {
-                flush();
-                r.append_child("w:br").append_attribute("w:type") = "page";
+                add(docx::RunPart::Kind::PageBreak);
             } else if (ch == kPictureAnchor) {
                 flush();
-                picture(r, s.items[i].table);
+                const PictureState& picture = *m_doc.pictures[static_cast<std::size_t>(s.items[i].table)];
+                docx::RunPart part{docx::RunPart::Kind::Picture, {}};
+                part.picture = s.items[i].table;
+                part.width = picture.width;
+                part.height = picture.height;
+                r.parts.push_back(part);
             } else {
                 appendUtf8(text, ch);
             }
         }
         flush();
-    }
-
-    // An inline picture as Word writes one: a drawing in the run, its bytes in word/media.
-    void picture(pugi::xml_node r, std::int32_t index) {
-        const PictureState& p = *m_doc.pictures[static_cast<std::size_t>(index)];
-        const long long cx = std::llround(p.width * kEmuPerPoint);
-        const long long cy = std::llround(p.height * kEmuPerPoint);
-        const std::string number = std::to_string(index + 1);
-        auto inl = r.append_child("w:drawing").append_child("wp:inline");
-        for (const char* a : {"distT", "distB", "distL", "distR"})
-            inl.append_attribute(a) = 0;
-        auto extent = inl.append_child("wp:extent");
-        extent.append_attribute("cx") = cx;
-        extent.append_attribute("cy") = cy;
-        auto docPr = inl.append_child("wp:docPr");
-        docPr.append_attribute("id") = index + 1;
-        docPr.append_attribute("name") = ("Рисунок " + number).c_str();
-        inl.append_child("wp:cNvGraphicFramePr")
-            .append_child("a:graphicFrameLocks")
-            .append_attribute("noChangeAspect") = 1;
-        auto data = inl.append_child("a:graphic").append_child("a:graphicData");
-        data.append_attribute("uri") = kNsPic;
-        auto pic = data.append_child("pic:pic");
-        auto nv = pic.append_child("pic:nvPicPr");
-        auto cNvPr = nv.append_child("pic:cNvPr");
-        cNvPr.append_attribute("id") = 0;
-        cNvPr.append_attribute("name") = ("image" + number + "." + p.extension).c_str();
-        nv.append_child("pic:cNvPicPr");
-        auto fill = pic.append_child("pic:blipFill");
-        fill.append_child("a:blip").append_attribute("r:embed") = pictureRelId(index).c_str();
-        fill.append_child("a:stretch").append_child("a:fillRect");
-        auto spPr = pic.append_child("pic:spPr");
-        auto xfrm = spPr.append_child("a:xfrm");
-        auto off = xfrm.append_child("a:off");
-        off.append_attribute("x") = 0;
-        off.append_attribute("y") = 0;
-        auto ext = xfrm.append_child("a:ext");
-        ext.append_attribute("cx") = cx;
-        ext.append_attribute("cy") = cy;
-        auto geom = spPr.append_child("a:prstGeom");
-        geom.append_attribute("prst") = "rect";
-        geom.append_child("a:avLst");
+        return r;
     }
 
     // A column's width in twips: as set, or an equal share of the page's text width.
@@ -500,249 +425,40 @@ private:
         return textWidth(m_doc) / t.columns;
     }
 
-    void border(pugi::xml_node parent, const char* side, int style) {
-        auto b = parent.append_child(side);
-        b.append_attribute("w:val") = borderValue(style);
-        if (style != wdLineStyleNone) {
-            b.append_attribute("w:sz") = 4;
-            b.append_attribute("w:space") = 0;
-            b.append_attribute("w:color") = "auto";
-        }
-    }
-
-    void table(pugi::xml_node parent, const TableState& t) {
-        auto tbl = parent.append_child("w:tbl");
-        auto tblPr = tbl.append_child("w:tblPr");
-        auto tblW = tblPr.append_child("w:tblW");
-        tblW.append_attribute("w:w") = 0;
-        tblW.append_attribute("w:type") = "auto";
-        auto borders = tblPr.append_child("w:tblBorders");
-        for (const char* side : {"w:top", "w:left", "w:bottom", "w:right"})
-            border(borders, side, t.outside);
-        for (const char* side : {"w:insideH", "w:insideV"})
-            border(borders, side, t.inside);
-        tblPr.append_child("w:tblLayout").append_attribute("w:type") = "fixed";
-        std::vector<int> widths;
+    docx::Table table(const TableState& t) {
+        docx::Table out;
+        const docx::Border outside{lineStyle(t.outside)}, inside{lineStyle(t.inside)};
+        out.borders = {outside, outside, outside, outside, inside, inside};
         for (int c = 0; c < t.columns; ++c)
-            widths.push_back(columnWidth(t, c));
-        auto grid = tbl.append_child("w:tblGrid");
-        for (int c = 0; c < t.columns; ++c)
-            grid.append_child("w:gridCol").append_attribute("w:w") = widths[static_cast<std::size_t>(c)];
+            out.columns.push_back(columnWidth(t, c));
         for (int r = 0; r < t.rows; ++r) {
-            auto tr = tbl.append_child("w:tr");
+            docx::Row& row = out.addRow();
             for (int c = 0; c < t.columns; ++c) {
-                auto tc = tr.append_child("w:tc");
-                auto tcW = tc.append_child("w:tcPr").append_child("w:tcW");
-                tcW.append_attribute("w:w") = widths[static_cast<std::size_t>(c)];
-                tcW.append_attribute("w:type") = "dxa";
-                story(tc, *t.cells[static_cast<std::size_t>(r * t.columns + c)]);
+                std::vector<docx::Block> blocks;
+                story(blocks, *t.cells[static_cast<std::size_t>(r * t.columns + c)]);
+                docx::Cell& cell = row.cells.emplace_back();
+                for (docx::Block& b : blocks)
+                    cell.paragraphs.push_back(std::move(std::get<docx::Paragraph>(b)));
             }
         }
+        return out;
     }
 
     const DocumentState& m_doc;
 };
 
-std::string xmlText(const pugi::xml_document& xml) {
-    std::ostringstream out;
-    xml.save(out, "", pugi::format_raw, pugi::encoding_utf8);
-    return out.str();
-}
-
-pugi::xml_node startXml(pugi::xml_document& xml, const char* root, const char* ns) {
-    auto decl = xml.append_child(pugi::node_declaration);
-    decl.append_attribute("version") = "1.0";
-    decl.append_attribute("encoding") = "UTF-8";
-    decl.append_attribute("standalone") = "yes";
-    auto node = xml.append_child(root);
-    node.append_attribute(std::string_view(root).find(':') == std::string_view::npos ? "xmlns" : "xmlns:w") =
-        ns;
-    return node;
-}
-
-std::string documentXml(const DocumentState& doc) {
-    pugi::xml_document xml;
-    auto root = startXml(xml, "w:document", kNsW);
-    if (!doc.pictures.empty()) {
-        root.append_attribute("xmlns:wp") = kNsWp;
-        root.append_attribute("xmlns:a") = kNsA;
-        root.append_attribute("xmlns:pic") = kNsPic;
-        root.append_attribute("xmlns:r") = kNsR;
-    }
-    auto body = root.append_child("w:body");
-    DocxWriter(doc).story(body, doc.main);
-    auto sect = body.append_child("w:sectPr");
-    auto size = sect.append_child("w:pgSz");
-    const bool landscape = doc.orientation == wdOrientLandscape;
-    size.append_attribute("w:w") = landscape ? kPageHeight : kPageWidth;
-    size.append_attribute("w:h") = landscape ? kPageWidth : kPageHeight;
-    if (landscape)
-        size.append_attribute("w:orient") = "landscape";
-    auto mar = sect.append_child("w:pgMar");
-    mar.append_attribute("w:top") = kMarginTopBottom;
-    mar.append_attribute("w:right") = kMarginRight;
-    mar.append_attribute("w:bottom") = kMarginTopBottom;
-    mar.append_attribute("w:left") = kMarginLeft;
-    mar.append_attribute("w:header") = 708;
-    mar.append_attribute("w:footer") = 708;
-    mar.append_attribute("w:gutter") = 0;
-    return xmlText(xml);
-}
-
-std::string stylesXml() {
-    pugi::xml_document xml;
-    auto root = startXml(xml, "w:styles", kNsW);
-    auto defaults = root.append_child("w:docDefaults");
-    auto rPr = defaults.append_child("w:rPrDefault").append_child("w:rPr");
-    addFonts(rPr, kDefaultFont);
-    rPr.append_child("w:sz").append_attribute("w:val") = 24;
-    rPr.append_child("w:szCs").append_attribute("w:val") = 24;
-    auto lang = rPr.append_child("w:lang");
-    lang.append_attribute("w:val") = "ru-RU";
-    lang.append_attribute("w:eastAsia") = "en-US";
-    lang.append_attribute("w:bidi") = "ar-SA";
-    auto spacing = defaults.append_child("w:pPrDefault").append_child("w:pPr").append_child("w:spacing");
-    spacing.append_attribute("w:after") = 0;
-    spacing.append_attribute("w:line") = 240;
-    spacing.append_attribute("w:lineRule") = "auto";
-
-    auto normal = root.append_child("w:style");
-    normal.append_attribute("w:type") = "paragraph";
-    normal.append_attribute("w:default") = 1;
-    normal.append_attribute("w:styleId") = "Normal";
-    normal.append_child("w:name").append_attribute("w:val") = "Normal";
-    normal.append_child("w:qFormat");
-
-    auto tableNormal = root.append_child("w:style");
-    tableNormal.append_attribute("w:type") = "table";
-    tableNormal.append_attribute("w:default") = 1;
-    tableNormal.append_attribute("w:styleId") = "TableNormal";
-    tableNormal.append_child("w:name").append_attribute("w:val") = "Normal Table";
-    tableNormal.append_child("w:semiHidden");
-    auto margins = tableNormal.append_child("w:tblPr").append_child("w:tblCellMar");
-    for (auto [side, w] : {std::pair{"w:top", 0}, {"w:left", 108}, {"w:bottom", 0}, {"w:right", 108}}) {
-        auto m = margins.append_child(side);
-        m.append_attribute("w:w") = w;
-        m.append_attribute("w:type") = "dxa";
-    }
-    return xmlText(xml);
-}
-
-std::string contentTypesXml(const DocumentState& doc) {
-    pugi::xml_document xml;
-    auto root = startXml(xml, "Types", "http://schemas.openxmlformats.org/package/2006/content-types");
-    auto def = [&](const char* ext, const char* type) {
-        auto d = root.append_child("Default");
-        d.append_attribute("Extension") = ext;
-        d.append_attribute("ContentType") = type;
-    };
-    auto over = [&](const char* part, const char* type) {
-        auto o = root.append_child("Override");
-        o.append_attribute("PartName") = part;
-        o.append_attribute("ContentType") = type;
-    };
-    def("rels", "application/vnd.openxmlformats-package.relationships+xml");
-    def("xml", "application/xml");
-    // One default per picture format the document holds.
-    for (const char* ext : {"emf", "png"})
-        if (std::any_of(doc.pictures.begin(), doc.pictures.end(),
-                        [ext](const auto& p) { return std::string_view(p->extension) == ext; }))
-            def(ext, std::string_view(ext) == "png" ? "image/png" : "image/x-emf");
-    over("/word/document.xml",
-         "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml");
-    over("/word/styles.xml", "application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml");
-    return xmlText(xml);
-}
-
-std::string relationshipsXml(const char* type, const char* target) {
-    pugi::xml_document xml;
-    auto root =
-        startXml(xml, "Relationships", "http://schemas.openxmlformats.org/package/2006/relationships");
-    auto r = root.append_child("Relationship");
-    r.append_attribute("Id") = "rId1";
-    r.append_attribute("Type") = type;
-    r.append_attribute("Target") = target;
-    return xmlText(xml);
-}
-
-// The relationships of the document part: the styles, then every picture.
-std::string documentRelationshipsXml(const DocumentState& doc) {
-    if (doc.pictures.empty())
-        return relationshipsXml("http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles",
-                                "styles.xml");
-    pugi::xml_document xml;
-    auto root =
-        startXml(xml, "Relationships", "http://schemas.openxmlformats.org/package/2006/relationships");
-    auto add = [&](const std::string& id, const char* type, const std::string& target) {
-        auto r = root.append_child("Relationship");
-        r.append_attribute("Id") = id.c_str();
-        r.append_attribute("Type") = type;
-        r.append_attribute("Target") = target.c_str();
-    };
-    add("rId1", "http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles", "styles.xml");
-    for (std::size_t i = 0; i < doc.pictures.size(); ++i)
-        add(pictureRelId(static_cast<std::int32_t>(i)), kImageRelType,
-            "media/image" + std::to_string(i + 1) + "." + doc.pictures[i]->extension);
-    return xmlText(xml);
-}
-
-// Packs the parts into a zip archive in memory.
-std::string zipPackage(const std::vector<std::pair<std::string, std::string>>& parts) {
-    const VelkorError failure("Не удалось собрать документ Word.");
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
-    zip_error_fini(&error);
-    if (buffer == nullptr)
-        throw failure;
-    zip_t* archive = zip_open_from_source(buffer, ZIP_TRUNCATE, nullptr);
-    if (archive == nullptr) {
-        zip_source_free(buffer);
-        throw failure;
-    }
-    zip_source_keep(buffer);
-    bool ok = true;
-    for (const auto& [name, data] : parts) {
-        zip_source_t* src = zip_source_buffer(archive, data.data(), data.size(), 0);
-        const zip_int64_t index = src ? zip_file_add(archive, name.c_str(), src, ZIP_FL_ENC_UTF_8) : -1;
-        if (index < 0) {
-            if (src)
-                zip_source_free(src);
-            ok = false;
-            break;
-        }
-        const auto i = static_cast<zip_uint64_t>(index);
-        // The fastest deflate: the XML shrinks almost as well, and a large report saves in half the time.
-        // A PNG is compressed already: it is stored as it is.
-        // 1 January 1980, as Word stamps its own packages: the same document gives the same bytes.
-        const bool picture = name.ends_with(".png");
-        ok = zip_set_file_compression(archive, i, picture ? ZIP_CM_STORE : ZIP_CM_DEFLATE, picture ? 0 : 1) ==
-                 0 &&
-             zip_file_set_dostime(archive, i, 0, (0 << 9) | (1 << 5) | 1, 0) == 0;
-        if (!ok)
-            break;
-    }
-    if (!ok || zip_close(archive) != 0) {
-        zip_discard(archive);
-        zip_source_free(buffer);
-        throw failure;
-    }
-    std::string bytes;
-    zip_stat_t st;
-    if (zip_source_open(buffer) != 0) {
-        zip_source_free(buffer);
-        throw failure;
-    }
-    ok = zip_source_stat(buffer, &st) == 0 && (st.valid & ZIP_STAT_SIZE);
-    if (ok) {
-        bytes.resize(st.size);
-        ok = zip_source_read(buffer, bytes.data(), st.size) == static_cast<zip_int64_t>(st.size);
-    }
-    zip_source_close(buffer);
-    zip_source_free(buffer);
-    if (!ok)
-        throw failure;
-    return bytes;
+// The document as the model the package writer writes: one A4 section with the margins of Russian
+// documents, the pictures as the document holds them.
+docx::Document documentModel(const DocumentState& doc) {
+    docx::Document out;
+    docx::Section& section = out.addSection(docx::PageSetup::a4(doc.orientation == wdOrientLandscape));
+    section.page.top = section.page.bottom = kMarginTopBottom;
+    section.page.left = kMarginLeft;
+    section.page.right = kMarginRight;
+    for (const auto& p : doc.pictures)
+        out.addPicture(p->bytes, p->extension);
+    ModelBuilder(doc).story(section.blocks, doc.main);
+    return out;
 }
 
 } // namespace
@@ -1187,22 +903,7 @@ void WordDocument::SaveAs(const std::string& fileName) {
     // As Word does: a name without an extension is saved as a .docx.
     if (!std::filesystem::path(fileName).has_extension())
         target += ".docx";
-    std::vector<std::pair<std::string, std::string>> parts = {
-        {"[Content_Types].xml", contentTypesXml(*m_doc)},
-        {"_rels/.rels",
-         relationshipsXml(
-             "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument",
-             "word/document.xml")},
-        {"word/_rels/document.xml.rels", documentRelationshipsXml(*m_doc)},
-        {"word/document.xml", documentXml(*m_doc)},
-        {"word/styles.xml", stylesXml()},
-    };
-    for (std::size_t i = 0; i < m_doc->pictures.size(); ++i)
-        parts.emplace_back("word/media/image" + std::to_string(i + 1) + "." + m_doc->pictures[i]->extension,
-                           m_doc->pictures[i]->bytes);
-    const std::string bytes = zipPackage(parts);
-    if (!writeFileAtomically(target, bytes))
-        throw VelkorError("Не удалось сохранить документ в файл «" + target + "».");
+    docx::save(documentModel(*m_doc), target);
 }
 
 void WordDocument::Close() {
