@@ -1,10 +1,13 @@
 #pragma once
 
-// The equipment list ("Спецификация оборудования, изделий и материалов") as a Word document, landscape
-// A4 with the columns of the ГОСТ 21.110 form, or as a text file; both print the rows of partsList.
+// The equipment list ("Спецификация оборудования, изделий и материалов") as a Word document on the ГОСТ
+// 21.110 form 1 (A3 landscape, or A4 landscape scaled), with the frame and the main inscription of ГОСТ
+// Р 21.101 on every sheet, or as a text file; both print the rows of partsList.
 
+#include "editor/TitleBlock.h"
 #include "model/AppState.h"
 #include "model/ObjectRecords.h"
+#include "reports/DocumentModel.h"
 #include "reports/HydraulicReport.h"
 #include "reports/PartsList.h"
 
@@ -36,8 +39,13 @@ struct PartsReportInputs {
     std::string contractDate;    // "Дата договора", dd.mm.yyyy
     std::string objectName;      // "Наименование объекта:"
     std::string objectAddress;   // "Адрес объекта:"
+    TitleBlock stamp;            // the main inscription: the user's settings
 };
 
+// The widths of the form's columns, mm, on an A3 sheet (ГОСТ 21.110 form 1).
+inline constexpr double kPartsColumnWidthsMm[] = {20, 130, 60, 35, 45, 20, 20, 25, 40};
+
+// The inputs as the editor's boxes show them, with the main inscription from the user's settings file.
 PartsReportInputs partsReportInputs(const ObjectEditorModel& editor);
 
 // "Спецификация" of the network tab: nothing but the message when the hydraulic results are not current;
@@ -46,8 +54,14 @@ PartsReportInputs partsReportInputs(const ObjectEditorModel& editor);
 void printPartsList(const ObjectEntry& entry, const AppState& state, const PartsReportInputs& inputs,
                     UserInterface& ui);
 
-// Builds the document of `rows` and saves it under fileName. A failure after Word has started is shown
-// through `ui`; Word is ended on every path.
+// The document of `rows` on its form: one section of landscape sheets framed 20 mm from the left edge
+// and 5 mm from the others; the table's header row repeats on every sheet and no row is split; the
+// first sheet's footer holds the main inscription of form 5 (185 × 40 mm), the following sheets' that of
+// form 6 (185 × 15 mm), with the sheet number (and on the first the number of sheets) as fields.
+docx::Document partsDocument(const std::vector<PartRow>& rows, const PartsReportInputs& inputs);
+
+// Builds the document of `rows` and saves it under fileName (".docx" added to a name without an
+// extension). A failure is shown through `ui`.
 void writePartsReport(const std::vector<PartRow>& rows, const PartsReportInputs& inputs, UserInterface& ui,
                       const std::string& fileName);
 

@@ -7,6 +7,7 @@
 #include "editor/ObjectEditorModel.h"
 #include "editor/OpeningGuard.h"
 #include "editor/Startup.h"
+#include "editor/TitleBlock.h"
 #include "model/AppState.h"
 #include "network/Hydraulics.h"
 #include "objects/ObjectFile.h"
@@ -53,6 +54,8 @@ struct CalcOptions {
     std::optional<std::string> massReport;  // "Печать" of "Объект", this name
     std::optional<std::string> partsReport; // "Спецификация" of "Участки", this name
     std::vector<std::string> schematics;    // the network drawn after the run: NAME.svg, .pdf or .png
+    // --stamp KEY=VALUE: fields of the main inscription over the user's settings, in order
+    std::vector<std::pair<std::string, std::string>> stamps;
 };
 
 std::optional<long long> parseWhole(const std::string& text) {
@@ -104,6 +107,19 @@ std::string parseOptions(const std::vector<std::string>& args, CalcOptions& o) {
         {"--docx-report", "ИМЯ", name(o.docxReport)},
         {"--mass-report", "ИМЯ", name(o.massReport)},
         {"--parts-report", "ИМЯ", name(o.partsReport)},
+        {"--stamp", "КЛЮЧ=ЗНАЧЕНИЕ",
+         [&](const std::string& value) {
+             const std::size_t equals = value.find('=');
+             if (equals == std::string::npos)
+                 return "--stamp: нужно КЛЮЧ=ЗНАЧЕНИЕ, а не \"" + value + "\"";
+             TitleBlock check;
+             const std::string key = value.substr(0, equals);
+             if (std::string refused = setTitleBlockField(check, key, value.substr(equals + 1));
+                 !refused.empty())
+                 return "--stamp: " + refused;
+             o.stamps.emplace_back(key, value.substr(equals + 1));
+             return std::string();
+         }},
         {"--schematic", "ФАЙЛ",
          [&](const std::string& value) {
              if (!drawingFormatOf(value))
@@ -426,8 +442,12 @@ int commandCalc(const std::vector<std::string>& args) {
             const std::size_t before = ui.texts().size();
             const ReportTarget target = reportTarget(wordFileName(*o.partsReport));
             ui.fileChoices.push_back(FileChoice{*o.partsReport, 1});
-            runHandler(ui,
-                       [&] { printPartsList(editor.workingCopy(), state, partsReportInputs(editor), ui); });
+            runHandler(ui, [&] {
+                PartsReportInputs inputs = partsReportInputs(editor);
+                for (const auto& [key, value] : o.stamps)
+                    setTitleBlockField(inputs.stamp, key, value);
+                printPartsList(editor.workingCopy(), state, inputs, ui);
+            });
             status = reportStatus(target, ui, before, status);
         }
     }

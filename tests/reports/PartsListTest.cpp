@@ -3,6 +3,7 @@
 #include "reports/PartsList.h"
 
 #include "DocxReader.h"
+#include "DocxRender.h"
 #include "NetworkTestSupport.h"
 #include "ReportFixtures.h"
 #include "TestSupport.h"
@@ -383,7 +384,14 @@ TEST(PartsList, ABookEntryTheObjectNamesMustExist) {
 }
 
 PartsReportInputs inputs() {
-    return {0, "17/24", "21.12.2026", "Склад", "ул. Ленина, 1"};
+    PartsReportInputs in{0, "17/24", "21.12.2026", "Склад", "ул. Ленина, 1", {}};
+    in.stamp.organisation = "ООО «Пожзащита»";
+    in.stamp.stage = "Р";
+    in.stamp.developer = "Иванов";
+    in.stamp.checker = "Петров";
+    in.stamp.normControl = "Сидорова";
+    in.stamp.approver = "Кузнецов";
+    return in;
 }
 
 std::string cellText(const nlohmann::json& cell) {
@@ -394,6 +402,78 @@ std::string cellText(const nlohmann::json& cell) {
         text += p.at("text").get<std::string>();
     }
     return text;
+}
+
+// The texts of a table of the inscription, row by row, empty cells and merged ones left out.
+std::vector<std::string> filledCells(const nlohmann::json& table) {
+    std::vector<std::string> out;
+    for (const auto& row : table["cells"]) {
+        std::string previous;
+        for (const auto& cell : row) {
+            const std::string text = cellText(cell);
+            // python-docx gives a merged cell once per grid column it covers.
+            if (!text.empty() && text != previous)
+                out.push_back(text);
+            previous = text;
+        }
+    }
+    return out;
+}
+
+bool hasCell(const std::vector<std::string>& cells, const std::string& text) {
+    return std::find(cells.begin(), cells.end(), text) != cells.end();
+}
+
+// The frame on every sheet; form 5 in the first sheet's footer, form 6 in the others'.
+void expectInscriptions(const nlohmann::json& page, const std::string& code) {
+    for (const char* header : {"header", "firstHeader"})
+        EXPECT_EQ(page[header]["shapes"], 1) << header;
+    ASSERT_EQ(page["firstFooter"]["tables"].size(), 1u);
+    ASSERT_EQ(page["footer"]["tables"].size(), 1u);
+    const auto& form5 = page["firstFooter"]["tables"][0];
+    const auto& form6 = page["footer"]["tables"][0];
+    EXPECT_EQ(form5["rows"], 8);
+    EXPECT_EQ(form6["rows"], 3);
+    const std::vector<std::string> first = filledCells(form5);
+    for (const char* text : {"Изм.",
+                             "Кол.уч.",
+                             "Лист",
+                             "№ док.",
+                             "Подп.",
+                             "Дата",
+                             "Разраб.",
+                             "Иванов",
+                             "Пров.",
+                             "Петров",
+                             "Н. контр.",
+                             "Сидорова",
+                             "Утв.",
+                             "Кузнецов",
+                             "Стадия",
+                             "Р",
+                             "Листов",
+                             "ООО «Пожзащита»",
+                             "Склад, ул. Ленина, 1",
+                             "Спецификация оборудования, изделий и материалов"})
+        EXPECT_TRUE(hasCell(first, text)) << text;
+    EXPECT_TRUE(hasCell(first, code));
+    const std::vector<std::string> following = filledCells(form6);
+    EXPECT_TRUE(hasCell(following, code));
+    EXPECT_TRUE(hasCell(following, "Лист"));
+    EXPECT_FALSE(hasCell(following, "Разраб."));
+    // The sheet's number on every sheet, the number of sheets on the first.
+    auto fields = [](const nlohmann::json& table) {
+        std::vector<std::string> out;
+        for (const auto& row : table["cells"])
+            for (const auto& cell : row)
+                for (const auto& p : cell)
+                    for (const auto& f : p["fields"])
+                        if (std::find(out.begin(), out.end(), f) == out.end())
+                            out.push_back(f);
+        return out;
+    };
+    EXPECT_EQ(fields(form5), (std::vector<std::string>{"PAGE", "NUMPAGES"}));
+    EXPECT_EQ(fields(form6), (std::vector<std::string>{"PAGE"}));
 }
 
 TEST(PartsReport, TheDocumentHoldsTheRowsOnALandscapePage) {
@@ -407,16 +487,15 @@ TEST(PartsReport, TheDocumentHoldsTheRowsOnALandscapePage) {
     const nlohmann::json docx = test::readDocx(dir.path() / "equipment.docx");
     ASSERT_EQ(docx.at("sections").size(), 1u);
     const auto& page = docx["sections"][0];
+    // A3 landscape, EMU: 420 × 297 mm.
     EXPECT_EQ(page["orientation"], "LANDSCAPE");
-    EXPECT_GT(page["pageWidth"].get<long>(), page["pageHeight"].get<long>());
-
+    EXPECT_NEAR(page["pageWidth"].get<double>(), 420 * 36000, 36000);
+    EXPECT_NEAR(page["pageHeight"].get<double>(), 297 * 36000, 36000);
+    EXPECT_TRUE(page["differentFirstPage"].get<bool>());
+    // No plain heading lines above the table: the main inscription names the document.
     const auto& body = test::bodyOf(docx);
-    ASSERT_GE(body.size(), 5u);
-    EXPECT_EQ(body[0]["text"], kPartsHeading);
-    EXPECT_EQ(body[0]["align"], "CENTER");
-    EXPECT_EQ(body[2]["text"], "Договор: № 17/24 от 21.12.2026");
-    EXPECT_EQ(body[2]["align"], "LEFT");
-    EXPECT_EQ(body[3]["text"], "Объект: Склад, ул. Ленина, 1.");
+    ASSERT_GE(body.size(), 1u);
+    EXPECT_EQ(body[0]["type"], "table");
     const nlohmann::json* table = nullptr;
     for (const auto& block : body)
         if (block["type"] == "table")
@@ -453,14 +532,81 @@ TEST(PartsReport, TheDocumentHoldsTheRowsOnALandscapePage) {
             EXPECT_EQ(cellText(row[c]), expected[c]) << r << ", " << c;
     }
     EXPECT_EQ(titles, 4);
-    // The columns fill the text width of the landscape page, the name column the widest.
+    // The header row repeats on every sheet; no row is split between sheets.
+    const auto& flags = (*table)["rowFlags"];
+    EXPECT_TRUE(flags[0]["header"].get<bool>());
+    for (std::size_t k = 0; k < flags.size(); ++k) {
+        EXPECT_EQ(flags[k]["header"].get<bool>(), k == 0) << k;
+        EXPECT_TRUE(flags[k]["cantSplit"].get<bool>()) << k;
+    }
+    // The form's column widths, mm.
     const auto widths = page["columnWidths"].at(0).get<std::vector<int>>();
     ASSERT_EQ(widths.size(), 9u);
-    int sum = 0;
-    for (const int w : widths)
-        sum += w;
-    EXPECT_NEAR(sum, 16838 - 1701 - 850, 9);
-    EXPECT_EQ(*std::max_element(widths.begin(), widths.end()), widths[1]);
+    for (std::size_t c = 0; c < 9; ++c)
+        EXPECT_NEAR(widths[c] * 25.4 / 1440, kPartsColumnWidthsMm[c], 0.05) << c;
+    expectInscriptions(page, "17/24-АГПТ.СО");
+}
+
+// A network whose list has `rows` rows: a line of sections of as many diameters the pipe-size book
+// lacks, an elbow on each, the last with the nozzle; rows = 4 (modules, hoses, nozzles, agent) + 2 per
+// diameter (its pipe, its elbows) + 1 (a reducer on the first) when odd.
+ObjectEntry longObject(int rows) {
+    ObjectEntry e = branchedObject();
+    e.zones[0].nozzleCount = 1;
+    e.network->sections->clear();
+    const int diameters = (rows - 4) / 2;
+    std::unique_ptr<SectionRecord> top;
+    SectionRecord* line = nullptr;
+    for (int i = 0; i < diameters; ++i) {
+        auto s = makeSection(i + 1, "x", 1 + i, 10.5 + i, {fiting(kElbow, 1 + i % 3)});
+        if (i == 0 && (rows - 4) % 2 == 1)
+            s->fittings->push_back(fiting(kReducer, 1));
+        SectionRecord* added = s.get();
+        if (!top)
+            top = std::move(s);
+        else
+            addChild(*line, std::move(s));
+        line = added;
+    }
+    line->fittings->push_back(fiting(kNozzleFiting, 1, 0));
+    e.network->sections->push_back(std::move(top));
+    return e;
+}
+
+// A 47-row list as LibreOffice lays it out: A3 landscape sheets, each with the header row and its main
+// inscription (form 5 on the first only), rows never split, the last row on the last sheet (no empty
+// sheet after it); python-docx reads the same structure.
+TEST(PartsReport, ALongListOnA3SheetsWithTheFrameTheInscriptionAndTheHeaderOnEach) {
+    test::TempDir dir;
+    const AppState state = test::reportState(kAccessUser);
+    const ObjectEntry e = longObject(47);
+    const auto rows = partsList(e, state, 0);
+    ASSERT_EQ(rows.size(), 47u);
+    RecordingUi ui;
+    writePartsReport(rows, inputs(), ui, (dir.path() / "long").string());
+    ASSERT_TRUE(ui.texts().empty()) << ui.texts().front();
+    expectInscriptions(test::readDocx(dir.path() / "long.docx")["sections"][0], "17/24-АГПТ.СО");
+
+    const auto pdf = test::renderPdf(dir.path() / "long.docx", dir.path());
+    const auto pages = test::pdfPages(pdf);
+    ASSERT_GE(pages.size(), 2u);
+    std::size_t found = 0; // the rows found so far, in order
+    for (std::size_t p = 1; p <= pages.size(); ++p) {
+        SCOPED_TRACE(p);
+        EXPECT_NEAR(pages[p - 1].width, 420 / 25.4 * 72, 1);
+        EXPECT_NEAR(pages[p - 1].height, 297 / 25.4 * 72, 1);
+        const std::string text = test::pdfPageText(pdf, static_cast<int>(p));
+        EXPECT_NE(text.find("Наименование и техническая"), std::string::npos);
+        EXPECT_NE(text.find("17/24-АГПТ.СО"), std::string::npos);
+        EXPECT_EQ(text.find("Разраб.") != std::string::npos, p == 1);
+        EXPECT_EQ(text.find("Листов") != std::string::npos, p == 1);
+        // Every sheet carries rows of the list, in order.
+        const std::size_t before = found;
+        while (found < rows.size() && text.find(rows[found].name.substr(0, 30)) != std::string::npos)
+            ++found;
+        EXPECT_GT(found, before) << "a sheet without rows";
+    }
+    EXPECT_EQ(found, rows.size()) << "the last sheet ends with the last row";
 }
 
 TEST(PartsReport, TheCommandNeedsCurrentResultsAndAsksForTheFile) {
