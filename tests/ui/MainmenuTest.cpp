@@ -11,6 +11,7 @@
 #include "core/InstallSettings.h"
 #include "core/SafeFile.h"
 #include "core/UserInterface.h"
+#include "core/UserSettings.h"
 #include "editor/EditorTestSupport.h"
 #include "editor/LoginModel.h"
 #include "editor/ObjectEditorModel.h"
@@ -18,6 +19,8 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QApplication>
+#include <QCheckBox>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -88,6 +91,7 @@ TEST_F(MainWindow, TheMenuHoldsEveryCommand) {
     const std::vector<std::pair<const char*, const char*>> items = {
         {"N2", "Загрузить/Создать"},
         {"N3", "Изменить пароль"},
+        {"NStamp", "Основная надпись…"},
         {"N4", "Выход"},
         {"N6", "Расчет"},
         {"N8", "Справочник ГОТВ"},
@@ -323,6 +327,51 @@ TEST_F(LoggedIn, EachReferenceItemOpensItsBook) {
                                                     velkor::RefBook::Hoses, velkor::RefBook::PipeSizes,
                                                     velkor::RefBook::Fittings, velkor::RefBook::Sortament}));
     EXPECT_EQ(owner, form.get());
+}
+
+// "Файл → Основная надпись…" keeps the inscription's fields in the user's settings file: typed, saved,
+// shown again the next time; every box is named by its label.
+TEST_F(LoggedIn, TheMainInscriptionDialogKeepsTheUsersSettings) {
+    login(kUser);
+    velkor::test::TempDir config;
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", config.path().c_str());
+    bool shown = false;
+    velkor::test::whenModalOpens([&](QWidget* w) {
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("Основная надпись"));
+        auto* organisation = w->findChild<QLineEdit*>(QStringLiteral("Edit1"));
+        ASSERT_NE(organisation, nullptr);
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(organisation);
+        EXPECT_EQ(a->text(QAccessible::Name), QStringLiteral("Организация"));
+        EXPECT_EQ(QApplication::focusWidget(), organisation);
+        organisation->setText(QStringLiteral("ООО «Пожзащита»"));
+        QTest::keyClick(organisation, Qt::Key_Tab);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("P")); // the stage box
+        w->findChild<QLineEdit*>(QStringLiteral("Edit3"))->setText(QStringLiteral("Иванов"));
+        w->findChild<QCheckBox*>(QStringLiteral("CheckBox1"))->setChecked(true);
+        QTest::keyClick(organisation, Qt::Key_Return);
+        shown = true;
+    });
+    item(*form, "NStamp")->trigger();
+    EXPECT_TRUE(shown);
+    const velkor::UserSettings settings = velkor::readUserSettings(config.path() / "velkor" / "velkor.conf");
+    EXPECT_EQ(settings.value("stamp.organisation"), "ООО «Пожзащита»");
+    EXPECT_EQ(settings.value("stamp.stage"), "P");
+    EXPECT_EQ(settings.value("stamp.developer"), "Иванов");
+    EXPECT_EQ(settings.value("stamp.sheet"), "A4");
+    // The next time the dialog shows what was saved; Esc leaves the file as it is.
+    QString again;
+    velkor::test::whenModalOpens([&](QWidget* w) {
+        again = w->findChild<QLineEdit*>(QStringLiteral("Edit3"))->text();
+        w->findChild<QLineEdit*>(QStringLiteral("Edit3"))->setText(QStringLiteral("Петров"));
+        QTest::keyClick(w, Qt::Key_Escape);
+    });
+    item(*form, "NStamp")->trigger();
+    EXPECT_EQ(again, QStringLiteral("Иванов"));
+    EXPECT_EQ(velkor::readUserSettings(config.path() / "velkor" / "velkor.conf").value("stamp.developer"),
+              "Иванов");
+    qputenv("XDG_CONFIG_HOME", saved);
+    EXPECT_TRUE(ui.texts().empty());
 }
 
 TEST_F(LoggedIn, AFailingBookIsSaidAndTheWindowGoesOn) {
