@@ -386,18 +386,22 @@ constexpr double kSheetMargin = 10 * 72 / 25.4;
 constexpr double kSheetHeadingSize = 10;
 constexpr double kSheetMinFont = 6;
 
-// The fitting positions the network's sections mark with their letters (neither tees nor nozzles).
-void lettersUsed(const std::optional<SectionList>& sections, std::set<std::int32_t>& used) {
+// The fitting positions the network's sections mark with their letters (neither tees nor nozzles), and
+// whether a tee's dot is drawn.
+void lettersUsed(const std::optional<SectionList>& sections, std::set<std::int32_t>& used, bool& tees) {
     if (!sections)
         return;
     for (const auto& s : *sections) {
         if (!s)
             continue;
         if (s->fittings)
-            for (const FitingUse& use : *s->fittings)
-                if (use.fitingIndex != kNozzle && !isTee(use.fitingIndex))
+            for (const FitingUse& use : *s->fittings) {
+                if (isTee(use.fitingIndex))
+                    tees = true;
+                else if (use.fitingIndex != kNozzle)
                     used.insert(use.fitingIndex);
-        lettersUsed(s->children, used);
+            }
+        lettersUsed(s->children, used, tees);
     }
 }
 
@@ -406,15 +410,17 @@ void lettersUsed(const std::optional<SectionList>& sections, std::set<std::int32
 std::vector<std::string> legendItems(const ObjectEntry& entry, const AppState& state, bool parts) {
     std::vector<std::string> items;
     std::set<std::int32_t> used;
+    bool tees = false;
     if (entry.network)
-        lettersUsed(entry.network->sections, used);
+        lettersUsed(entry.network->sections, used, tees);
     for (const std::int32_t f : used) {
         if (f < 0 || static_cast<std::size_t>(f) >= state.fitingList.size())
             continue;
         const FitingRecord& r = state.fitingList[static_cast<std::size_t>(f)];
         items.push_back(fieldText(r.abbrev) + " — " + fieldText(r.name));
     }
-    items.push_back("● — тройник");
+    if (tees)
+        items.push_back("● — тройник");
     items.push_back("Н1… — насадки, как в спецификации");
     if (parts)
         items.push_back("ч. N — часть схемы (ч. 1 — от батареи)");
@@ -422,6 +428,7 @@ std::vector<std::string> legendItems(const ObjectEntry& entry, const AppState& s
 }
 
 constexpr const char* kLegendTitle = "Обозначения: ";
+constexpr double kLegendMinWidth = 240; // points: a narrow network's legend is not cut into single words
 constexpr const char* kLegendSeparator = ";  ";
 
 // The legend as lines no wider than `width` (the scene's points).
@@ -446,10 +453,13 @@ double legendHeight(std::size_t lines, const SchematicStyle& style) {
     return static_cast<double>(lines) * (style.fontSize * 1.2 + style.lineSpacing) + style.gapY;
 }
 
-// Writes the legend below the page's drawing; the page grows by its height.
-void appendLegend(SchematicScene& page, const std::vector<std::string>& lines, const SchematicStyle& style) {
+// Writes the legend below the page's drawing; the page grows by its height, and by its width where a
+// line is wider than the drawing.
+void appendLegend(SchematicScene& page, const std::vector<std::string>& lines, const MeasureText& measure,
+                  const SchematicStyle& style) {
     double y = page.height + style.gapY;
     for (const std::string& text : lines) {
+        page.width = std::max(page.width, 2 * style.margin + measure(text, style.fontSize, false).width);
         SchematicText t;
         t.text = text;
         t.x = style.margin;
@@ -601,10 +611,11 @@ std::vector<std::string> writeSchematic(const ObjectEntry& entry, const AppState
     // One picture: the whole network with the legend below it.
     SchematicScene scene = buildSchematic(entry, state, options);
     const SchematicStyle style;
+    const MeasureText measure = schematicTextMeasure();
     appendLegend(scene,
-                 legendLines(legendItems(entry, state, false), schematicTextMeasure(), style,
-                             scene.width - 2 * style.margin),
-                 style);
+                 legendLines(legendItems(entry, state, false), measure, style,
+                             std::max(scene.width, kLegendMinWidth) - 2 * style.margin),
+                 measure, style);
     writeDrawing(scene, *format, fileName);
     return {fileName};
 }
@@ -650,11 +661,11 @@ std::vector<SchematicScene> schematicPages(const ObjectEntry& entry, const AppSt
     // Every page ends with the legend of the marks; the drawing has the room above it.
     const std::vector<std::string> oneLegend =
         legendLines(legendItems(entry, state, false), measure, style,
-                    std::max(whole.width, width / minScale) - 2 * style.margin);
+                    std::max(whole.width, kLegendMinWidth) - 2 * style.margin);
     if (!entry.network || !entry.network->sections ||
         (whole.width * minScale <= width &&
          (whole.height + legendHeight(oneLegend.size(), style)) * minScale <= height)) {
-        appendLegend(whole, oneLegend, style);
+        appendLegend(whole, oneLegend, measure, style);
         std::vector<SchematicScene> pages;
         pages.push_back(std::move(whole));
         return pages;
@@ -740,7 +751,7 @@ std::vector<SchematicScene> schematicPages(const ObjectEntry& entry, const AppSt
         page.height = std::max(page.height, places[p].y + part.height);
     }
     for (SchematicScene& page : pages)
-        appendLegend(page, legend, style);
+        appendLegend(page, legend, measure, style);
     return pages;
 }
 

@@ -222,9 +222,11 @@ TEST(Schematic, ALargeNetworkIsWrittenOnA3SheetsOneFileAPageForPng) {
     EXPECT_TRUE(schematicSheets(small, state, {}).empty());
     EXPECT_EQ(writeSchematic(small, state, {}, (dir / "small.png").string()),
               std::vector<std::string>{(dir / "small.png").string()});
+    // The picture at twice its points: the network, and the legend below it (as wide as its lines need).
     const SchematicScene scene = buildSchematic(small, state, {});
-    EXPECT_EQ(pngPixels(readWholeFile(dir / "small.png").value()).first,
-              static_cast<std::uint32_t>(std::ceil(scene.width * 2)));
+    const auto pixels = pngPixels(readWholeFile(dir / "small.png").value());
+    EXPECT_GE(pixels.first, static_cast<std::uint32_t>(std::ceil(scene.width * 2)));
+    EXPECT_GT(pixels.second, static_cast<std::uint32_t>(std::ceil(scene.height * 2)));
 }
 
 TEST(Schematic, SaveAsksForTheFileAndTakesTheFormatOfTheChosenType) {
@@ -386,8 +388,8 @@ TEST(Schematic, TheWordReportEndsWithTheNetworkAsVectorPictures) {
     options.moduleTypeText = "МПА-80";
     options.figures = object.header.hydraulicsDone != 0;
     const SchematicScene scene = buildSchematic(object, state, options);
-    EXPECT_NEAR(small[0].at("frame")[0].get<double>(), scene.width, 0.1);
-    EXPECT_NEAR(small[0].at("width").get<double>(), scene.width, 0.1);
+    EXPECT_NEAR(small[0].at("frame")[0].get<double>(), small[0].at("width").get<double>(), 0.1);
+    EXPECT_GE(small[0].at("width").get<double>(), scene.width - 0.1);
     const double legend = small[0].at("height").get<double>() - scene.height;
     EXPECT_GT(legend, 8);
     EXPECT_LT(legend, 40);
