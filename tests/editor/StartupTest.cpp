@@ -59,6 +59,29 @@ TEST(Startup, BooksAreTakenFromTheCurrentDirectoryNotFromAnotherFolder) {
     EXPECT_TRUE(fs::exists(b / "GOTV.gaz"));
 }
 
+// A damaged assortment book is named with its line and fault; the run goes on without it and the file
+// stays as the user left it.
+TEST(Startup, ADamagedAssortmentIsNamedWithItsFaultAndLeftAlone) {
+    test::TempDir dir;
+    test::CurrentDir here(dir.path());
+    const std::string damaged = "VELKOR-SORTAMENT 1\npipe\t32\tТруба\tтри\n";
+    ASSERT_TRUE(writeFileAtomically(dir / "Sortament.txt", damaged));
+    AppState s;
+    RecordingUi ui;
+    std::vector<BookTrouble> troubles;
+    EXPECT_TRUE(startUp(s, ui, &troubles));
+    EXPECT_EQ(ui.texts(),
+              std::vector<std::string>{
+                  "Справочник \"Sortament.txt\" поврежден (строка 2: масса «три» не неотрицательное "
+                  "число). Сортамент не используется в спецификации, а файл не перезаписывается, "
+                  "пока он не исправлен или не удален"});
+    ASSERT_EQ(troubles.size(), 1u);
+    EXPECT_EQ(troubles[0].load.status, BookLoadStatus::Damaged);
+    EXPECT_TRUE(s.sortamentList.empty());
+    EXPECT_EQ(readWholeFile(dir / "Sortament.txt").value_or(""), damaged);
+    EXPECT_EQ(s.diametrList.size(), 14u);
+}
+
 TEST(Startup, ABookThatCannotBeOpenedLeavesItsListEmptyAndIsNamedOnce) {
     test::TempDir dir;
     test::CurrentDir here(dir.path());

@@ -573,15 +573,26 @@ ObjectEntry longObject(int rows) {
     return e;
 }
 
+void expectSheets(std::size_t count);
+
 // A 47-row list as LibreOffice lays it out: A3 landscape sheets, each with the header row and its main
 // inscription (form 5 on the first only), rows never split, the last row on the last sheet (no empty
 // sheet after it); python-docx reads the same structure.
 TEST(PartsReport, ALongListOnA3SheetsWithTheFrameTheInscriptionAndTheHeaderOnEach) {
+    // 47 rows; and lists whose table ends close to the first sheet's bottom (31 to 36 rows),
+    // where a paragraph after the table would start an empty sheet (one sheet up to 33 rows, two from 34).
+    for (const std::size_t count : {47u, 31u, 32u, 33u, 34u, 35u, 36u}) {
+        SCOPED_TRACE(count);
+        expectSheets(count);
+    }
+}
+
+void expectSheets(std::size_t count) {
     test::TempDir dir;
     const AppState state = test::reportState(kAccessUser);
-    const ObjectEntry e = longObject(47);
+    const ObjectEntry e = longObject(static_cast<int>(count));
     const auto rows = partsList(e, state, 0);
-    ASSERT_EQ(rows.size(), 47u);
+    ASSERT_EQ(rows.size(), count);
     RecordingUi ui;
     writePartsReport(rows, inputs(), ui, (dir.path() / "long").string());
     ASSERT_TRUE(ui.texts().empty()) << ui.texts().front();
@@ -589,7 +600,8 @@ TEST(PartsReport, ALongListOnA3SheetsWithTheFrameTheInscriptionAndTheHeaderOnEac
 
     const auto pdf = test::renderPdf(dir.path() / "long.docx", dir.path());
     const auto pages = test::pdfPages(pdf);
-    ASSERT_GE(pages.size(), 2u);
+    if (count == 47)
+        ASSERT_GE(pages.size(), 2u);
     std::size_t found = 0; // the rows found so far, in order
     for (std::size_t p = 1; p <= pages.size(); ++p) {
         SCOPED_TRACE(p);
