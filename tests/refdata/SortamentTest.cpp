@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <random>
 
 namespace velkor {
 namespace {
@@ -102,6 +103,49 @@ TEST(Sortament, ADamagedFileIsRefusedWholeWithItsLineAndFault) {
         EXPECT_TRUE(p.entries.empty()) << c.file;
         EXPECT_EQ(p.fault.substr(0, std::string(c.fault).size()), c.fault) << c.file << " -> " << p.fault;
     }
+}
+
+// Damage made at random to a good file (bytes replaced, dropped, doubled, the file cut short): every
+// result is either refused whole with a fault or read as entries that write back and read again alike.
+TEST(Sortament, DamagedBytesAreRefusedOrReadBackAlike) {
+    std::vector<SortamentRecord> entries = factorySortament();
+    entries.push_back(item(kSortamentModule, "2ЛТ(150-40-12)", "Модуль № 5 «Т»", 61.5));
+    const std::string good = encodeSortament(entries);
+    std::mt19937 random(28);
+    int refused = 0, read = 0;
+    for (int n = 0; n < 3000; ++n) {
+        std::string bytes = good;
+        const int edits = 1 + static_cast<int>(random() % 4);
+        for (int k = 0; k < edits && !bytes.empty(); ++k) {
+            const std::size_t at = random() % bytes.size();
+            switch (random() % 4) {
+            case 0:
+                bytes[at] = static_cast<char>(random() % 256);
+                break;
+            case 1:
+                bytes.erase(at, 1 + random() % 8);
+                break;
+            case 2:
+                bytes.insert(at, bytes.substr(at, 1 + random() % 8));
+                break;
+            default:
+                bytes.resize(at);
+                break;
+            }
+        }
+        const SortamentParse p = parseSortament(bytes);
+        if (!p.fault.empty()) {
+            EXPECT_TRUE(p.entries.empty());
+            ++refused;
+            continue;
+        }
+        ++read;
+        const SortamentParse again = parseSortament(encodeSortament(p.entries));
+        ASSERT_EQ(again.fault, "") << bytes;
+        expectSame(again.entries, p.entries);
+    }
+    EXPECT_GT(refused, 100);
+    EXPECT_GT(read, 100);
 }
 
 // The factory pipes: ГОСТ 8732-78 pipes D×s whose inner diameter D - 2s is the factory size, with the
