@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 namespace velkor::docx {
@@ -33,9 +34,20 @@ Shape Shape::line(double x1, double y1, double x2, double y2, double lineMm) {
 
 namespace {
 
-// The run that text in `format` continues: the last one when it has the format, else a new one.
+// The run that text in `format` continues: the last one when it has the format and holds text (a field's
+// pieces and shapes keep runs of their own), else a new one.
 Run& runFor(Paragraph& p, const RunFormat& format) {
-    if (p.runs.empty() || !(p.runs.back().format == format))
+    auto continues = [&](const Run& r) {
+        if (!(r.format == format))
+            return false;
+        for (const RunPart& part : r.parts)
+            if (part.kind != RunPart::Kind::Text && part.kind != RunPart::Kind::Tab &&
+                part.kind != RunPart::Kind::Break && part.kind != RunPart::Kind::PageBreak &&
+                part.kind != RunPart::Kind::Picture)
+                return false;
+        return true;
+    };
+    if (p.runs.empty() || !continues(p.runs.back()))
         p.runs.push_back(Run{format, {}});
     return p.runs.back();
 }
@@ -216,6 +228,62 @@ Style tocStyle(int level) {
     s.paragraph.indentLeft = (level - 1) * 240;
     s.paragraph.rightTab = 9355; // the text width of the A4 page
     return s;
+}
+
+namespace {
+
+// A PNG without its own resolution is shown at 96 pixels per inch, as Word does.
+constexpr double kDefaultPictureDpi = 96;
+
+// The pixel size of a PNG image, from its header; nothing when the bytes are not a PNG.
+std::optional<std::pair<std::uint32_t, std::uint32_t>> pngSize(const std::string& png) {
+    static const char signature[] = "\x89PNG\r\n\x1a\n";
+    if (png.size() < 24 || png.compare(0, 8, signature, 8) != 0 || png.compare(12, 4, "IHDR") != 0)
+        return std::nullopt;
+    auto word32 = [&](std::size_t at) {
+        std::uint32_t v = 0;
+        for (std::size_t k = 0; k < 4; ++k)
+            v = (v << 8) | static_cast<unsigned char>(png[at + k]);
+        return v;
+    };
+    return std::pair{word32(16), word32(20)};
+}
+
+// The size in points of an Enhanced Metafile, from the frame of its header; nothing when the bytes are
+// not an EMF or its frame is empty.
+std::optional<std::pair<double, double>> emfSize(const std::string& emf) {
+    auto word32 = [&](std::size_t at) {
+        std::uint32_t v = 0;
+        for (std::size_t k = 4; k-- > 0;)
+            v = (v << 8) | static_cast<unsigned char>(emf[at + k]);
+        return v;
+    };
+    if (emf.size() < 88 || word32(0) != 1 || word32(40) != 0x464D4520)
+        return std::nullopt;
+    constexpr double kPointsPerHundredthMm = 72 / 2540.0;
+    const auto left = static_cast<std::int32_t>(word32(24));
+    const auto top = static_cast<std::int32_t>(word32(28));
+    const auto right = static_cast<std::int32_t>(word32(32));
+    const auto bottom = static_cast<std::int32_t>(word32(36));
+    const double width = (static_cast<double>(right) - left) * kPointsPerHundredthMm;
+    const double height = (static_cast<double>(bottom) - top) * kPointsPerHundredthMm;
+    if (!(width > 0) || !(height > 0))
+        return std::nullopt;
+    return std::pair{width, height};
+}
+
+} // namespace
+
+std::optional<PictureSize> pictureSize(const std::string& bytes) {
+    if (const auto png = pngSize(bytes)) {
+        if (png->first == 0 || png->second == 0)
+            return std::nullopt;
+        return PictureSize{"png", png->first * 72.0 / kDefaultPictureDpi,
+                           png->second * 72.0 / kDefaultPictureDpi};
+    }
+    if (const auto emf = emfSize(bytes))
+        return PictureSize{"emf", emf->first, emf->second};
+    return std::nullopt;
 }
 
 Section& Document::addSection(const PageSetup& page) {

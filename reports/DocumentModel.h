@@ -31,8 +31,17 @@
 //     list.addRow().repeatAsHeader().keepTogether().cell("Поз.").cell("Наименование...");
 //     docx::save(doc, "list.docx");
 //
+// Also: a table fixed on the sheet (Table::position, e.g. the inscription in a corner, or the extra
+// columns along the binding edge), cells over several columns (Cell::span), merged down (Cell::merge),
+// turned (Cell::vertical), with their own lines (Cell::borders). A section that ends with a table, and a
+// header or footer that does, get a paragraph of a twip's height after it (a document ends with a
+// paragraph; this one never makes a sheet of its own), and a section after the first that begins with
+// a table one before it (LibreOffice starts a sheet only at a paragraph). LibreOffice lays all of this
+// out as tests/reports/DocumentModelTest.cpp checks (tests/reports/DocxRender.h renders and reads pages).
+//
 // A body paragraph's text: "\t" a tab, "\n" a line break inside the paragraph, "\f" a page break. Styles:
-// headingStyle(1..3) are Word's built-in headings (a navigator and a table of contents find them).
+// headingStyle(1..3) are Word's built-in headings "heading 1".."heading 3" (a navigator and a table of
+// contents find them; Russian Word and LibreOffice show them as "Заголовок 1".."Заголовок 3").
 
 #include <cstdint>
 #include <optional>
@@ -266,6 +275,15 @@ struct Picture {
     std::string bytes;
     std::string extension; // "png" or "emf"
 };
+
+// What a picture's bytes are and the size they are shown at: a PNG at 96 pixels per inch, an EMF as its
+// own frame says, points; nothing when the bytes are neither.
+struct PictureSize {
+    std::string extension; // "png" or "emf"
+    double width = 0;
+    double height = 0;
+};
+std::optional<PictureSize> pictureSize(const std::string& bytes);
 
 struct Document {
     std::vector<Style> styles; // besides Normal and the default table style, which every document has

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <sstream>
 #include <string_view>
 
@@ -478,8 +479,12 @@ void declareNamespaces(pugi::xml_node root, const PartNeeds& needs, bool relatio
         root.append_attribute("xmlns:pic") = kNsPic;
     if (needs.pictures || relationships)
         root.append_attribute("xmlns:r") = kNsR;
-    if (needs.shapes)
+    // Word 2010's shapes: a reader that does not know them may leave them out.
+    if (needs.shapes) {
         root.append_attribute("xmlns:wps") = kNsWps;
+        root.append_attribute("xmlns:mc") = "http://schemas.openxmlformats.org/markup-compatibility/2006";
+        root.append_attribute("mc:Ignorable") = "wps";
+    }
 }
 
 bool firstPageDiffers(const Section& s) {
@@ -519,6 +524,18 @@ void sectionProperties(pugi::xml_node parent, const Section& s, const std::vecto
         sect.append_child("w:titlePg");
 }
 
+// An empty paragraph of a twip's height (with a 1 pt mark), for where the layout needs a paragraph that
+// the reader should not see.
+pugi::xml_node thinParagraph(pugi::xml_node body) {
+    auto p = body.append_child("w:p");
+    auto pPr = p.append_child("w:pPr");
+    auto spacing = pPr.append_child("w:spacing");
+    spacing.append_attribute("w:line") = 1;
+    spacing.append_attribute("w:lineRule") = "exact";
+    pPr.append_child("w:rPr").append_child("w:sz").append_attribute("w:val") = 2;
+    return p;
+}
+
 std::string documentXml(const Document& doc, const std::vector<HeaderFooterPart>& parts,
                         const std::vector<std::size_t>& firstPart, int& drawingIds) {
     pugi::xml_document xml;
@@ -533,22 +550,20 @@ std::string documentXml(const Document& doc, const std::vector<HeaderFooterPart>
         const Section& s = doc.sections[i];
         // LibreOffice starts a section's sheet only at a paragraph: a section that begins with a table
         // gets a paragraph of one twip's height before it.
-        if (i > 0 && !s.blocks.empty() && std::holds_alternative<Table>(s.blocks.front())) {
-            auto pPr = body.append_child("w:p").append_child("w:pPr");
-            auto spacing = pPr.append_child("w:spacing");
-            spacing.append_attribute("w:line") = 1;
-            spacing.append_attribute("w:lineRule") = "exact";
-            pPr.append_child("w:rPr").append_child("w:sz").append_attribute("w:val") = 2;
-        }
+        if (i > 0 && !s.blocks.empty() && std::holds_alternative<Table>(s.blocks.front()))
+            thinParagraph(body);
         writer.blocks(body, s.blocks);
+        // A section ends with a paragraph (Word's rule; LibreOffice drops a table that ends the document):
+        // after a table, one of a twip's height, that never makes a page of its own.
+        const bool endsWithTable = s.blocks.empty() || !std::holds_alternative<Paragraph>(s.blocks.back());
         if (i + 1 == doc.sections.size()) {
+            if (endsWithTable)
+                thinParagraph(body);
             sectionProperties(body, s, parts, i, firstPart);
             break;
         }
         // A section other than the last ends with the properties in its last paragraph.
-        pugi::xml_node last = body.last_child();
-        if (s.blocks.empty() || !std::holds_alternative<Paragraph>(s.blocks.back()))
-            last = body.append_child("w:p");
+        pugi::xml_node last = endsWithTable ? thinParagraph(body) : body.last_child();
         pugi::xml_node pPr = last.child("w:pPr");
         if (!pPr)
             pPr = last.prepend_child("w:pPr");
@@ -567,10 +582,12 @@ std::string headerFooterXml(const Document& doc, const HeaderFooterPart& part, i
     PartWriter writer(doc, false, drawingIds);
     if (part.content)
         writer.blocks(root, part.content->blocks);
-    // A header or footer ends with a paragraph, as a cell does.
-    if (!part.content || part.content->blocks.empty() ||
-        !std::holds_alternative<Paragraph>(part.content->blocks.back()))
+    // A header or footer ends with a paragraph, as a cell does; after a table a thin one, so that a main
+    // inscription in a footer stays at the foot of the sheet.
+    if (!part.content || part.content->blocks.empty())
         root.append_child("w:p");
+    else if (!std::holds_alternative<Paragraph>(part.content->blocks.back()))
+        thinParagraph(root);
     return xmlText(xml);
 }
 
@@ -826,6 +843,12 @@ std::vector<std::pair<std::string, std::string>> packageParts(const Document& do
 
 std::string packageBytes(const Document& doc) {
     return zipPackage(packageParts(doc));
+}
+
+std::string docxFileName(const std::string& name) {
+    if (name.find_first_not_of(" \t") == std::string::npos)
+        throw VelkorError("Не задано имя файла документа.");
+    return std::filesystem::path(name).has_extension() ? name : name + ".docx";
 }
 
 void save(const Document& doc, const std::string& fileName) {

@@ -19,6 +19,10 @@ std::vector<std::pair<std::string, std::string>> packageParts(const Document& do
 // The package zipped.
 std::string packageBytes(const Document& doc);
 
+// The name a document is saved under, as Word does: one without an extension gets ".docx"; a blank
+// name is refused.
+std::string docxFileName(const std::string& name);
+
 // Writes the package under exactly this file name; the file is replaced as a whole or not at all.
 void save(const Document& doc, const std::string& fileName);
 

@@ -85,14 +85,6 @@ docx::Table& stampTable(docx::HeaderFooter& footer, double textWidth, const doub
     return t;
 }
 
-// A footer ends with a paragraph: one point high, so that the inscription stands on the frame's line.
-void endFooter(docx::HeaderFooter& footer) {
-    docx::Paragraph& p = footer.paragraph();
-    p.format.spaceBefore = 0;
-    p.format.spaceAfter = 0;
-    p.mark = {kReportFont, 1, false, false};
-}
-
 docx::Row& stampRow(docx::Table& t) {
     docx::Row& row = t.addRow().setHeight(mm(kStampRow), true);
     // The first cell is outside the inscription: no line but the inscription's left one.
@@ -182,7 +174,6 @@ void form5(docx::HeaderFooter& footer, double textWidth, const PartsReportInputs
         }
     }
     static_assert(kForm5Rows == 8);
-    endFooter(footer);
 }
 
 // Form 6, the following sheets: the changes' rows, the code, the sheet.
@@ -212,7 +203,6 @@ void form6(docx::HeaderFooter& footer, double textWidth, const PartsReportInputs
             }
         }
     }
-    endFooter(footer);
 }
 
 // The frame of a sheet, drawn from a header paragraph.
@@ -349,26 +339,15 @@ docx::Document partsDocument(const std::vector<PartRow>& rows, const PartsReport
             row.cell(cells[c], f, align);
         }
     }
-    // The body ends with a paragraph; one point high, so that a table that fills its sheet to the last
-    // line is not followed by an empty sheet.
-    docx::Paragraph& end = s.paragraph();
-    end.format.spaceBefore = 0;
-    end.format.spaceAfter = 0;
-    end.mark = {kReportFont, 1, false, false};
+    // The body and the footers end with their tables: the writer closes them with a paragraph of a twip's
+    // height, so that a table that fills its sheet is not followed by an empty one and the inscriptions
+    // stand on the frame's line.
     return doc;
 }
 
 void writePartsReport(const std::vector<PartRow>& rows, const PartsReportInputs& inputs, UserInterface& ui,
                       const std::string& fileName) {
-    runHandler(ui, [&] {
-        if (fileName.find_first_not_of(" \t") == std::string::npos)
-            throw VelkorError("Не задано имя файла документа.");
-        std::string target = fileName;
-        // As Word does: a name without an extension is saved as a .docx.
-        if (!std::filesystem::path(fileName).has_extension())
-            target += ".docx";
-        docx::save(partsDocument(rows, inputs), target);
-    });
+    runHandler(ui, [&] { docx::save(partsDocument(rows, inputs), docx::docxFileName(fileName)); });
 }
 
 void printPartsList(const ObjectEntry& entry, const AppState& state, const PartsReportInputs& inputs,

@@ -38,8 +38,6 @@ constexpr int kMarginRight = 850;
 constexpr int kMarginTopBottom = 1134;
 constexpr int kTextWidth = kPageWidth - kMarginLeft - kMarginRight;
 constexpr int kTwipsPerPoint = 20;
-// A PNG without its own resolution is shown at 96 pixels per inch, as Word does.
-constexpr double kDefaultPictureDpi = 96;
 // The font of text that nobody set a font for (Word's own default).
 constexpr const char* kDefaultFont = "Calibri";
 
@@ -670,47 +668,6 @@ WordTable WordTables::Add(const WordRange& at, int rows, int columns) {
 
 // ---- WordInlineShapes ----
 
-namespace {
-
-// The pixel size of a PNG image, from its header; nothing when the bytes are not a PNG.
-std::optional<std::pair<std::uint32_t, std::uint32_t>> pngSize(const std::string& png) {
-    static const char signature[] = "\x89PNG\r\n\x1a\n";
-    if (png.size() < 24 || png.compare(0, 8, signature, 8) != 0 || png.compare(12, 4, "IHDR") != 0)
-        return std::nullopt;
-    auto word32 = [&](std::size_t at) {
-        std::uint32_t v = 0;
-        for (std::size_t k = 0; k < 4; ++k)
-            v = (v << 8) | static_cast<unsigned char>(png[at + k]);
-        return v;
-    };
-    return std::pair{word32(16), word32(20)};
-}
-
-// The size in points of an Enhanced Metafile, from the frame of its header; nothing when the bytes are
-// not an EMF or its frame is empty.
-std::optional<std::pair<double, double>> emfSize(const std::string& emf) {
-    auto word32 = [&](std::size_t at) {
-        std::uint32_t v = 0;
-        for (std::size_t k = 4; k-- > 0;)
-            v = (v << 8) | static_cast<unsigned char>(emf[at + k]);
-        return v;
-    };
-    if (emf.size() < 88 || word32(0) != 1 || word32(40) != 0x464D4520)
-        return std::nullopt;
-    constexpr double kPointsPerHundredthMm = 72 / 2540.0;
-    const auto left = static_cast<std::int32_t>(word32(24));
-    const auto top = static_cast<std::int32_t>(word32(28));
-    const auto right = static_cast<std::int32_t>(word32(32));
-    const auto bottom = static_cast<std::int32_t>(word32(36));
-    const double width = (static_cast<double>(right) - left) * kPointsPerHundredthMm;
-    const double height = (static_cast<double>(bottom) - top) * kPointsPerHundredthMm;
-    if (!(width > 0) || !(height > 0))
-        return std::nullopt;
-    return std::pair{width, height};
-}
-
-} // namespace
-
 WordInlineShapes WordRange::InlineShapes() const {
     requireEditable(*m_doc);
     return WordInlineShapes(m_doc, m_story, m_span);
@@ -724,20 +681,14 @@ WordInlineShape WordInlineShapes::AddPicture(const std::string& fileName, bool l
     const auto bytes = readWholeFile(fileName);
     if (!bytes)
         throw VelkorError("Не удалось прочитать рисунок «" + fileName + "».");
-    const auto png = pngSize(*bytes);
-    const auto emf = png ? std::nullopt : emfSize(*bytes);
-    if (!emf && (!png || png->first == 0 || png->second == 0))
+    const auto size = docx::pictureSize(*bytes);
+    if (!size)
         throw VelkorError("Файл «" + fileName + "» не является рисунком PNG или EMF.");
     auto picture = std::make_unique<PictureState>();
     picture->bytes = *bytes;
-    if (emf) {
-        picture->extension = "emf";
-        picture->width = emf->first;
-        picture->height = emf->second;
-    } else {
-        picture->width = png->first * 72.0 / kDefaultPictureDpi;
-        picture->height = png->second * 72.0 / kDefaultPictureDpi;
-    }
+    picture->extension = size->extension == "emf" ? "emf" : "png";
+    picture->width = size->width;
+    picture->height = size->height;
     PictureState* state = picture.get();
     m_doc->pictures.push_back(std::move(picture));
     const auto index = static_cast<std::int32_t>(m_doc->pictures.size() - 1);
@@ -897,13 +848,7 @@ WordRange WordDocument::Range() const {
 
 void WordDocument::SaveAs(const std::string& fileName) {
     requireEditable(*m_doc);
-    if (fileName.find_first_not_of(" \t") == std::string::npos)
-        throw VelkorError("Не задано имя файла документа.");
-    std::string target = fileName;
-    // As Word does: a name without an extension is saved as a .docx.
-    if (!std::filesystem::path(fileName).has_extension())
-        target += ".docx";
-    docx::save(documentModel(*m_doc), target);
+    docx::save(documentModel(*m_doc), docx::docxFileName(fileName));
 }
 
 void WordDocument::Close() {

@@ -3,8 +3,9 @@
 // The word-processor component the reports and the documentation command drive. It offers the members of
 // Word's automation model that the program uses, under Word's own names, and behaves as the program
 // relies on: the document lives in memory and SaveAs writes it as an Office Open XML document (.docx)
-// that Word and LibreOffice open. Texts are UTF-8. Every failure is a VelkorError with a message for the
-// user.
+// that Word and LibreOffice open: it builds the document model (DocumentModel.h) of the text, which the
+// package writer (DocxPackage.h) writes. Texts are UTF-8. Every failure is a VelkorError with a message for
+// the user.
 
 #include <cstddef>
 #include <memory>

@@ -1,6 +1,12 @@
-// velkor-guide: builds the user guide (DOC/ГАЗ.docx) from its editable text through the program's Word layer.
+// velkor-guide: builds the user guide (DOC/ГАЗ.docx) from its editable text through the program's Word layer
+// (its document model): "## " and "### " headings in Word's built-in styles "Заголовок 1" and "Заголовок 2",
+// so that a navigator shows them and a table of contents finds them.
 //
 //   velkor-guide INPUT.txt OUTPUT.docx [--figures DIR] [--pictures DIR]... [--html OUTPUT.html]
+//                [--pages LAYOUT.txt]
+//
+// --pages: the text of the same guide laid out (pdftotext of LibreOffice's PDF, pages separated by form
+// feeds); the contents then show the page of every heading, as LibreOffice shows them only after an update.
 //
 // The text's markup: "# " the title, "## " a section heading, "### " a heading inside a section, "- " or "1.
 // " a list item (one paragraph each), "| a | b |" the rows of one table, other lines paragraph text joined
@@ -8,6 +14,9 @@
 //   [[рисунок NAME | caption]]  the picture NAME.png from a --pictures folder (pictures of the program's
 //                               windows, made by its own tests) with a numbered caption; left out of a
 //                               guide built without --pictures
+//   [[содержание]]              the table of contents: the "## " headings (level 1) and "### " (level 2);
+//                               Word updates its page numbers on opening; the numbers shown are those of
+//                               --pages
 //   [[текст FILE]]              the text file FILE (Windows-1251, as the program's text report) of the
 //                               --figures folder, line by line in a fixed-width font
 //   {{/json/pointer}}           a value of calc.json in the --figures folder (what velkor-cli calc printed
@@ -18,9 +27,8 @@
 #include "core/File1.h"
 #include "core/InstallSettings.h"
 #include "core/SafeFile.h"
-#include "core/UserInterface.h"
 #include "core/XmlText.h"
-#include "reports/WordAutomation.h"
+#include "reports/DocxPackage.h"
 
 #include <nlohmann/json.hpp>
 
@@ -43,7 +51,7 @@ constexpr const char* kFixedFont = "Courier New";
 constexpr double kMaxPictureWidth = 440; // points: inside the page's text width
 
 struct Block {
-    enum class Kind { Title, Heading, Subheading, Paragraph, Table, Picture, TextFile } kind;
+    enum class Kind { Title, Heading, Subheading, Paragraph, Table, Picture, TextFile, Contents } kind;
     std::string text;                           // title, heading, paragraph; picture: its caption
     std::vector<std::vector<std::string>> rows; // table
     std::string name;                           // picture, text file
@@ -148,7 +156,10 @@ std::vector<Block> parseGuide(const std::string& text) {
             open = false;
             continue;
         }
-        if (const auto picture = directive(line, "рисунок")) {
+        if (line == "[[содержание]]") {
+            blocks.push_back({Block::Kind::Contents, {}, {}, {}});
+            open = false;
+        } else if (const auto picture = directive(line, "рисунок")) {
             const std::size_t bar = picture->find('|');
             blocks.push_back({Block::Kind::Picture,
                               bar == std::string::npos ? "" : trimmed(picture->substr(bar + 1)),
@@ -187,50 +198,115 @@ std::vector<Block> parseGuide(const std::string& text) {
 }
 
 // One paragraph at the end of the document, in its font and alignment.
-void addParagraph(velkor::WordDocument& doc, const std::string& text, const char* font, int alignment) {
-    velkor::WordRange range = doc.Range();
-    range.Collapse(velkor::word::wdCollapseEnd);
-    range.InsertAfter(text + "\n");
-    range.Font().Name(font);
-    range.ParagraphFormat().Alignment(alignment);
+velkor::docx::Paragraph& addParagraph(velkor::docx::Section& doc, const std::string& text, const char* font,
+                                      velkor::docx::Align alignment) {
+    velkor::docx::Paragraph& p = doc.paragraph(text, {font});
+    p.format.align = alignment;
+    return p;
 }
 
-void addTable(velkor::WordDocument& doc, const std::vector<std::vector<std::string>>& rows) {
+// A table with single lines over the text's width, its columns of equal width.
+void addTable(velkor::docx::Section& doc, const std::vector<std::vector<std::string>>& rows) {
     std::size_t columns = 0;
     for (const auto& r : rows)
         columns = std::max(columns, r.size());
-    velkor::WordRange range = doc.Range();
-    range.Collapse(velkor::word::wdCollapseEnd);
-    velkor::WordTable table = range.Tables().Add(range, static_cast<int>(rows.size()),
-                                                 static_cast<int>(std::max<std::size_t>(columns, 1)));
-    table.Borders().InsideLineStyle(velkor::word::wdLineStyleSingle);
-    table.Borders().OutsideLineStyle(velkor::word::wdLineStyleSingle);
-    for (std::size_t r = 0; r < rows.size(); ++r)
-        for (std::size_t c = 0; c < rows[r].size(); ++c) {
-            velkor::WordRange cell = table.Cell(static_cast<int>(r + 1), static_cast<int>(c + 1)).Range();
-            cell.InsertAfter(rows[r][c]);
-            cell.Font().Name(kTextFont);
-            cell.ParagraphFormat().Alignment(velkor::word::wdAlignParagraphLeft);
-        }
-    addParagraph(doc, "", kTextFont, velkor::word::wdAlignParagraphLeft);
+    columns = std::max<std::size_t>(columns, 1);
+    velkor::docx::Table& table =
+        doc.table(std::vector<int>(columns, doc.page.textWidth() / static_cast<int>(columns)),
+                  velkor::docx::Borders::all(velkor::docx::LineStyle::Single));
+    for (const auto& r : rows) {
+        velkor::docx::Row& row = table.addRow();
+        for (std::size_t c = 0; c < columns; ++c)
+            row.cell(c < r.size() ? r[c] : std::string(), {kTextFont}, velkor::docx::Align::Left);
+    }
+    addParagraph(doc, "", kTextFont, velkor::docx::Align::Left);
 }
 
 // A picture in a centred paragraph of its own, no wider than the text, and its numbered caption.
-void addPicture(velkor::WordDocument& doc, const std::filesystem::path& png, const std::string& caption) {
-    velkor::WordRange range = doc.Range();
-    range.Collapse(velkor::word::wdCollapseEnd);
-    velkor::WordInlineShape picture = range.InlineShapes().AddPicture(png.string());
-    if (picture.Width() > kMaxPictureWidth) {
-        const double scale = kMaxPictureWidth / picture.Width();
-        const double height = picture.Height() * scale;
-        picture.Width(kMaxPictureWidth);
-        picture.Height(height);
+void addPicture(velkor::docx::Document& doc, velkor::docx::Section& section, const std::filesystem::path& png,
+                const std::string& caption) {
+    const auto bytes = velkor::readWholeFile(png);
+    const auto size = bytes ? velkor::docx::pictureSize(*bytes) : std::nullopt;
+    if (!size)
+        throw std::runtime_error("не удалось прочитать рисунок " + png.string());
+    const double scale = std::min(1.0, kMaxPictureWidth / size->width);
+    const int index = doc.addPicture(*bytes, size->extension);
+    velkor::docx::Paragraph& p = section.paragraph();
+    p.picture(index, size->width * scale, size->height * scale);
+    p.format.align = velkor::docx::Align::Center;
+    addParagraph(section, caption, kTextFont, velkor::docx::Align::Center);
+}
+
+// A heading of the table of contents.
+struct ContentsEntry {
+    int level; // 1 or 2
+    std::string text;
+    std::string bookmark;
+    int page = 0; // as a layout of the guide found it; 0 = not known
+};
+
+// The text with every run of white space made one space.
+std::string squeezed(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        const bool space = std::isspace(static_cast<unsigned char>(c)) != 0;
+        if (!space)
+            out += c;
+        else if (!out.empty() && out.back() != ' ')
+            out += ' ';
     }
-    velkor::WordRange mark = doc.Range();
-    mark.Collapse(velkor::word::wdCollapseEnd);
-    mark.InsertAfter("\n");
-    mark.ParagraphFormat().Alignment(velkor::word::wdAlignParagraphCenter);
-    addParagraph(doc, caption, kTextFont, velkor::word::wdAlignParagraphCenter);
+    return out;
+}
+
+// The page of every heading in the text of a layout of the guide (its pages separated by form feeds, as
+// pdftotext writes them): the headings come twice in order, first in the contents, then in the text.
+void findPages(std::vector<ContentsEntry>& entries, const std::string& layout) {
+    std::vector<std::string> pages;
+    std::stringstream in(layout);
+    for (std::string page; std::getline(in, page, '\f');)
+        pages.push_back(squeezed(page));
+    std::string all;
+    std::vector<std::size_t> pageStart;
+    for (const std::string& page : pages) {
+        pageStart.push_back(all.size());
+        all += page + " ";
+    }
+    std::size_t at = 0;
+    for (const ContentsEntry& e : entries)
+        if ((at = all.find(squeezed(e.text), at)) == std::string::npos)
+            return; // a layout of another text: no numbers rather than wrong ones
+        else
+            at += 1;
+    for (ContentsEntry& e : entries) {
+        if ((at = all.find(squeezed(e.text), at)) == std::string::npos)
+            return;
+        e.page =
+            static_cast<int>(std::upper_bound(pageStart.begin(), pageStart.end(), at) - pageStart.begin());
+        at += 1;
+    }
+}
+
+// The table of contents as Word writes one: a TOC field whose shown result is already the list of the
+// headings, each entry with the page of its heading (a PAGEREF field to the heading's bookmark).
+void addContents(velkor::docx::Section& doc, const std::vector<ContentsEntry>& entries) {
+    addParagraph(doc, "Содержание", kHeadingFont, velkor::docx::Align::Center);
+    const velkor::docx::RunFormat font{kTextFont};
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        velkor::docx::Paragraph& p = doc.paragraph();
+        p.format.style = "TOC" + std::to_string(entries[i].level);
+        if (i == 0) {
+            p.runs.push_back({font, {{velkor::docx::RunPart::Kind::FieldBegin}}});
+            p.runs.push_back(
+                {font, {{velkor::docx::RunPart::Kind::FieldCode, " TOC \\o \"1-2\" \\h \\z \\u "}}});
+            p.runs.push_back({font, {{velkor::docx::RunPart::Kind::FieldSeparate}}});
+        }
+        p.text(entries[i].text + "\t", font);
+        p.field("PAGEREF " + entries[i].bookmark + " \\h",
+                entries[i].page > 0 ? std::to_string(entries[i].page) : std::string(), font);
+        if (i + 1 == entries.size())
+            p.runs.push_back({font, {{velkor::docx::RunPart::Kind::FieldEnd}}});
+    }
+    addParagraph(doc, "", kTextFont, velkor::docx::Align::Left);
 }
 
 // A text file of the program (Windows-1251, tabs every 8 columns) as lines of text.
@@ -334,12 +410,16 @@ std::optional<std::filesystem::path> findPicture(const Sources& sources, const s
 
 int main(int argc, char** argv) {
     Sources sources;
-    std::optional<std::string> html; // also the HTML page there
+    std::optional<std::string> html;  // also the HTML page there
+    std::optional<std::string> pages; // the text of a layout of the guide, for the contents' page numbers
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
         const std::string word = argv[i];
-        if ((word == "--figures" || word == "--pictures" || word == "--html") && i + 1 < argc) {
-            if (word == "--figures")
+        if ((word == "--figures" || word == "--pictures" || word == "--html" || word == "--pages") &&
+            i + 1 < argc) {
+            if (word == "--pages")
+                pages = argv[++i];
+            else if (word == "--figures")
                 sources.figures = argv[++i];
             else if (word == "--html")
                 html = argv[++i];
@@ -351,7 +431,7 @@ int main(int argc, char** argv) {
     }
     if (files.size() != 2) {
         std::fputs("usage: velkor-guide INPUT.txt OUTPUT.docx [--figures DIR] [--pictures DIR]... [--html "
-                   "OUTPUT.html]\n",
+                   "OUTPUT.html] [--pages LAYOUT.txt]\n",
                    stderr);
         return 2;
     }
@@ -360,7 +440,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "velkor-guide: cannot read %s\n", files[0].c_str());
         return 1;
     }
-    velkor::RecordingUi ui;
     try {
         if (sources.figures) {
             const auto calc = velkor::readWholeFile(*sources.figures / "calc.json");
@@ -368,34 +447,57 @@ int main(int argc, char** argv) {
                 throw std::runtime_error("не удалось прочитать " + (*sources.figures / "calc.json").string());
             sources.calc = nlohmann::json::parse(*calc);
         }
-        velkor::WordApplication word(ui);
-        velkor::WordDocument doc = word.Documents().Add();
+        namespace docx = velkor::docx;
+        docx::Document doc;
+        for (int level = 1; level <= 2; ++level) {
+            doc.addStyle(docx::headingStyle(level));
+            doc.addStyle(docx::tocStyle(level));
+        }
+        // Word asks to update the fields on opening: the contents' page numbers.
+        doc.updateFieldsOnOpen = true;
+        docx::Section& body = doc.addSection(docx::PageSetup::a4(false));
+        const std::vector<Block> blocks = parseGuide(*text);
+        // The headings, known before the contents that list them.
+        std::vector<ContentsEntry> contents;
+        for (const Block& b : blocks)
+            if (b.kind == Block::Kind::Heading || b.kind == Block::Kind::Subheading)
+                contents.push_back({b.kind == Block::Kind::Heading ? 1 : 2, substituted(b.text, sources),
+                                    "_Toc" + std::to_string(contents.size() + 1)});
+        if (pages) {
+            const auto layout = velkor::readWholeFile(*pages);
+            if (!layout)
+                throw std::runtime_error("не удалось прочитать " + *pages);
+            findPages(contents, *layout);
+        }
+        std::size_t headings = 0;
         int pictures = 0;
         HtmlPage page;
         std::string title;
-        for (const Block& b : parseGuide(*text)) {
+        for (const Block& b : blocks) {
             switch (b.kind) {
             case Block::Kind::Title:
                 title = substituted(b.text, sources);
-                addParagraph(doc, title, kHeadingFont, velkor::word::wdAlignParagraphCenter);
+                addParagraph(body, title, kHeadingFont, docx::Align::Center);
                 page.title(title);
                 break;
-            case Block::Kind::Heading: {
-                const std::string heading = substituted(b.text, sources);
-                addParagraph(doc, "", kTextFont, velkor::word::wdAlignParagraphLeft); // space above
-                addParagraph(doc, heading, kHeadingFont, velkor::word::wdAlignParagraphLeft);
-                page.heading(heading);
+            case Block::Kind::Contents:
+                addContents(body, contents);
                 break;
-            }
+            case Block::Kind::Heading:
             case Block::Kind::Subheading: {
-                const std::string heading = substituted(b.text, sources);
-                addParagraph(doc, heading, kHeadingFont, velkor::word::wdAlignParagraphLeft);
-                page.subheading(heading);
+                const ContentsEntry& entry = contents[headings++];
+                docx::Paragraph& p = addParagraph(body, entry.text, kHeadingFont, docx::Align::Left);
+                p.format.style = "Heading" + std::to_string(entry.level);
+                p.bookmark = entry.bookmark;
+                if (entry.level == 1)
+                    page.heading(entry.text);
+                else
+                    page.subheading(entry.text);
                 break;
             }
             case Block::Kind::Paragraph: {
                 const std::string paragraph = substituted(b.text, sources);
-                addParagraph(doc, paragraph, kTextFont, velkor::word::wdAlignParagraphJustify);
+                addParagraph(body, paragraph, kTextFont, docx::Align::Justify);
                 page.paragraph(paragraph);
                 break;
             }
@@ -404,7 +506,7 @@ int main(int argc, char** argv) {
                 for (auto& row : rows)
                     for (auto& cell : row)
                         cell = substituted(cell, sources);
-                addTable(doc, rows);
+                addTable(body, rows);
                 page.table(rows);
                 break;
             }
@@ -418,7 +520,7 @@ int main(int argc, char** argv) {
                     throw std::runtime_error("нет рисунка " + b.name + ".png");
                 const std::string caption = "Рисунок " + std::to_string(++pictures) +
                                             (b.text.empty() ? "" : ". " + substituted(b.text, sources));
-                addPicture(doc, *png, caption);
+                addPicture(doc, body, *png, caption);
                 page.picture(velkor::readWholeFile(*png).value_or(""), caption);
                 break;
             }
@@ -427,17 +529,17 @@ int main(int argc, char** argv) {
                     throw std::runtime_error("текст " + b.name + " без --figures");
                 const std::vector<std::string> lines = textFileLines(*sources.figures / b.name);
                 for (const std::string& line : lines)
-                    addParagraph(doc, line, kFixedFont, velkor::word::wdAlignParagraphLeft);
+                    addParagraph(body, line, kFixedFont, docx::Align::Left);
                 page.fixed(lines);
                 break;
             }
             }
         }
+        // The document ends with a paragraph of its own, as Word's do.
+        addParagraph(body, "", kTextFont, docx::Align::Left);
         if (html && !velkor::writeFileAtomically(*html, page.text(title)))
             throw std::runtime_error("не удалось записать " + *html);
-        doc.SaveAs(argv[2]);
-        doc.Close();
-        word.Quit();
+        docx::save(doc, docx::docxFileName(argv[2]));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "velkor-guide: %s\n", e.what());
         return 1;

@@ -6,9 +6,11 @@
 #include "core/InstallSettings.h"
 #include "core/SafeFile.h"
 #include "reports/DocxReader.h"
+#include "reports/DocxRender.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -160,6 +162,90 @@ TEST(Guide, TheMarkupBecomesTheDocument) {
     EXPECT_EQ(docx.dump().find("note for the editor"), std::string::npos);
 }
 
+// The headings are Word's built-in headings, kept with what follows, so that a navigator shows them; the
+// table of contents lists them in the styles of its levels.
+TEST(Guide, HeadingsInWordsHeadingStylesAndATableOfContents) {
+    test::TempDir dir;
+    const nlohmann::json docx = buildGuide(dir, "# Руководство\n"
+                                                "[[содержание]]\n"
+                                                "## 1. Вход\n"
+                                                "Текст.\n"
+                                                "### Пароли\n"
+                                                "## 2. Выход\n");
+    std::vector<std::pair<std::string, std::string>> styled;
+    for (const auto& b : test::bodyOf(docx))
+        if (b["type"] == "p" && b["styleId"] != "Normal")
+            styled.emplace_back(b["styleId"], b["text"]);
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"TOC1", "1. Вход\t"},   {"TOC2", "Пароли\t"},   {"TOC1", "2. Выход\t"},
+        {"Heading1", "1. Вход"}, {"Heading2", "Пароли"}, {"Heading1", "2. Выход"},
+    };
+    EXPECT_EQ(styled, expected) << docx.dump();
+    for (const auto& s : docx.at("styles"))
+        if (s.at("id") == "Heading1" || s.at("id") == "Heading2") {
+            EXPECT_EQ(s.at("name"), s.at("id") == "Heading1" ? "Heading 1" : "Heading 2");
+            EXPECT_EQ(s.at("outlineLevel"), s.at("id") == "Heading1" ? 0 : 1);
+            EXPECT_EQ(s.at("keepWithNext"), true);
+        }
+    // The contents are a TOC field that the word processor updates on opening.
+    const std::string command =
+        "unzip -p '" + (dir / "out.docx").string() + "' word/document.xml word/settings.xml";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    std::string xml;
+    std::array<char, 4096> buffer;
+    for (std::size_t n; pipe != nullptr && (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
+        xml.append(buffer.data(), n);
+    EXPECT_EQ(pipe != nullptr ? ::pclose(pipe) : -1, 0);
+    EXPECT_TRUE(contains(xml, "> TOC \\o \"1-2\" \\h \\z \\u </w:instrText>")) << xml;
+    EXPECT_TRUE(contains(xml, "<w:updateFields w:val=\"true\"/>")) << xml;
+}
+
+// LibreOffice reads the headings as its own outline (what its navigator lists) and the contents as its
+// table of contents.
+TEST(Guide, LibreOfficeSeesTheOutlineAndTheContents) {
+    test::TempDir dir;
+    buildGuide(dir, "# Руководство\n[[содержание]]\n## 1. Вход\nТекст.\n### Пароли\nТекст.\n## 2. Выход\n");
+    test::commandOutput("cd '" + dir.path().string() + "' && HOME='" + dir.path().string() +
+                        "' libreoffice --headless -env:UserInstallation=file://" + (dir / "lo").string() +
+                        " --convert-to odt '" + (dir / "out.docx").string() + "' 2>&1");
+    const std::string content =
+        test::commandOutput("unzip -p '" + (dir / "out.odt").string() + "' content.xml");
+    std::vector<std::string> outline;
+    for (std::size_t at = content.find("<text:h "); at != std::string::npos;
+         at = content.find("<text:h ", at + 1)) {
+        const std::size_t level = content.find("text:outline-level=\"", at);
+        const std::size_t end = content.find("</text:h>", at);
+        std::string text = content.substr(content.find('>', at) + 1, end - content.find('>', at) - 1);
+        // The heading's own text, without the bookmark's elements around it.
+        for (std::size_t tag; (tag = text.find('<')) != std::string::npos;)
+            text.erase(tag, text.find('>', tag) - tag + 1);
+        outline.push_back(content.substr(level + 20, 1) + " " + text);
+    }
+    EXPECT_EQ(outline, (std::vector<std::string>{"1 1. Вход", "2 Пароли", "1 2. Выход"})) << content;
+    EXPECT_TRUE(contains(content, "<text:table-of-content ")) << content;
+}
+
+// Given the text of a layout, the contents show the page of each heading (the headings come first in the
+// contents, then in the text); a layout without the headings gives no numbers rather than wrong ones.
+TEST(Guide, TheContentsShowThePagesOfTheLayout) {
+    const std::string guide = "# Руководство\n[[содержание]]\n## 1. Вход\nТекст.\n### Пароли\n## 2. Выход\n";
+    const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+        {"Руководство\nСодержание\n1. Вход\nПароли\n2. Выход\n\f1.  Вход\nТекст.\n\fПароли\n\f\f2. Выход\n",
+         {"1. Вход\t2", "Пароли\t3", "2. Выход\t5"}},
+        {"Руководство\nСодержание\n1. Вход\n\fТекст.\n", {"1. Вход\t", "Пароли\t", "2. Выход\t"}},
+    };
+    for (const auto& [layout, expected] : cases) {
+        test::TempDir dir;
+        ASSERT_TRUE(writeFileAtomically(dir / "layout.txt", layout));
+        const nlohmann::json docx = buildGuide(dir, guide, "--pages '" + (dir / "layout.txt").string() + "'");
+        std::vector<std::string> entries;
+        for (const auto& b : test::bodyOf(docx))
+            if (b["type"] == "p" && b["styleId"].get<std::string>().starts_with("TOC"))
+                entries.push_back(b["text"]);
+        EXPECT_EQ(entries, expected) << layout;
+    }
+}
+
 TEST(Guide, AMissingTextFailsWithoutADocument) {
     test::TempDir dir;
     const std::string command = "'" VELKOR_GUIDE "' '" + (dir / "none.txt").string() + "' '" +
@@ -190,6 +276,26 @@ TEST(Guide, TheDeliveredGuideCoversWhatAUserLooksFor) {
         "12. Если что-то не получается",
     };
     EXPECT_EQ(headings, expected);
+    // Every numbered section's heading is a "Заголовок 1" a navigator lists.
+    for (const auto& b : test::bodyOf(docx))
+        if (b["type"] == "p" && std::find(expected.begin(), expected.end(), b["text"]) != expected.end() &&
+            b["styleId"] != "TOC1") {
+            EXPECT_EQ(b["styleId"], "Heading1") << b.dump();
+        }
+#ifdef VELKOR_GUIDE_NUMBERED
+    // The contents show a page for every heading, in the order of the text.
+    int lastPage = 0, entries = 0;
+    for (const auto& b : test::bodyOf(docx)) {
+        if (b["type"] != "p" || !b["styleId"].get<std::string>().starts_with("TOC"))
+            continue;
+        const std::string entry = b["text"];
+        const int page = std::atoi(entry.substr(entry.rfind('\t') + 1).c_str());
+        EXPECT_GE(page, std::max(lastPage, 1)) << entry;
+        lastPage = page;
+        ++entries;
+    }
+    EXPECT_GE(entries, static_cast<int>(expected.size()));
+#endif
     const std::string text = allText(docx);
     // The factory passwords of this build, and where a start from the menu works.
     EXPECT_TRUE(contains(text, settings::kFactoryUserPassword));

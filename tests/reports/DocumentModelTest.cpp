@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -166,6 +167,17 @@ TEST(DocumentModel, LibreOfficeLaysOutEverySheetWithItsFrameInscriptionAndHeader
                     contains(text, "Лист " + std::to_string(i + 1)))
             << text;
         EXPECT_TRUE(contains(text, std::to_string(pages.size()))) << text;
+        // The frame: its left line 20 mm from the sheet's edge, its right one 5 mm, dark down the sheet
+        // (1 px = 1 mm at 25.4 dpi, a column of 3 px for the line's width).
+        const test::GreyPage image = test::pdfPageImage(pdf, static_cast<int>(i + 1), 254);
+        for (const double xMm : {20.0, 415.0}) {
+            int dark = 0;
+            for (int y = 100; y < 2800; ++y) {
+                const int x = static_cast<int>(std::lround(xMm * 10));
+                dark += std::min({image.at(x - 1, y), image.at(x, y), image.at(x + 1, y)}) < 128;
+            }
+            EXPECT_GT(dark, 2600) << "the frame's line at " << xMm << " mm, page " << i + 1;
+        }
         // No row is split: a row's two lines are on the same sheet.
         for (int r = 1; r <= kListRows; ++r)
             if (contains(text, "Изделие " + std::to_string(r) + " ")) {
@@ -173,6 +185,68 @@ TEST(DocumentModel, LibreOfficeLaysOutEverySheetWithItsFrameInscriptionAndHeader
             }
     }
     EXPECT_FALSE(contains(test::pdfPageText(pdf, 1), "Форма")) << "the A4 section has no footer of its own";
+}
+
+// A table fixed on the page (the main inscription in the corner of a sheet) stands where it was put, in
+// the body and in a footer alike: LibreOffice's layout places its first word there.
+TEST(DocumentModel, APositionedTableStandsWhereItIsPut) {
+    TempDir dir;
+    docx::Document doc;
+    docx::Section& s = doc.addSection(docx::PageSetup::a3(true));
+    s.paragraph("Текст листа.");
+    auto stamp = [](docx::Table& t, const std::string& word, double xMm, double yMm) {
+        t.position = docx::TablePosition{docx::twipsFromMm(xMm), docx::twipsFromMm(yMm)};
+        t.cellMargin = 0;
+        t.addRow().setHeight(docx::twipsFromMm(10), true).cell(word);
+    };
+    stamp(s.footer.emplace().table({docx::twipsFromMm(185)}, docx::Borders::all(docx::LineStyle::Single, 12)),
+          "Штамп", 230, 232);
+    stamp(s.table({docx::twipsFromMm(50)}, docx::Borders::all(docx::LineStyle::Single)), "Угол", 100, 100);
+    docx::save(doc, (dir / "stamp.docx").string());
+    const auto pdf = test::renderPdf(dir / "stamp.docx", dir.path());
+    const std::string boxes = test::commandOutput("pdftotext -bbox '" + pdf.string() + "' - 2>&1");
+    auto wordAt = [&](const std::string& word) {
+        const std::size_t at = boxes.find(">" + word + "<");
+        EXPECT_NE(at, std::string::npos) << boxes;
+        const std::size_t tag = boxes.rfind("<word", at);
+        double xMin = 0, yMin = 0;
+        std::sscanf(boxes.c_str() + boxes.find("xMin=\"", tag) + 6, "%lf", &xMin);
+        std::sscanf(boxes.c_str() + boxes.find("yMin=\"", tag) + 6, "%lf", &yMin);
+        return std::pair{xMin * 25.4 / 72, yMin * 25.4 / 72}; // mm from the top left corner
+    };
+    const auto [stampX, stampY] = wordAt("Штамп");
+    EXPECT_NEAR(stampX, 230, 2);
+    EXPECT_NEAR(stampY, 232, 3);
+    const auto [cornerX, cornerY] = wordAt("Угол");
+    EXPECT_NEAR(cornerX, 100, 2);
+    EXPECT_NEAR(cornerY, 100, 3);
+}
+
+// The cells of a form: one over two columns, two merged down, one whose text reads upwards, each with its
+// own lines.
+TEST(DocumentModel, MergedAndTurnedCellsWithTheirOwnBorders) {
+    docx::Document doc;
+    docx::Table& t = doc.addSection().table({500, 700, 900});
+    docx::Row& first = t.addRow().cell("Инв. № подл.").cell("Изм.");
+    first.cells[0].vertical = true;
+    first.cells[0].merge = docx::VerticalMerge::Restart;
+    first.cells[1].span = 2;
+    first.cells[1].borders = docx::Borders{};
+    first.cells[1].borders->bottom = docx::Border{docx::LineStyle::Single, 12};
+    first.cells[1].valign = docx::VerticalAlign::Center;
+    docx::Row& second = t.addRow().cell().cell("a").cell("b");
+    second.cells[0].merge = docx::VerticalMerge::Continue;
+    std::string xml;
+    for (const auto& [name, bytes] : docx::packageParts(doc))
+        if (name == "word/document.xml")
+            xml = bytes;
+    for (const char* part :
+         {"<w:tcW w:w=\"500\" w:type=\"dxa\"/><w:vMerge w:val=\"restart\"/><w:textDirection w:val=\"btLr\"/>",
+          "<w:tcW w:w=\"1600\" w:type=\"dxa\"/><w:gridSpan w:val=\"2\"/><w:tcBorders><w:bottom "
+          "w:val=\"single\" "
+          "w:sz=\"12\" w:space=\"0\" w:color=\"auto\"/></w:tcBorders><w:vAlign w:val=\"center\"/>",
+          "<w:tcW w:w=\"500\" w:type=\"dxa\"/><w:vMerge/></w:tcPr>"})
+        EXPECT_TRUE(contains(xml, part)) << part << "\n" << xml;
 }
 
 TEST(DocumentModel, ARowWiderThanItsTableOrAMissingPictureIsRefused) {

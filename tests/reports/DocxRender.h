@@ -64,4 +64,33 @@ inline std::string pdfPageText(const std::filesystem::path& pdf, int page) {
                          " '" + pdf.string() + "' - 2>&1");
 }
 
+// One page (from 1) as a grey image at `dpi`: rows of bytes, 0 black to 255 white.
+struct GreyPage {
+    int width = 0;
+    int height = 0;
+    std::string pixels;
+    unsigned char at(int x, int y) const {
+        return static_cast<unsigned char>(pixels[std::size_t(y) * width + x]);
+    }
+};
+
+inline GreyPage pdfPageImage(const std::filesystem::path& pdf, int page, int dpi) {
+    const std::string pgm =
+        commandOutput("pdftoppm -gray -r " + std::to_string(dpi) + " -f " + std::to_string(page) + " -l " +
+                      std::to_string(page) + " '" + pdf.string() + "'");
+    // "P5 width height 255" and the pixels.
+    GreyPage image;
+    std::istringstream in(pgm);
+    std::string magic;
+    int maxValue = 0;
+    in >> magic >> image.width >> image.height >> maxValue;
+    in.get();
+    if (magic != "P5" || maxValue != 255)
+        throw std::runtime_error("pdftoppm gave no grey image");
+    image.pixels = pgm.substr(static_cast<std::size_t>(in.tellg()));
+    if (image.pixels.size() < std::size_t(image.width) * image.height)
+        throw std::runtime_error("pdftoppm gave a short image");
+    return image;
+}
+
 } // namespace velkor::test
