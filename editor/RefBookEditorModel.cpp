@@ -49,6 +49,11 @@ std::string shownText(const RefBookField& f, const std::string& image) {
         const std::int32_t type = intAt(image, f.offset);
         return type == Liquefied || type == Compressed ? kGasTypeItems[type - 1] : "";
     }
+    case RefBookFieldKind::Text:
+    case RefBookFieldKind::Shown: {
+        const std::string_view field(image.data() + f.offset, f.size);
+        return std::string(field.substr(0, std::min(field.find('\0'), field.size())));
+    }
     }
     return {};
 }
@@ -205,6 +210,14 @@ void RefBookEditorModel::write(std::size_t i) {
     }
     case RefBookFieldKind::GasType:
         put(m_record, f.offset, static_cast<std::int32_t>(m_comboIndex[i] + 1));
+        break;
+    case RefBookFieldKind::Text: {
+        const std::string bytes = firstChars(trimBlanks(text), static_cast<std::size_t>(f.maxLength));
+        std::memset(m_record.data() + f.offset, 0, f.size);
+        std::memcpy(m_record.data() + f.offset, bytes.data(), std::min(bytes.size(), f.size - 1));
+        break;
+    }
+    case RefBookFieldKind::Shown:
         break;
     }
 }

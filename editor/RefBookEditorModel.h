@@ -19,6 +19,8 @@ enum class RefBookFieldKind {
     Decimal, // double, a number with at most `decimals` decimals
     Letter,  // one Latin letter in the field's first byte; the other bytes are left as they are
     GasType, // int32 gas type in a disabled combo box ("Сжиженный", "Сжатый"); "Сжатый" for a new record
+    Text,    // UTF-8 text, trimmed and cut to `maxLength` characters, in a zero-terminated field
+    Shown,   // UTF-8 text shown in a read-only box: what the record is for; never written
 };
 
 // How a box is checked when the editor saves.
@@ -81,8 +83,10 @@ public:
     int maxLength(std::size_t i) const { return m_maxLengths[i]; }
     // Gas type: the selected item, -1 for none.
     int comboIndex(std::size_t i) const { return m_comboIndex[i]; }
-    // Every box can be typed into but the gas type.
-    bool enabled(std::size_t i) const { return field(i).kind != RefBookFieldKind::GasType; }
+    // Every box can be typed into but the gas type and a shown text.
+    bool enabled(std::size_t i) const {
+        return field(i).kind != RefBookFieldKind::GasType && field(i).kind != RefBookFieldKind::Shown;
+    }
 
     // What the box says about a stored value it cannot show within its filter (a value with more decimals
     // than the box takes, 5E-5 in a box of 3 decimals, a negative number in a digits-only box, a letter

@@ -32,6 +32,11 @@ std::string cellText(const RefBookColumn& c, const std::string& image) {
         std::memcpy(&v, image.data() + c.offset, sizeof v);
         return numberText(v);
     }
+    case RefBookFieldKind::Text:
+    case RefBookFieldKind::Shown: {
+        const std::string_view field(image.data() + c.offset, c.size);
+        return std::string(field.substr(0, std::min(field.find('\0'), field.size())));
+    }
     default:
         return {};
     }

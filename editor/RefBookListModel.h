@@ -15,9 +15,10 @@ namespace velkor {
 struct RefBookColumn {
     const char* caption;
     int width;
-    RefBookFieldKind kind; // Name, Integer or Decimal
+    RefBookFieldKind kind; // Name, Integer, Decimal or Text
     std::size_t offset;
     std::size_t size;
+    bool alignLeft = false; // a text column past the first: its cells left-aligned like the first's
 };
 
 // One member of the list-window family: its window, its grid, the book's file and operations, and which

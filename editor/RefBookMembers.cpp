@@ -1,10 +1,16 @@
 #include "editor/RefBookMembers.h"
 
+#include "core/BoxText.h"
+#include "core/Cp1251.h"
+#include "core/Errors.h"
 #include "core/File1.h"
 #include "model/Records.h"
 #include "refdata/RefBooks.h"
+#include "refdata/Sortament.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <numeric>
 
 namespace velkor {
@@ -54,6 +60,46 @@ using Hoses = FromPosition<RukavRecord, &AppState::rukavList, 0>;
 using PipeSizes = FromPosition<DiametrRecord, &AppState::diametrList, 0>;
 // The nozzle at position 0 is never shown, changed or deleted.
 using Fittings = FromPosition<FitingRecord, &AppState::fitingList, 1>;
+
+// The assortment: rows made from the books and the entries, see sortamentRows.
+struct SortamentAccess {
+    static std::vector<std::size_t> listed(const AppState& s) {
+        std::vector<std::size_t> positions(sortamentRows(s).size());
+        std::iota(positions.begin(), positions.end(), 0);
+        return positions;
+    }
+    static std::string image(const AppState& s, std::size_t p) { return recordImage(sortamentRows(s).at(p)); }
+    static void replace(AppState& s, std::size_t p, const std::string& image) {
+        const SortamentRow row = sortamentRows(s).at(p);
+        SortamentRecord changed = recordFromImage<SortamentRow>(image).entry;
+        const SortamentRecord& key = row.entry;
+        // The key stays the row's whatever the image says: only the designation and the mass are edited.
+        changed.kind = key.kind;
+        changed.diameter = key.diameter;
+        std::memcpy(changed.item, key.item, sizeof changed.item);
+        auto& list = s.sortamentList;
+        const SortamentRecord* found =
+            findSortament(list, static_cast<SortamentKind>(key.kind), key.diameter, sortamentItem(key));
+        const bool empty = sortamentDesignation(changed).empty() && !(changed.unitMass > 0);
+        if (found) {
+            const auto at = list.begin() + (found - list.data());
+            if (empty)
+                list.erase(at);
+            else
+                *at = changed;
+        } else if (!empty) {
+            list.push_back(changed);
+        }
+    }
+    static void append(AppState&, const std::string&) {}
+    static void erase(AppState& s, std::size_t p) {
+        std::string cleared = image(s, p);
+        SortamentRow row = recordFromImage<SortamentRow>(cleared);
+        std::memset(row.entry.designation, 0, sizeof row.entry.designation);
+        row.entry.unitMass = 0;
+        replace(s, p, recordImage(row));
+    }
+};
 
 template <class Access> RefBookListDef withAccess(RefBookListDef def) {
     def.listed = &Access::listed;
@@ -174,10 +220,30 @@ const RefBookEditorDef kFittingEditor{
     nullptr,
 };
 
+// What an edit of the assortment changes: the designation and the mass; the item is shown.
+const RefBookEditorDef kSortamentEditor{
+    "Сортамент",
+    460,
+    130,
+    sizeof(SortamentRow),
+    {
+        {"Edit1", "Изделие:", nullptr, K::Shown, offsetof(SortamentRow, label), sizeof(SortamentRow::label),
+         0, 0, C::None, nullptr, false},
+        {"Edit2", "Обозначение:", nullptr, K::Text,
+         offsetof(SortamentRow, entry) + offsetof(SortamentRecord, designation),
+         sizeof(SortamentRecord::designation), kSortamentDesignationChars, 0, C::None, nullptr, false},
+        {"Edit3", "Масса 1 ед.:", "кг", K::Decimal,
+         offsetof(SortamentRow, entry) + offsetof(SortamentRecord, unitMass), sizeof(double), 10, 3, C::None,
+         nullptr, false},
+    },
+    nullptr,
+};
+
 // --- The list windows ----------------------------------------------------------------------------------
 
-RefBookColumn column(const char* caption, int width, K kind, std::size_t offset, std::size_t size) {
-    return {caption, width, kind, offset, size};
+RefBookColumn column(const char* caption, int width, K kind, std::size_t offset, std::size_t size,
+                     bool alignLeft = false) {
+    return {caption, width, kind, offset, size, alignLeft};
 }
 
 RefBookListDef listDef(const char* caption, std::vector<RefBookColumn> columns, bool addAndDelete,
@@ -235,9 +301,84 @@ const RefBookListDef kFittings = withAccess<Fittings>(
              column("Коэффициент", 90, K::Decimal, FIELD(FitingRecord, resistance))},
             true, false, 347, 256, 11, false, kFitingFile, &saveFiting, &reloadFiting, kFittingEditor));
 
+const RefBookListDef kSortament = withAccess<SortamentAccess>(listDef(
+    "Сортамент",
+    {column("Изделие", 250, K::Text, FIELD(SortamentRow, label)),
+     column("Обозначение", 230, K::Text,
+            offsetof(SortamentRow, entry) + offsetof(SortamentRecord, designation),
+            sizeof(SortamentRecord::designation), true),
+     column("Масса 1 ед., кг", 100, K::Text, FIELD(SortamentRow, massText))},
+    false, true, 620, 420, 11, false, kSortamentFile, &saveSortament, &reloadSortament, kSortamentEditor));
+
 #undef FIELD
 
+// The row of an entry, or of an item that has none yet.
+SortamentRow rowOf(const std::vector<SortamentRecord>& entries, SortamentRecord key,
+                   const std::string& label) {
+    SortamentRow row{};
+    const SortamentRecord* found =
+        findSortament(entries, static_cast<SortamentKind>(key.kind), key.diameter, sortamentItem(key));
+    row.entry = found ? *found : key;
+    const std::string text = firstChars(label, 100);
+    std::memcpy(row.label, text.data(), std::min(text.size(), sizeof row.label - 1));
+    if (row.entry.unitMass > 0) {
+        const std::string mass = numberText(row.entry.unitMass);
+        std::memcpy(row.massText, mass.data(), std::min(mass.size(), sizeof row.massText - 1));
+    }
+    return row;
+}
+
 } // namespace
+
+std::vector<SortamentRow> sortamentRows(const AppState& state) {
+    if (!state.sortamentFault.empty())
+        throw VelkorError("Справочник \"" + (state.workDir / kSortamentFile).string() + "\" поврежден (" +
+                          state.sortamentFault + "). Исправьте или удалите файл.");
+    std::vector<SortamentRow> rows;
+    std::vector<bool> shown(state.sortamentList.size(), false);
+    auto add = [&](SortamentKind kind, double diameter, const std::string& item, const std::string& label) {
+        const SortamentRecord key = sortamentEntry(kind, diameter, item);
+        // A book that names an item twice shows it once.
+        for (const SortamentRow& r : rows)
+            if (r.entry.kind == kind &&
+                (kind == kSortamentPipe ? r.entry.diameter == diameter
+                                        : sortamentItem(r.entry) == sortamentItem(key)))
+                return;
+        rows.push_back(rowOf(state.sortamentList, key, label));
+        for (std::size_t i = 0; i < state.sortamentList.size(); ++i) {
+            const SortamentRecord& e = state.sortamentList[i];
+            if (e.kind == kind &&
+                (kind == kSortamentPipe ? e.diameter == diameter : sortamentItem(e) == sortamentItem(key)))
+                shown[i] = true;
+        }
+    };
+    // The entries the books no longer name, after their kind's items.
+    auto orphans = [&](SortamentKind kind, const char* what) {
+        for (std::size_t i = 0; i < state.sortamentList.size(); ++i) {
+            const SortamentRecord& e = state.sortamentList[i];
+            if (e.kind != kind || shown[i])
+                continue;
+            const std::string name = kind == kSortamentPipe
+                                         ? "Труба, внутренний диаметр " + numberText(e.diameter) + " мм"
+                                         : std::string(what) + " " + sortamentItem(e);
+            add(kind, e.diameter, sortamentItem(e), name + " (нет в справочнике)");
+        }
+    };
+    for (const DiametrRecord& d : state.diametrList)
+        add(kSortamentPipe, d.diameter, {}, "Труба, внутренний диаметр " + numberText(d.diameter) + " мм");
+    orphans(kSortamentPipe, "");
+    for (const auto* list : {&state.balonList1, &state.balonList2})
+        for (const BalonRecord& b : *list)
+            add(kSortamentModule, 0, fieldText(b.name), "Модуль " + fieldText(b.name));
+    orphans(kSortamentModule, "Модуль");
+    for (const RukavRecord& r : state.rukavList)
+        add(kSortamentHose, 0, fieldText(r.name), "Рукав " + fieldText(r.name));
+    orphans(kSortamentHose, "Рукав");
+    for (const FitingRecord& f : state.fitingList)
+        add(kSortamentFiting, 0, fieldText(f.name), "Фитинг: " + fieldText(f.name));
+    orphans(kSortamentFiting, "Фитинг:");
+    return rows;
+}
 
 const RefBookListDef& refBookDef(RefBook book) {
     switch (book) {
@@ -251,6 +392,8 @@ const RefBookListDef& refBookDef(RefBook book) {
         return kPipeSizes;
     case RefBook::Fittings:
         return kFittings;
+    case RefBook::Sortament:
+        return kSortament;
     }
     return kAgents;
 }

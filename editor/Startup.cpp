@@ -3,6 +3,7 @@
 #include "core/Errors.h"
 #include "core/SafeFile.h"
 #include "refdata/RefBooks.h"
+#include "refdata/Sortament.h"
 
 #include <filesystem>
 #include <system_error>
@@ -11,6 +12,11 @@
 namespace velkor {
 
 std::string bookTroubleText(const BookTrouble& trouble) {
+    if (trouble.load.status == BookLoadStatus::Damaged)
+        return "Справочник \"" + trouble.file + "\" поврежден (" + trouble.fault +
+               "). Сортамент не используется в спецификации, а файл не перезаписывается, пока он не "
+               "исправлен "
+               "или не удален";
     const char* what = trouble.load.status == BookLoadStatus::Unreadable ? "Не удалось прочитать справочник"
                                                                          : "Не удалось создать справочник";
     std::string text = std::string(what) + " \"" + trouble.file + "\"";
@@ -32,16 +38,16 @@ bool startUp(AppState& state, UserInterface& ui, std::vector<BookTrouble>* troub
         state.objectFilePath = "objects.vlk";
         // A book that cannot be opened or created leaves its list empty and the run goes on.
         using Load = bool (*)(AppState&, BookLoad&);
-        const std::pair<const char*, Load> books[] = {{kGotvFile, loadGotv},
-                                                      {kBalonFile, loadBalon},
-                                                      {kRukavFile, loadRukav},
-                                                      {kFitingFile, loadFiting},
-                                                      {kDiametrFile, loadDiametr}};
+        const std::pair<const char*, Load> books[] = {
+            {kGotvFile, loadGotv},     {kBalonFile, loadBalon},     {kRukavFile, loadRukav},
+            {kFitingFile, loadFiting}, {kDiametrFile, loadDiametr}, {kSortamentFile, loadSortament}};
         for (const auto& [file, load] : books) {
             BookLoad how;
             load(state, how);
-            if (how.status == BookLoadStatus::NotCreated || how.status == BookLoadStatus::Unreadable)
-                found.push_back(BookTrouble{file, how});
+            if (how.status == BookLoadStatus::NotCreated || how.status == BookLoadStatus::Unreadable ||
+                how.status == BookLoadStatus::Damaged)
+                found.push_back(BookTrouble{
+                    file, how, how.status == BookLoadStatus::Damaged ? state.sortamentFault : std::string()});
         }
     });
     if (!found.empty()) {
@@ -72,6 +78,7 @@ void shutDown(AppState& state, UserInterface& ui) {
         release(state.rukavList);
         release(state.fitingList);
         release(state.diametrList);
+        release(state.sortamentList);
         state.objectFilePath.clear();
         state.workDir.clear();
         state.objectClipboard.reset();

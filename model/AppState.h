@@ -28,6 +28,10 @@ struct AppState {
     std::vector<RukavRecord> rukavList;
     std::vector<FitingRecord> fitingList;
     std::vector<DiametrRecord> diametrList;
+    std::vector<SortamentRecord> sortamentList; // the assortment book, in file order
+    // Why the assortment book's file was refused (damaged, of a newer version); empty when it was read.
+    // A refused book stays empty and is never saved over.
+    std::string sortamentFault;
 
     std::unique_ptr<ObjectEntry> objectClipboard; // the object copied in the object list, or none
     // The branch copied in a network tree ("Копировать ветвь"): a section with everything below it, kept

@@ -82,6 +82,32 @@ struct DiametrRecord {
 };
 static_assert(sizeof(DiametrRecord) == 8);
 
+// What an entry of the assortment book ("Сортамент", Sortament.txt) is for.
+enum SortamentKind : std::int32_t {
+    kSortamentPipe = 1,   // a pipe of one inner diameter
+    kSortamentModule = 2, // a module type, by its name in the module book
+    kSortamentHose = 3,   // a hose type, by its name in the hose book
+    kSortamentFiting = 4, // a fitting type, by its name in the fitting book
+};
+
+// Characters an assortment designation takes.
+inline constexpr int kSortamentDesignationChars = 100;
+
+// One entry of the assortment book: what the equipment list prints to order a part by. The book is a
+// text file (refdata/Sortament.h); this is its entry in memory, a fixed image so that the book windows
+// edit it as they edit the other books' records.
+struct SortamentRecord {
+    std::int32_t kind;     // SortamentKind
+    std::int32_t reserved; // 0
+    double diameter;       // a pipe: its inner diameter, mm; otherwise 0
+    char item[104];        // a module, hose or fitting: its name as its book gives it, UTF-8, zero-terminated
+    char designation[408]; // "Труба 38×3 ГОСТ 8732-78", UTF-8, zero-terminated, at most 100 characters
+    double unitMass;       // kg per metre of pipe or per piece; 0 when the book gives none
+};
+static_assert(sizeof(SortamentRecord) == 536);
+static_assert(offsetof(SortamentRecord, diameter) == 8 && offsetof(SortamentRecord, item) == 16);
+static_assert(offsetof(SortamentRecord, designation) == 120 && offsetof(SortamentRecord, unitMass) == 528);
+
 // Fixed roles of positions in the fitting list.
 inline constexpr int kNozzleFiting = 0;
 inline constexpr int kThroughTeeFiting = 2; // also the module connections on the collector

@@ -47,7 +47,7 @@ struct SchematicInput {
     const BatareyRecord* battery = nullptr; // the whole network; ignored when `root` is set
     BatteryMarks batteryMarks;
     const SectionRecord* root = nullptr; // a continuation page: this section and everything below it
-    std::string incomingMark;            // a continuation page: the mark above its root ("с листа 1")
+    std::string incomingMark;            // a continuation page: the mark above its root ("ч. 3 ← ч. 1")
     // Sections whose continuations are drawn on another page: a stub with the mark instead (never for
     // `root` itself).
     const std::unordered_map<const SectionRecord*, std::string>* cuts = nullptr;

@@ -3,6 +3,7 @@
 #include "core/SafeFile.h"
 #include "refdata/Factory.h"
 #include "refdata/Passwords.h"
+#include "refdata/Sortament.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -489,6 +490,65 @@ bool reloadDiametr(AppState& state) {
     return true;
 }
 
+// --- The assortment book ---
+
+// Takes the entries of a book file that was read, or its fault.
+static void takeSortament(AppState& state, const std::string& bytes) {
+    SortamentParse parsed = parseSortament(bytes);
+    state.sortamentList = std::move(parsed.entries);
+    state.sortamentFault = std::move(parsed.fault);
+}
+
+static bool loadSortamentTold(AppState& state, BookLoad* how) {
+    state.sortamentList.clear();
+    state.sortamentFault.clear();
+    const fs::path path = bookPath(state, kSortamentFile);
+    std::vector<SortamentRecord> factory = factorySortament();
+    std::string bytes;
+    switch (openForLoad(state, path, bytes, encodeSortament(factory), how)) {
+    case Opened::Failed:
+        return false;
+    case Opened::Created:
+        state.sortamentList = std::move(factory);
+        return true;
+    case Opened::Existing:
+        break;
+    }
+    takeSortament(state, bytes);
+    if (!state.sortamentFault.empty())
+        tell(how, BookLoadStatus::Damaged);
+    return true;
+}
+
+bool saveSortament(const AppState& state) {
+    const fs::path path = bookPath(state, kSortamentFile);
+    // A book refused at its load is the user's to mend: nothing the window holds replaces it.
+    if (!state.sortamentFault.empty()) {
+        errno = EINVAL;
+        return false;
+    }
+    const FileContents now = readFile(path);
+    if (now.status == ReadStatus::Unreadable) {
+        errno = now.error;
+        return false;
+    }
+    if (now.status == ReadStatus::Read && !parseSortament(now.bytes).fault.empty()) {
+        errno = kFileChanged;
+        return false;
+    }
+    return writeBook(state, path, encodeSortament(state.sortamentList), now);
+}
+
+bool reloadSortament(AppState& state) {
+    const fs::path path = bookPath(state, kSortamentFile);
+    const FileContents file = readFile(path);
+    if (file.status != ReadStatus::Read)
+        return false;
+    noteBook(state, path, file.bytes);
+    takeSortament(state, file.bytes);
+    return true;
+}
+
 // --- The loads, with and without telling how they found the book ---
 
 bool loadGotv(AppState& state) {
@@ -529,6 +589,14 @@ bool loadDiametr(AppState& state) {
 
 bool loadDiametr(AppState& state, BookLoad& how) {
     return loadDiametrTold(state, &how);
+}
+
+bool loadSortament(AppState& state) {
+    return loadSortamentTold(state, nullptr);
+}
+
+bool loadSortament(AppState& state, BookLoad& how) {
+    return loadSortamentTold(state, &how);
 }
 
 } // namespace velkor

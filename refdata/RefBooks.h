@@ -29,7 +29,9 @@ enum class BookLoadStatus {
     Created,    // the file was missing and has been created with the factory contents
     NotCreated, // the file was missing and could not be created, or not written whole (a full disk); the
                 // factory records are in memory when the folder let the program start the file
-    Unreadable  // the file is there but could not be read; its list stays empty and no save replaces it
+    Unreadable, // the file is there but could not be read; its list stays empty and no save replaces it
+    Damaged     // the assortment book only: read, but refused as not of its format (AppState::sortamentFault
+                // says why); its list stays empty and no save replaces it
 };
 
 struct BookLoad {
@@ -61,6 +63,15 @@ bool loadDiametr(AppState& state);
 bool loadDiametr(AppState& state, BookLoad& how); // and tells how it found the book
 bool saveDiametr(const AppState& state);
 bool reloadDiametr(AppState& state);
+
+// The assortment book (refdata/Sortament.h), Sortament.txt: loaded at start-up after the five, created
+// with its factory contents when missing. A file that is there but not of the book's format is refused
+// whole (its list empty, the reason in sortamentFault) and neither a save nor a reload replaces it until
+// the file is mended or removed; a reload that finds it mended reads it.
+bool loadSortament(AppState& state);
+bool loadSortament(AppState& state, BookLoad& how); // and tells how it found the book
+bool saveSortament(const AppState& state);
+bool reloadSortament(AppState& state);
 
 // --- The file formats, on bytes ---
 

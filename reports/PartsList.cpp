@@ -6,12 +6,15 @@
 #include "core/ListIndex.h"
 #include "editor/ObjectEditorModel.h"
 #include "network/NetworkNodes.h"
+#include "network/NozzleMarks.h"
+#include "refdata/Sortament.h"
 #include "reports/ResultFigures.h"
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <numbers>
+#include <utility>
 
 namespace velkor {
 
@@ -27,8 +30,9 @@ constexpr double kMillimetresPerMetre = 1000;
 
 // What the walk over the network counts.
 struct NetworkCounts {
-    std::map<double, double> lengthByDiameter;       // mm -> m
-    std::map<std::int32_t, long long> fitings;       // fitting-book position -> count, nozzles left out
+    std::map<double, double> lengthByDiameter; // mm -> m
+    // (fitting-book position, diameter of its section, mm) -> count, nozzles left out
+    std::map<std::pair<std::int32_t, double>, long long> fitings;
     std::map<std::int32_t, long long> nozzlesByZone; // zone index -> nozzles
 };
 
@@ -44,11 +48,22 @@ void count(const std::optional<SectionList>& sections, NetworkCounts& counts) {
                 if (use.fitingIndex == kNozzleFiting)
                     counts.nozzlesByZone[use.zoneIndex] += use.count;
                 else
-                    counts.fitings[use.fitingIndex] += use.count;
+                    counts.fitings[{use.fitingIndex, section->diameter}] += use.count;
             }
         }
         count(section->children, counts);
     }
+}
+
+// The assortment's designation (into `type` where it gives one) and mass of an item.
+void fromSortament(PartRow& row, const std::vector<SortamentRecord>& book, SortamentKind kind,
+                   double diameter, const std::string& item) {
+    const SortamentRecord* entry = findSortament(book, kind, diameter, item);
+    if (!entry)
+        return;
+    if (std::string designation = sortamentDesignation(*entry); !designation.empty())
+        row.type = std::move(designation);
+    row.unitMass = entry->unitMass > 0 ? entry->unitMass : 0;
 }
 
 PartRow pieces(PartKind kind, std::string name, std::string type, long long n) {
@@ -103,24 +118,16 @@ std::vector<PartRow> partsList(const ObjectEntry& entry, const AppState& state, 
     const BalonRecord& module = itemAt(modules, moduleTypePosition, kModuleListName);
     const RukavRecord& hose = itemAt(state.rukavList, entry.network->rukavIndex, kHoseListName);
 
+    const std::vector<SortamentRecord>& book = state.sortamentList;
     std::vector<PartRow> rows;
     PartRow moduleRow =
         pieces(PartKind::Module,
-               "Модуль газового пожаротушения, вместимость " + std::to_string(module.capacity) + " л",
+               "Модуль газового пожаротушения, вместимость " + std::to_string(module.capacity) +
+                   " л, рабочее давление " + std::to_string(module.workPressure) + " МПа",
                fieldText(module.name), h.moduleCount);
     moduleRow.bookIndex = moduleTypePosition;
+    fromSortament(moduleRow, book, kSortamentModule, 0, fieldText(module.name));
     rows.push_back(std::move(moduleRow));
-
-    PartRow agentRow;
-    agentRow.kind = PartKind::Agent;
-    agentRow.name = "Газовое огнетушащее вещество";
-    agentRow.type = fieldText(agent.name);
-    agentRow.unit = kKilograms;
-    agentRow.quantity = roundHalf(reportFinite(h.totalMass), kMassDecimals);
-    agentRow.quantityDecimals = kMassDecimals;
-    agentRow.note = "с остатком в модулях и трубопроводе";
-    agentRow.bookIndex = h.agentIndex;
-    rows.push_back(std::move(agentRow));
 
     // The battery joins every module to the collector by its own hose.
     PartRow hoseRow = pieces(PartKind::Hose,
@@ -128,47 +135,25 @@ std::vector<PartRow> partsList(const ObjectEntry& entry, const AppState& state, 
                                  " мм, диаметр " + std::to_string(hose.diameter) + " мм",
                              fieldText(hose.name), h.moduleCount);
     hoseRow.bookIndex = entry.network->rukavIndex;
+    fromSortament(hoseRow, book, kSortamentHose, 0, fieldText(hose.name));
     rows.push_back(std::move(hoseRow));
 
     NetworkCounts counts;
     count(entry.network->sections, counts);
 
-    // Pipes: the book's sizes in book order, then the others.
-    auto pipeRow = [&](double diameter, double length, std::int32_t book) {
-        PartRow row;
-        row.kind = PartKind::Pipe;
-        row.name = "Труба, внутренний диаметр " + numberText(diameter) + " мм";
-        row.unit = kMetres;
-        row.quantity = roundHalf(reportFinite(length), kLengthDecimals);
-        row.quantityDecimals = kLengthDecimals;
-        row.bookIndex = book;
-        row.diameter = diameter;
-        if (book < 0)
-            row.note = "диаметра нет в справочнике";
-        rows.push_back(std::move(row));
-    };
-    for (std::size_t i = 0; i < state.diametrList.size(); ++i) {
-        const auto found = counts.lengthByDiameter.find(state.diametrList[i].diameter);
-        if (found == counts.lengthByDiameter.end())
-            continue;
-        pipeRow(found->first, found->second, static_cast<std::int32_t>(i));
-        counts.lengthByDiameter.erase(found); // a size listed twice in the book is counted once
-    }
-    for (const auto& [diameter, length] : counts.lengthByDiameter)
-        pipeRow(diameter, length, -1);
-
-    for (const auto& [position, n] : counts.fitings) {
-        const FitingRecord& fiting = itemAt(state.fitingList, position, kFitingListName);
-        PartRow row = pieces(PartKind::Fiting, fieldText(fiting.name), std::string(), n);
-        row.bookIndex = position;
-        rows.push_back(std::move(row));
-    }
+    // The nozzles' marks by zone, as the schematic draws them.
+    std::map<std::int32_t, std::vector<int>> marksByZone;
+    for (const NozzleMarkRun& run : nozzleMarks(entry.network->sections))
+        for (int k = 0; k < run.count; ++k)
+            marksByZone[run.zoneIndex].push_back(run.first + k);
 
     const std::string nozzleName = fieldText(itemAt(state.fitingList, kNozzleFiting, kFitingListName).name);
     for (const auto& [zone, n] : counts.nozzlesByZone) {
         PartRow row =
             pieces(PartKind::Nozzle, nozzleName + ", зона " + zoneLabel(entry.zones, zone), std::string(), n);
         row.zoneIndex = zone;
+        row.bookIndex = kNozzleFiting;
+        fromSortament(row, book, kSortamentFiting, 0, nozzleName);
         if (zone >= 0 && zone < static_cast<std::int32_t>(entry.zones.size())) {
             const ZoneRecord& z = entry.zones[static_cast<std::size_t>(zone)];
             // The area of one nozzle as the zone grid shows it; the printed area and diameter both from
@@ -184,8 +169,62 @@ std::vector<PartRow> partsList(const ObjectEntry& entry, const AppState& state, 
         } else {
             row.note = "зоны нет в объекте";
         }
+        if (const auto m = marksByZone.find(zone); m != marksByZone.end()) {
+            row.marks = nozzleMarkText(m->second);
+            row.note = "на схеме " + row.marks + (row.note.empty() ? "" : "; " + row.note);
+        }
         rows.push_back(std::move(row));
     }
+
+    // Pipes: the book's sizes in book order, then the others.
+    auto pipeRow = [&](double diameter, double length, std::int32_t bookPosition) {
+        PartRow row;
+        row.kind = PartKind::Pipe;
+        row.section = PartSection::Pipes;
+        row.name = "Труба, внутренний диаметр " + numberText(diameter) + " мм";
+        row.unit = kMetres;
+        row.quantity = roundHalf(reportFinite(length), kLengthDecimals);
+        row.quantityDecimals = kLengthDecimals;
+        row.bookIndex = bookPosition;
+        row.diameter = diameter;
+        fromSortament(row, book, kSortamentPipe, diameter, {});
+        if (bookPosition < 0)
+            row.note = "диаметра нет в справочнике";
+        rows.push_back(std::move(row));
+    };
+    for (std::size_t i = 0; i < state.diametrList.size(); ++i) {
+        const auto found = counts.lengthByDiameter.find(state.diametrList[i].diameter);
+        if (found == counts.lengthByDiameter.end())
+            continue;
+        pipeRow(found->first, found->second, static_cast<std::int32_t>(i));
+        counts.lengthByDiameter.erase(found); // a size listed twice in the book is counted once
+    }
+    for (const auto& [diameter, length] : counts.lengthByDiameter)
+        pipeRow(diameter, length, -1);
+
+    for (const auto& [key, n] : counts.fitings) {
+        const auto& [position, diameter] = key;
+        const FitingRecord& fiting = itemAt(state.fitingList, position, kFitingListName);
+        PartRow row = pieces(PartKind::Fiting, fieldText(fiting.name) + ", Ду " + numberText(diameter),
+                             std::string(), n);
+        row.section = PartSection::Fitings;
+        row.bookIndex = position;
+        row.diameter = diameter;
+        fromSortament(row, book, kSortamentFiting, 0, fieldText(fiting.name));
+        rows.push_back(std::move(row));
+    }
+
+    PartRow agentRow;
+    agentRow.kind = PartKind::Agent;
+    agentRow.section = PartSection::Materials;
+    agentRow.name = "Газовое огнетушащее вещество";
+    agentRow.type = fieldText(agent.name);
+    agentRow.unit = kKilograms;
+    agentRow.quantity = roundHalf(reportFinite(h.totalMass), kMassDecimals);
+    agentRow.quantityDecimals = kMassDecimals;
+    agentRow.note = "с остатком в модулях и трубопроводе";
+    agentRow.bookIndex = h.agentIndex;
+    rows.push_back(std::move(agentRow));
 
     for (std::size_t i = 0; i < rows.size(); ++i)
         rows[i].position = static_cast<int>(i) + 1;

@@ -1,5 +1,7 @@
 #include "reports/Schematic.h"
 
+#include "network/NozzleMarks.h"
+
 #include "core/Cp1251.h"
 #include "core/Errors.h"
 #include "core/File1.h"
@@ -11,6 +13,8 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
+#include <memory>
+#include <set>
 #include <system_error>
 #include <unordered_map>
 
@@ -104,11 +108,19 @@ SchematicInput schematicInput(const ObjectEntry& entry, const AppState& state,
     input.batteryMarks = batteryMarks(entry, state, options);
     const bool admin = state.accessLevel == kAccessAdmin;
     const SectionRecord* highlighted = options.highlight.section;
-    input.marks = [&entry, &state, &figures, admin, highlighted,
+    // The nozzles' marks as the equipment list names them, by the section that carries them.
+    auto marks = std::make_shared<std::unordered_map<const SectionRecord*, std::vector<int>>>();
+    if (entry.network)
+        for (const NozzleMarkRun& run : nozzleMarks(entry.network->sections))
+            for (int k = 0; k < run.count; ++k)
+                (*marks)[run.section].push_back(run.first + k);
+    input.marks = [&entry, &state, &figures, admin, highlighted, marks,
                    warned = options.warnedSections](const SectionRecord& s) {
         SectionMarks m = schematicSectionMarks(s, state.fitingList, entry.zones);
         m.highlighted =
             &s == highlighted || std::find(warned.begin(), warned.end(), s.number) != warned.end();
+        if (const auto mark = marks->find(&s); m.nozzle && mark != marks->end())
+            m.nozzleLines.insert(m.nozzleLines.begin(), nozzleMarkText(mark->second));
         const auto f = figures.find(&s);
         if (f != figures.end()) {
             m.nozzleLines.push_back(f->second.mass + " кг");
@@ -246,19 +258,30 @@ struct Parts {
 };
 
 // The page number shown for a part on the stubs and the incoming marks; the widest there can be until
-// the parts have their pages.
+// the parts have their pages (every mark then names another sheet).
 constexpr int kWidestPageNumber = 9999;
 
-// The stubs of all parts, naming the pages `pageOf` gives the parts.
+// A part's name on the marks: "ч. 3"; the battery's part is "ч. 1".
+std::string partName(std::size_t p) {
+    return "ч. " + std::to_string(p + 1);
+}
+
+// The stubs of all parts: the part a line goes on in, and its sheet (`pageOf`) when that is another
+// sheet than the stub's.
 std::unordered_map<const SectionRecord*, std::string> stubMarks(const Parts& parts,
                                                                 const std::vector<int>& pageOf) {
     std::unordered_map<const SectionRecord*, std::string> cuts;
-    for (std::size_t q = 1; q < parts.roots.size(); ++q)
-        cuts[parts.roots[q]] = "→ лист " + std::to_string(pageOf[q]);
+    for (std::size_t q = 1; q < parts.roots.size(); ++q) {
+        std::string mark = "→ " + partName(q);
+        if (pageOf[q] != pageOf[parts.from[q]])
+            mark += ", лист " + std::to_string(pageOf[q]);
+        cuts[parts.roots[q]] = std::move(mark);
+    }
     return cuts;
 }
 
-// Lays out part `p` with the stubs `cuts`, its incoming mark naming the page `pageOf` gives its parent.
+// Lays out part `p` with the stubs `cuts`; its incoming mark names the part and, when it lies on another
+// sheet, the sheet it continues.
 SchematicScene layoutPart(const Parts& parts, std::size_t p, const std::vector<int>& pageOf,
                           const std::unordered_map<const SectionRecord*, std::string>& cuts,
                           const SchematicInput& input, const MeasureText& measure,
@@ -266,7 +289,10 @@ SchematicScene layoutPart(const Parts& parts, std::size_t p, const std::vector<i
     SchematicInput partInput = input;
     if (parts.roots[p]) {
         partInput.root = parts.roots[p];
-        partInput.incomingMark = "с листа " + std::to_string(pageOf[parts.from[p]]);
+        const std::size_t from = parts.from[p];
+        partInput.incomingMark = partName(p) + " ← " + partName(from);
+        if (pageOf[from] != pageOf[p])
+            partInput.incomingMark += ", лист " + std::to_string(pageOf[from]);
     }
     partInput.cuts = &cuts;
     return layoutSchematic(partInput, measure, style);
@@ -300,7 +326,9 @@ Parts cutIntoParts(const BatareyRecord& network, const SchematicScene& whole, co
             parts.from.push_back(static_cast<std::size_t>(from));
         }
     }
-    const std::vector<int> widest(parts.roots.size(), kWidestPageNumber);
+    std::vector<int> widest(parts.roots.size(), kWidestPageNumber);
+    for (std::size_t p = 0; p < widest.size(); ++p)
+        widest[p] -= static_cast<int>(p % 1000); // four digits, another sheet than the part it continues
     const auto cuts = stubMarks(parts, widest);
     for (std::size_t p = 0; p < parts.roots.size(); ++p)
         parts.scenes.push_back(layoutPart(parts, p, widest, cuts, input, measure, style));
@@ -359,6 +387,91 @@ constexpr double kSheetHeight = 297 * 72 / 25.4;
 constexpr double kSheetMargin = 10 * 72 / 25.4;
 constexpr double kSheetHeadingSize = 10;
 constexpr double kSheetMinFont = 6;
+
+// The fitting positions the network's sections mark with their letters (neither tees nor nozzles), and
+// whether a tee's dot is drawn.
+void lettersUsed(const std::optional<SectionList>& sections, std::set<std::int32_t>& used, bool& tees) {
+    if (!sections)
+        return;
+    for (const auto& s : *sections) {
+        if (!s)
+            continue;
+        if (s->fittings)
+            for (const FitingUse& use : *s->fittings) {
+                if (isTee(use.fitingIndex))
+                    tees = true;
+                else if (use.fitingIndex != kNozzle)
+                    used.insert(use.fitingIndex);
+            }
+        lettersUsed(s->children, used, tees);
+    }
+}
+
+// The legend's items: each fitting letter the network uses with its fitting's name, the tee's dot, the
+// nozzles' marks, and with several parts what "ч. N" means.
+std::vector<std::string> legendItems(const ObjectEntry& entry, const AppState& state, bool parts) {
+    std::vector<std::string> items;
+    std::set<std::int32_t> used;
+    bool tees = false;
+    if (entry.network)
+        lettersUsed(entry.network->sections, used, tees);
+    for (const std::int32_t f : used) {
+        if (f < 0 || static_cast<std::size_t>(f) >= state.fitingList.size())
+            continue;
+        const FitingRecord& r = state.fitingList[static_cast<std::size_t>(f)];
+        items.push_back(fieldText(r.abbrev) + " — " + fieldText(r.name));
+    }
+    if (tees)
+        items.push_back("● — тройник");
+    items.push_back("Н1… — насадки, как в спецификации");
+    if (parts)
+        items.push_back("ч. N — часть схемы (ч. 1 — от батареи)");
+    return items;
+}
+
+constexpr const char* kLegendTitle = "Обозначения: ";
+constexpr double kLegendMinWidth = 240; // points: a narrow network's legend is not cut into single words
+constexpr const char* kLegendSeparator = ";  ";
+
+// The legend as lines no wider than `width` (the scene's points).
+std::vector<std::string> legendLines(const std::vector<std::string>& items, const MeasureText& measure,
+                                     const SchematicStyle& style, double width) {
+    std::vector<std::string> lines;
+    std::string line = kLegendTitle;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const std::string piece = items[i] + (i + 1 < items.size() ? kLegendSeparator : "");
+        if (line != kLegendTitle && measure(line + piece, style.fontSize, false).width > width) {
+            lines.push_back(line);
+            line.clear();
+        }
+        line += piece;
+    }
+    lines.push_back(line);
+    return lines;
+}
+
+// The height the legend's lines take below a page, points.
+double legendHeight(std::size_t lines, const SchematicStyle& style) {
+    return static_cast<double>(lines) * (style.fontSize * 1.2 + style.lineSpacing) + style.gapY;
+}
+
+// Writes the legend below the page's drawing; the page grows by its height, and by its width where a
+// line is wider than the drawing.
+void appendLegend(SchematicScene& page, const std::vector<std::string>& lines, const MeasureText& measure,
+                  const SchematicStyle& style) {
+    double y = page.height + style.gapY;
+    for (const std::string& text : lines) {
+        page.width = std::max(page.width, 2 * style.margin + measure(text, style.fontSize, false).width);
+        SchematicText t;
+        t.text = text;
+        t.x = style.margin;
+        t.y = y;
+        t.size = style.fontSize;
+        page.texts.push_back(std::move(t));
+        y += style.fontSize * 1.2 + style.lineSpacing;
+    }
+    page.height += legendHeight(lines.size(), style);
+}
 
 } // namespace
 
@@ -503,7 +616,15 @@ std::vector<std::string> writeSchematic(const ObjectEntry& entry, const AppState
         if (!sheets.empty())
             return writeDrawingPages(sheets, *format, fileName);
     }
-    writeDrawing(buildSchematic(entry, state, options), *format, fileName);
+    // One picture: the whole network with the legend below it.
+    SchematicScene scene = buildSchematic(entry, state, options);
+    const SchematicStyle style;
+    const MeasureText measure = schematicTextMeasure();
+    appendLegend(scene,
+                 legendLines(legendItems(entry, state, false), measure, style,
+                             std::max(scene.width, kLegendMinWidth) - 2 * style.margin),
+                 measure, style);
+    writeDrawing(scene, *format, fileName);
     return {fileName};
 }
 
@@ -545,12 +666,21 @@ std::vector<SchematicScene> schematicPages(const ObjectEntry& entry, const AppSt
     SchematicInput input = schematicInput(entry, state, options, figures);
     SchematicScene whole = layoutSchematic(input, measure, style);
     const double minScale = minFontSize / style.fontSize;
+    // Every page ends with the legend of the marks; the drawing has the room above it.
+    const std::vector<std::string> oneLegend =
+        legendLines(legendItems(entry, state, false), measure, style,
+                    std::max(whole.width, kLegendMinWidth) - 2 * style.margin);
     if (!entry.network || !entry.network->sections ||
-        (whole.width * minScale <= width && whole.height * minScale <= height)) {
+        (whole.width * minScale <= width &&
+         (whole.height + legendHeight(oneLegend.size(), style)) * minScale <= height)) {
+        appendLegend(whole, oneLegend, measure, style);
         std::vector<SchematicScene> pages;
         pages.push_back(std::move(whole));
         return pages;
     }
+    const std::vector<std::string> legend =
+        legendLines(legendItems(entry, state, true), measure, style, width / minScale - 2 * style.margin);
+    height -= legendHeight(legend.size(), style) * minScale;
     // The page in the layout's own points, and the levels it holds at the mean height of a level.
     int depth = 0;
     for (const SchematicNode& node : whole.nodes)
@@ -558,7 +688,7 @@ std::vector<SchematicScene> schematicPages(const ObjectEntry& entry, const AppSt
     const double levelHeight = (whole.height - 2 * style.margin) / std::max(1, depth);
     int maxLevels = std::max(3, static_cast<int>((height / minScale - 2 * style.margin) / levelHeight));
     double maxWidth = width / minScale - 2 * style.margin;
-    const double stubWidth = measure("→ лист 9999", style.fontSize, false).width + 2 * style.padding;
+    const double stubWidth = measure("→ ч. 9999, лист 9999", style.fontSize, false).width + 2 * style.padding;
     Parts parts;
     // The cutting estimates the widths; a part that still comes out too large makes it try again with
     // smaller parts.
@@ -577,8 +707,9 @@ std::vector<SchematicScene> schematicPages(const ObjectEntry& entry, const AppSt
         if (tall > 1)
             maxLevels = std::max(3, maxLevels - 1);
     }
-    // Parts share a page while they fit it: side by side in rows, the rows one under another, in the
-    // order the cuts meet them, so that small subtrees fill a page instead of taking one each.
+    // Parts share pages: side by side in rows, the rows one under another. Each part, in the order the
+    // cuts meet them, goes to the first page that has room for it (at the end of its last row, or in a
+    // new row below), so that the small subtrees fill the pages before them instead of taking one each.
     const double pageWidth = width / minScale;
     const double pageHeight = height / minScale;
     struct Place {
@@ -586,30 +717,38 @@ std::vector<SchematicScene> schematicPages(const ObjectEntry& entry, const AppSt
         double x;
         double y;
     };
+    struct Shelf {
+        double rowX = 0;      // where the next part of the last row starts
+        double rowY = 0;      // the top of the last row
+        double rowHeight = 0; // the tallest part of the last row
+    };
     std::vector<Place> places(parts.roots.size());
     std::vector<int> pageOf(parts.roots.size(), 0);
-    std::size_t sheets = 0;
-    double rowX = 0;      // where the next part of the row starts
-    double rowY = 0;      // the top of the row
-    double rowHeight = 0; // the tallest part of the row
+    std::vector<Shelf> shelves;
     for (std::size_t p = 0; p < parts.roots.size(); ++p) {
         const double w = parts.scenes[p].width;
         const double h = parts.scenes[p].height;
-        if (sheets > 0 && rowX > 0 && rowX + w <= pageWidth && rowY + h <= pageHeight) {
-            // beside the last part of the row
-        } else if (sheets > 0 && rowY + rowHeight + h <= pageHeight) {
-            rowY += rowHeight; // a new row below
-            rowX = 0;
-            rowHeight = 0;
-        } else {
-            ++sheets; // a new page
-            rowX = rowY = rowHeight = 0;
+        std::size_t sheet = shelves.size();
+        for (std::size_t k = 0; k < shelves.size() && sheet == shelves.size(); ++k) {
+            Shelf& f = shelves[k];
+            if (f.rowX + w <= pageWidth && f.rowY + h <= pageHeight) {
+                sheet = k; // beside the last part of the row
+            } else if (f.rowY + f.rowHeight + h <= pageHeight && w <= pageWidth) {
+                f.rowY += f.rowHeight; // a new row below
+                f.rowX = 0;
+                f.rowHeight = 0;
+                sheet = k;
+            }
         }
-        places[p] = {sheets - 1, rowX, rowY};
-        pageOf[p] = static_cast<int>(sheets);
-        rowX += w;
-        rowHeight = std::max(rowHeight, h);
+        if (sheet == shelves.size())
+            shelves.emplace_back(); // a new page
+        Shelf& f = shelves[sheet];
+        places[p] = {sheet, f.rowX, f.rowY};
+        pageOf[p] = static_cast<int>(sheet) + 1;
+        f.rowX += w;
+        f.rowHeight = std::max(f.rowHeight, h);
     }
+    const std::size_t sheets = shelves.size();
     const auto cuts = stubMarks(parts, pageOf);
     std::vector<SchematicScene> pages(sheets);
     for (std::size_t p = 0; p < parts.roots.size(); ++p) {
@@ -619,6 +758,8 @@ std::vector<SchematicScene> schematicPages(const ObjectEntry& entry, const AppSt
         page.width = std::max(page.width, places[p].x + part.width);
         page.height = std::max(page.height, places[p].y + part.height);
     }
+    for (SchematicScene& page : pages)
+        appendLegend(page, legend, measure, style);
     return pages;
 }
 

@@ -80,7 +80,10 @@ std::optional<std::string> saveSchematic(const ObjectEntry& entry, const AppStat
 
 // The network cut into pages of `width` x `height` points on which no text is smaller than
 // `minFontSize` points: the first page from the battery, every further page a subtree cut off a page
-// before it, each cut marked on both sides ("→ лист N" at the stub, "с листа M" above the subtree).
+// before it, each cut marked on both sides: the parts are numbered "ч. 1" (the battery's), "ч. 2", ...; the
+// stub names the part the line goes on in ("→ ч. 5") and its sheet when that is another ("→ ч. 5, лист
+// 3"), the mark above the subtree its part and the part it continues ("ч. 5 ← ч. 2", ", лист 1" from
+// another sheet). Small parts share a page.
 std::vector<SchematicScene> schematicPages(const ObjectEntry& entry, const AppState& state,
                                            const SchematicOptions& options, double width, double height,
                                            double minFontSize);

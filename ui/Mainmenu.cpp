@@ -5,9 +5,11 @@
 #include "editor/LoginModel.h"
 #include "editor/MainMenuModel.h"
 #include "editor/Startup.h"
+#include "editor/TitleBlock.h"
 #include "ui/AccessibleCombo.h"
 #include "ui/EdChPassword.h"
 #include "ui/EdPassword.h"
+#include "ui/Ed_stamp.h"
 #include "ui/NetworkDialogs.h"
 #include "ui/RefBooks.h"
 #include "ui/Unit2.h"
@@ -67,6 +69,7 @@ void TForm1::buildMenu() {
     connect(addItem(file, "N2", "&Загрузить/Создать"), &QAction::triggered, this, &TForm1::N2Click);
     m_n3 = addItem(file, "N3", "&Изменить пароль");
     connect(m_n3, &QAction::triggered, this, &TForm1::N3Click);
+    connect(addItem(file, "NStamp", "&Основная надпись…"), &QAction::triggered, this, &TForm1::NStampClick);
     file->addSeparator();
     connect(addItem(file, "N4", "&Выход"), &QAction::triggered, this, &TForm1::N4Click);
 
@@ -87,6 +90,7 @@ void TForm1::buildMenu() {
         {"N10", "&Рукава высокого давления", velkor::RefBook::Hoses},
         {"N11", "&Типоразмеры труб", velkor::RefBook::PipeSizes},
         {"N12", "&Фитинги", velkor::RefBook::Fittings},
+        {"NSortament", "&Сортамент", velkor::RefBook::Sortament},
     };
     for (const Book& b : items) {
         QAction* action = addItem(books, b.name, b.text);
@@ -182,6 +186,15 @@ void TForm1::N3Click() {
     velkor::runHandler(m_ui, [&] {
         velkor::ChangePasswordModel model(m_state, m_ui);
         TEdChPassword dialog(model, m_ui, this);
+        dialog.exec();
+    });
+    takeKeyboardBack();
+}
+
+void TForm1::NStampClick() {
+    velkor::runHandler(m_ui, [&] {
+        velkor::TitleBlockModel model(m_ui, velkor::userSettingsPath());
+        TEdStamp dialog(model, this);
         dialog.exec();
     });
     takeKeyboardBack();

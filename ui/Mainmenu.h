@@ -47,12 +47,13 @@ private:
     void FormCreate();
     void FormActivate();
     void FormDestroy();
-    void N2Click();  // Файл → Загрузить/Создать
-    void N3Click();  // Файл → Изменить пароль
-    void N4Click();  // Файл → Выход
-    void N6Click();  // Расчет → Расчет
-    void N14Click(); // Информация → О программе
-    void N15Click(); // Информация → Документация
+    void N2Click();     // Файл → Загрузить/Создать
+    void N3Click();     // Файл → Изменить пароль
+    void NStampClick(); // Файл → Основная надпись…
+    void N4Click();     // Файл → Выход
+    void N6Click();     // Расчет → Расчет
+    void N14Click();    // Информация → О программе
+    void N15Click();    // Информация → Документация
     void openReferenceBook(velkor::RefBook menu);
     void openFirstMenu(); // F10, the menu key
     void takeKeyboardBack();

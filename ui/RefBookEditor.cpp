@@ -79,6 +79,8 @@ RefBookEditor::RefBookEditor(velkor::RefBookEditorModel& model, const QString& o
                 edit->setText(velkor::qtText(model.text(i)));
             }
             edit->setCursorPosition(0);
+            // A shown text says what the record is for: it can be read and copied, not changed.
+            edit->setReadOnly(!model.enabled(i));
             m_edits[i] = edit;
             // The sign of a stored value the box cannot show: an information mark at the box's end.
             m_notes[i] = edit->addAction(style()->standardIcon(QStyle::SP_MessageBoxInformation),
@@ -161,7 +163,7 @@ RefBookEditor::RefBookEditor(velkor::RefBookEditorModel& model, const QString& o
     setFixedSize(std::max(def.width, hint.width()), std::max(def.height, hint.height()));
 
     for (QLineEdit* edit : m_edits) {
-        if (edit) {
+        if (edit && !edit->isReadOnly()) {
             edit->setFocus();
             break;
         }

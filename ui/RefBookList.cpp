@@ -197,7 +197,8 @@ void RefBookList::showGrid() {
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < m_model.columnCount(); ++c) {
             auto* item = new QTableWidgetItem(velkor::qtText(m_model.cell(r + 1, c)));
-            const bool right = c > 0 || m_model.def().firstColumnRight;
+            const bool right =
+                (c > 0 || m_model.def().firstColumnRight) && !m_model.def().columns[c].alignLeft;
             item->setTextAlignment((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
             m_stringGrid1->setItem(r, c, item);
         }

@@ -4,6 +4,7 @@
 #include "ui/List_diametr.h"
 #include "ui/List_fiting.h"
 #include "ui/List_rukav.h"
+#include "ui/List_sortament.h"
 #include "ui/Unit5.h"
 #include "ui/Unit7.h"
 
@@ -27,6 +28,9 @@ void showReferenceBook(velkor::RefBook which, velkor::AppState& state, velkor::U
         break;
     case velkor::RefBook::Fittings:
         window = std::make_unique<TListFiting>(state, ui, parent);
+        break;
+    case velkor::RefBook::Sortament:
+        window = std::make_unique<TListSortament>(state, ui, parent);
         break;
     }
     window->run();

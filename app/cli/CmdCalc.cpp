@@ -8,6 +8,7 @@
 #include "editor/ObjectEditorModel.h"
 #include "editor/OpeningGuard.h"
 #include "editor/Startup.h"
+#include "editor/TitleBlock.h"
 #include "model/AppState.h"
 #include "network/Hydraulics.h"
 #include "network/VentArea.h"
@@ -57,6 +58,8 @@ struct CalcOptions {
     std::vector<std::string> schematics;    // the network drawn after the run: NAME.svg, .pdf or .png
     std::optional<std::string> roomPressure; // the first zone's "Допустимое избыточное давление, Па:"
     std::optional<std::string> openArea; // the first zone's "Площадь открытых проемов, кв.м:"
+    // --stamp KEY=VALUE: fields of the main inscription over the user's settings, in order
+    std::vector<std::pair<std::string, std::string>> stamps;
 };
 
 std::optional<long long> parseWhole(const std::string& text) {
@@ -159,6 +162,19 @@ std::string parseOptions(const std::vector<std::string>& args, CalcOptions& o) {
         {"--docx-report", "ИМЯ", name(o.docxReport)},
         {"--mass-report", "ИМЯ", name(o.massReport)},
         {"--parts-report", "ИМЯ", name(o.partsReport)},
+        {"--stamp", "КЛЮЧ=ЗНАЧЕНИЕ",
+         [&](const std::string& value) {
+             const std::size_t equals = value.find('=');
+             if (equals == std::string::npos)
+                 return "--stamp: нужно КЛЮЧ=ЗНАЧЕНИЕ, а не \"" + value + "\"";
+             TitleBlock check;
+             const std::string key = value.substr(0, equals);
+             if (std::string refused = setTitleBlockField(check, key, value.substr(equals + 1));
+                 !refused.empty())
+                 return "--stamp: " + refused;
+             o.stamps.emplace_back(key, value.substr(equals + 1));
+             return std::string();
+         }},
         {"--schematic", "ФАЙЛ",
          [&](const std::string& value) {
              if (!drawingFormatOf(value))
@@ -316,6 +332,7 @@ nlohmann::ordered_json partsJson(const ObjectEditorModel& editor, RecordingUi& u
         nlohmann::ordered_json j;
         j["position"] = row.position;
         j["kind"] = partKindName(row.kind);
+        j["section"] = kPartSectionTitles[static_cast<int>(row.section)];
         j["name"] = row.name;
         j["type"] = row.type;
         j["unit"] = row.unit;
@@ -323,6 +340,8 @@ nlohmann::ordered_json partsJson(const ObjectEditorModel& editor, RecordingUi& u
             j["quantity"] = static_cast<long long>(row.quantity);
         else
             j["quantity"] = row.quantity;
+        j["unitMass"] =
+            row.unitMass > 0 ? nlohmann::ordered_json(row.unitMass) : nlohmann::ordered_json(nullptr);
         j["note"] = row.note;
         if (row.kind == PartKind::Pipe) {
             j["diameter"] = row.diameter;
@@ -333,7 +352,10 @@ nlohmann::ordered_json partsJson(const ObjectEditorModel& editor, RecordingUi& u
             j["nozzleArea"] = row.nozzleArea;
             j["orificeArea"] = row.orificeArea;
             j["orificeDiameter"] = row.orificeDiameter;
+            j["marks"] = row.marks;
         } else {
+            if (row.kind == PartKind::Fiting)
+                j["diameter"] = row.diameter;
             j["book"] = row.bookIndex;
         }
         parts.push_back(std::move(j));
@@ -564,6 +586,8 @@ int commandCalc(const std::vector<std::string>& args) {
             ui.fileChoices.push_back(FileChoice{*o.partsReport, 1});
             if (editor.workingCopy().header.hydraulicsDone != 0)
                 tellStale(partsInputs.staleReason, target.file);
+            for (const auto& [key, value] : o.stamps)
+                setTitleBlockField(partsInputs.stamp, key, value);
             runHandler(ui, [&] { printPartsList(editor.workingCopy(), state, partsInputs, ui); });
             status = reportStatus(target, ui, before, status);
         }

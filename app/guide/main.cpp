@@ -136,6 +136,10 @@ std::string substituted(const std::string& text, const Sources& sources) {
             if (!figures.contains(pointer))
                 throw std::runtime_error("в " + run + ".json нет " + key);
             const nlohmann::json& value = figures.at(pointer);
+            // A figure the run did not give (a row of another kind, a calculation that failed) must not
+            // reach the text as "null".
+            if (value.is_null())
+                throw std::runtime_error("в " + run + ".json пусто " + key);
             if (value.is_string())
                 out += value.get<std::string>();
             else if (value.is_number() && decimals >= 0)

@@ -211,7 +211,7 @@ TEST_F(CliFailures, SaveKeepsTheModeAndWorksInAFolderTheUserCannotWrite) {
     // The folder's files, read here: the user of the check may not read this folder.
     std::vector<std::pair<std::string, std::string>> files;
     for (const char* name :
-         {"GOTV.gaz", "Balon.gaz", "Rukav.gaz", "Fiting.gaz", "Diametr.gaz", "objects.vlk"})
+         {"GOTV.gaz", "Balon.gaz", "Rukav.gaz", "Fiting.gaz", "Diametr.gaz", "Sortament.txt", "objects.vlk"})
         files.emplace_back(name, readWholeFile(dir / name).value_or(""));
     const int status = test::runAsUser([&] {
         test::TempDir mine;
@@ -232,7 +232,8 @@ TEST_F(CliFailures, SaveKeepsTheModeAndWorksInAFolderTheUserCannotWrite) {
         const CliRun after = test::runCli(mine.path(), "objects");
         if (after.json["objects"][0]["header"]["dischargeTimeNorm"] != 25.0)
             return 4;
-        return std::distance(fs::directory_iterator(mine.path()), fs::directory_iterator()) == 6 ? 0 : 5;
+        // The object file and the six books.
+        return std::distance(fs::directory_iterator(mine.path()), fs::directory_iterator()) == 7 ? 0 : 5;
     });
     EXPECT_EQ(status, 0);
 }

@@ -7,6 +7,7 @@
 #include "editor/ObjectEditorModel.h"
 #include "model/AppState.h"
 #include "refdata/Factory.h"
+#include "refdata/Sortament.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@ inline AppState factoryState(int accessLevel = kAccessUser) {
     state.rukavList = factoryRukav();
     state.fitingList = factoryFiting();
     state.diametrList = factoryDiametr();
+    state.sortamentList = factorySortament();
     state.accessLevel = accessLevel;
     return state;
 }

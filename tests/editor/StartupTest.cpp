@@ -59,6 +59,29 @@ TEST(Startup, BooksAreTakenFromTheCurrentDirectoryNotFromAnotherFolder) {
     EXPECT_TRUE(fs::exists(b / "GOTV.gaz"));
 }
 
+// A damaged assortment book is named with its line and fault; the run goes on without it and the file
+// stays as the user left it.
+TEST(Startup, ADamagedAssortmentIsNamedWithItsFaultAndLeftAlone) {
+    test::TempDir dir;
+    test::CurrentDir here(dir.path());
+    const std::string damaged = "VELKOR-SORTAMENT 1\npipe\t32\tТруба\tтри\n";
+    ASSERT_TRUE(writeFileAtomically(dir / "Sortament.txt", damaged));
+    AppState s;
+    RecordingUi ui;
+    std::vector<BookTrouble> troubles;
+    EXPECT_TRUE(startUp(s, ui, &troubles));
+    EXPECT_EQ(ui.texts(),
+              std::vector<std::string>{
+                  "Справочник \"Sortament.txt\" поврежден (строка 2: масса «три» не неотрицательное "
+                  "число). Сортамент не используется в спецификации, а файл не перезаписывается, "
+                  "пока он не исправлен или не удален"});
+    ASSERT_EQ(troubles.size(), 1u);
+    EXPECT_EQ(troubles[0].load.status, BookLoadStatus::Damaged);
+    EXPECT_TRUE(s.sortamentList.empty());
+    EXPECT_EQ(readWholeFile(dir / "Sortament.txt").value_or(""), damaged);
+    EXPECT_EQ(s.diametrList.size(), 14u);
+}
+
 TEST(Startup, ABookThatCannotBeOpenedLeavesItsListEmptyAndIsNamedOnce) {
     test::TempDir dir;
     test::CurrentDir here(dir.path());
@@ -135,7 +158,8 @@ TEST(Startup, BooksThatCouldNotBeCreatedOrReadAreNamedInOneMessage) {
         {"unreadable books", FileFaults{.readFails = true}, true, BookLoadStatus::Unreadable,
          "Не удалось прочитать справочник \"", "\": ошибка ввода-вывода", 0},
     };
-    const char* books[] = {"GOTV.gaz", "Balon.gaz", "Rukav.gaz", "Fiting.gaz", "Diametr.gaz"};
+    const char* books[] = {"GOTV.gaz",   "Balon.gaz",   "Rukav.gaz",
+                           "Fiting.gaz", "Diametr.gaz", "Sortament.txt"};
     for (const TroubleCase& c : cases) {
         SCOPED_TRACE(c.name);
         test::TempDir dir;
@@ -159,14 +183,14 @@ TEST(Startup, BooksThatCouldNotBeCreatedOrReadAreNamedInOneMessage) {
         for (const char* book : books)
             expected += (expected.empty() ? "" : "\n") + std::string(c.line) + book + c.reason;
         EXPECT_EQ(ui.texts(), std::vector<std::string>{expected});
-        ASSERT_EQ(troubles.size(), 5u);
-        for (std::size_t i = 0; i < 5; ++i) {
+        ASSERT_EQ(troubles.size(), std::size(books));
+        for (std::size_t i = 0; i < std::size(books); ++i) {
             EXPECT_EQ(troubles[i].file, books[i]);
             EXPECT_EQ(troubles[i].load.status, c.status);
             // Nothing on disk changed: no book half-written, none written over, no temporary left.
             EXPECT_EQ(readWholeFile(dir / books[i]).value_or("<missing>"), before[i]) << books[i];
         }
-        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), {}), c.booksThere ? 5 : 0);
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), {}), c.booksThere ? 6 : 0);
         // A full disk still lets the run go on with the factory books in memory.
         EXPECT_EQ(s.gotvList.size(), c.factoryAgents);
     }

@@ -407,8 +407,10 @@ TEST(Guide, TheDeliveredGuideCoversWhatAUserLooksFor) {
     const double total = header.at("totalMass");
     EXPECT_TRUE(contains(text, "расчетную массу Мг = " + numberText(roundUp(total, 1)) + " кг"));
     EXPECT_TRUE(contains(text, "неокругленное " + nlohmann::json(total).dump()));
-    const auto& nozzle = calc.at("parts").back();
-    ASSERT_EQ(nozzle.at("kind"), "nozzle");
+    const auto nozzleRow = std::find_if(calc.at("parts").begin(), calc.at("parts").end(),
+                                        [](const nlohmann::json& row) { return row.at("kind") == "nozzle"; });
+    ASSERT_NE(nozzleRow, calc.at("parts").end());
+    const nlohmann::json& nozzle = *nozzleRow;
     EXPECT_TRUE(contains(text, "площадь до 0.1 мм² (" + numberText(nozzle.at("orificeArea")) + " мм²)"));
 #ifdef VELKOR_GUIDE_HAS_PICTURES
     // The pictures of the windows, each captioned, none wider than the text.

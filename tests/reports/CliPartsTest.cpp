@@ -3,6 +3,7 @@
 #include "CliSupport.h"
 #include "DocxReader.h"
 #include "TestSupport.h"
+#include "core/UserSettings.h"
 #include "editor/EditorTestSupport.h"
 #include "editor/NetworkTabModel.h"
 #include "editor/ObjectEditorModel.h"
@@ -10,6 +11,8 @@
 #include "network/Hydraulics.h"
 #include "objects/ObjectFile.h"
 #include "reports/PartsReport.h"
+
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -143,7 +146,7 @@ TEST_F(CliParts, TheDocumentAndTheJsonHoldTheSumsOfTheTree) {
             pipeOrder.push_back(p["diameter"].get<double>());
         }
         if (kind == "fiting")
-            fitings[p["book"].get<int>()] = p["quantity"].get<long long>();
+            fitings[p["book"].get<int>()] += p["quantity"].get<long long>(); // one row per diameter
         if (kind == "nozzle") {
             nozzles[p["zone"].get<int>()] = p["quantity"].get<long long>();
             const auto& zone = out["object"]["zones"][0];
@@ -172,18 +175,36 @@ TEST_F(CliParts, TheDocumentAndTheJsonHoldTheSumsOfTheTree) {
         if (block["type"] == "table")
             table = &block;
     ASSERT_TRUE(table);
-    ASSERT_EQ((*table)["rows"].get<std::size_t>(), parts.size() + 1);
+    // The table: the header, then each section's title before its rows.
+    std::vector<std::size_t> tableRow; // of each part
+    std::size_t at = 1;
+    std::string section;
+    for (const auto& p : parts) {
+        if (p["section"] != section) {
+            section = p["section"];
+            EXPECT_EQ(cellText((*table)["cells"][at][1]), section);
+            ++at;
+        }
+        tableRow.push_back(at++);
+    }
+    ASSERT_EQ((*table)["rows"].get<std::size_t>(), at);
     for (std::size_t r = 0; r < parts.size(); ++r) {
-        const auto& row = (*table)["cells"][r + 1];
+        const auto& row = (*table)["cells"][tableRow[r]];
         EXPECT_EQ(cellText(row[0]), std::to_string(parts[r]["position"].get<int>()));
         EXPECT_EQ(cellText(row[1]), parts[r]["name"]);
         EXPECT_EQ(cellText(row[5]), parts[r]["unit"]);
         EXPECT_EQ(std::stod(cellText(row[6])), parts[r]["quantity"].get<double>()) << r;
     }
-    bool heading = false;
-    for (const auto& block : test::bodyOf(docx))
-        heading |= block.value("text", "") == "Договор: № 17/24 от 21.12.2026";
-    EXPECT_TRUE(heading);
+    // The main inscription of the first sheet names the document by the contract and the object.
+    const auto& stamp = docx["sections"][0]["firstFooter"]["tables"].at(0);
+    bool code = false, object = false;
+    for (const auto& row : stamp["cells"])
+        for (const auto& cell : row) {
+            code |= cellText(cell) == "17/24-АГПТ.СО";
+            object |= cellText(cell).find(out["object"]["header"]["objectName"].get<std::string>()) == 0;
+        }
+    EXPECT_TRUE(code);
+    EXPECT_TRUE(object);
 }
 
 // Without a successful hydraulic calculation there is no list: the JSON's parts is null, the command
@@ -196,6 +217,37 @@ TEST_F(CliParts, NoListWithoutCurrentHydraulicResults) {
     EXPECT_NE(std::find(messages.begin(), messages.end(), kPartsNeedHydraulics), messages.end())
         << messages.dump();
     EXPECT_FALSE(std::filesystem::exists(dir / "equipment.docx"));
+}
+
+// The main inscription from the user's settings file, any field replaced for one run by --stamp; the
+// sheet A4 on request; a key the inscription lacks is a usage error.
+TEST_F(CliParts, TheInscriptionTakesTheUsersSettingsAndTheStampOptions) {
+    test::TempDir config;
+    const std::string saved = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
+    ::setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+    UserSettings settings;
+    settings.values["stamp.organisation"] = "ООО «Пожзащита»";
+    settings.values["stamp.developer"] = "Иванов";
+    settings.values["stamp.stage"] = "П";
+    ASSERT_TRUE(writeUserSettings(config.path() / "velkor" / "velkor.conf", settings));
+    const test::CliRun run = test::runCli(
+        dir.path(), "calc objects.vlk 1 --parts-report list --stamp developer=Сергеев --stamp 'code=ОБ-7.СО' "
+                    "--stamp sheet=A4");
+    const test::CliRun wrong = test::runCli(dir.path(), "calc objects.vlk 1 --stamp author=Я");
+    ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const nlohmann::json docx = test::readDocx(dir / "list.docx");
+    const auto& section = docx["sections"][0];
+    EXPECT_NEAR(section["pageWidth"].get<double>(), 297 * 36000, 36000);
+    std::vector<std::string> texts;
+    for (const auto& row : section["firstFooter"]["tables"].at(0)["cells"])
+        for (const auto& cell : row)
+            texts.push_back(cellText(cell));
+    for (const char* text : {"ООО «Пожзащита»", "Сергеев", "П", "ОБ-7.СО"})
+        EXPECT_NE(std::find(texts.begin(), texts.end(), text), texts.end()) << text;
+    EXPECT_EQ(std::find(texts.begin(), texts.end(), "Иванов"), texts.end());
+    EXPECT_EQ(wrong.status, 2);
+    EXPECT_NE(wrong.err.find("неизвестное поле основной надписи \"author\""), std::string::npos) << wrong.err;
 }
 
 } // namespace

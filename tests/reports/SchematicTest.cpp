@@ -90,7 +90,8 @@ TEST(Schematic, NozzlesShowTheFiguresOfTheWordReport) {
     for (const SchematicText& t : user.texts)
         EXPECT_EQ(t.text.find("МПа"), std::string::npos) << t.text;
     EXPECT_TRUE(has(textsIn(user, nozzleOf(user, 1)->box), "46.6 кг"));
-    EXPECT_EQ(textsIn(bare, nozzleOf(bare, 1)->box), std::vector<std::string>{"Хранилище"});
+    // The nozzle's mark, as the equipment list names it, above its zone.
+    EXPECT_EQ(textsIn(bare, nozzleOf(bare, 1)->box), (std::vector<std::string>{"Н1", "Хранилище"}));
 }
 
 TEST(Schematic, SectionsAreLabelledWithNumberLengthDiameterAndFittings) {
@@ -221,9 +222,11 @@ TEST(Schematic, ALargeNetworkIsWrittenOnA3SheetsOneFileAPageForPng) {
     EXPECT_TRUE(schematicSheets(small, state, {}).empty());
     EXPECT_EQ(writeSchematic(small, state, {}, (dir / "small.png").string()),
               std::vector<std::string>{(dir / "small.png").string()});
+    // The picture at twice its points: the network, and the legend below it (as wide as its lines need).
     const SchematicScene scene = buildSchematic(small, state, {});
-    EXPECT_EQ(pngPixels(readWholeFile(dir / "small.png").value()).first,
-              static_cast<std::uint32_t>(std::ceil(scene.width * 2)));
+    const auto pixels = pngPixels(readWholeFile(dir / "small.png").value());
+    EXPECT_GE(pixels.first, static_cast<std::uint32_t>(std::ceil(scene.width * 2)));
+    EXPECT_GT(pixels.second, static_cast<std::uint32_t>(std::ceil(scene.height * 2)));
 }
 
 TEST(Schematic, SaveAsksForTheFileAndTakesTheFormatOfTheChosenType) {
@@ -305,21 +308,38 @@ TEST(Schematic, ALargeNetworkIsCutIntoPagesWithNoTextBelowSixPoints) {
                 ++nozzles[n.section];
             if (n.part != SchematicPart::Cut)
                 continue;
-            // The stub names its page, and that page starts from this one with the same section.
+            // The stub names the part the line goes on in, and its sheet when that is another one
+            // (never its own): "→ ч. 7" or "→ ч. 7, лист 3".
             const auto texts = textsIn(page, n.box);
             ASSERT_EQ(texts.size(), 1u);
-            ASSERT_EQ(texts[0].rfind("→ лист ", 0), 0u);
-            const int target = std::stoi(texts[0].substr(std::string("→ лист ").size()));
-            ASSERT_GE(target, static_cast<int>(p) + 1); // this page or one after it
+            ASSERT_EQ(texts[0].rfind("→ ч. ", 0), 0u) << texts[0];
+            const std::size_t arrow = std::string("→ ").size();
+            const std::size_t sheetAt = texts[0].find(", лист ");
+            const std::string part =
+                texts[0].substr(arrow, sheetAt == std::string::npos ? std::string::npos : sheetAt - arrow);
+            const int target = sheetAt == std::string::npos
+                                   ? static_cast<int>(p) + 1
+                                   : std::stoi(texts[0].substr(sheetAt + std::string(", лист ").size()));
+            if (sheetAt != std::string::npos)
+                ASSERT_NE(target, static_cast<int>(p) + 1) << texts[0];
+            // Any page: a small part fills the room an earlier page left.
+            ASSERT_GE(target, 1);
             ASSERT_LE(target, static_cast<int>(pages.size()));
-            // That page has the section again, below its mark naming this page.
+            // That page has the section again, below its mark naming the part and, from another sheet,
+            // this sheet.
             const SchematicScene& next = pages[static_cast<std::size_t>(target - 1)];
             int continued = 0;
             for (std::size_t i = 0; i + 1 < next.nodes.size(); ++i)
                 if (next.nodes[i].part == SchematicPart::Incoming && next.nodes[i + 1].section == n.section) {
                     ++continued;
-                    EXPECT_EQ(textsIn(next, next.nodes[i].box),
-                              std::vector<std::string>{"с листа " + std::to_string(p + 1)});
+                    const auto incoming = textsIn(next, next.nodes[i].box);
+                    ASSERT_EQ(incoming.size(), 1u);
+                    EXPECT_EQ(incoming[0].rfind(part + " ← ч. ", 0), 0u) << incoming[0] << " / " << part;
+                    const std::string from = ", лист " + std::to_string(p + 1);
+                    const bool named =
+                        incoming[0].size() > from.size() &&
+                        incoming[0].compare(incoming[0].size() - from.size(), from.size(), from) == 0;
+                    EXPECT_EQ(named, sheetAt != std::string::npos) << incoming[0];
                 }
             EXPECT_EQ(continued, 1) << texts[0];
         }
@@ -330,7 +350,7 @@ TEST(Schematic, ALargeNetworkIsCutIntoPagesWithNoTextBelowSixPoints) {
     double used = 0;
     for (const SchematicScene& page : pages)
         used += page.width * page.height;
-    EXPECT_GT(used / (pages.size() * (width / 0.75) * (height / 0.75)), 0.4);
+    EXPECT_GT(used / (pages.size() * (width / 0.75) * (height / 0.75)), 0.5);
     for (const auto& [s, count] : nozzles)
         ASSERT_EQ(count, 1) << s->number;
     // A small network stays on one page.
@@ -363,21 +383,32 @@ TEST(Schematic, TheWordReportEndsWithTheNetworkAsVectorPictures) {
     ASSERT_EQ(small.size(), 1u);
     EXPECT_EQ(small[0].at("contentType"), "image/x-emf");
     EXPECT_EQ(small[0].at("heading"), "Схема трубопроводной разводки");
-    // A small network is shown at its own size: the frame is the size on the page.
+    // A small network is shown at its own size, the legend below it: the frame is the size on the page.
     SchematicOptions options;
     options.moduleTypeText = "МПА-80";
     options.figures = object.header.hydraulicsDone != 0;
     const SchematicScene scene = buildSchematic(object, state, options);
-    EXPECT_NEAR(small[0].at("frame")[0].get<double>(), scene.width, 0.1);
-    EXPECT_NEAR(small[0].at("frame")[1].get<double>(), scene.height, 0.1);
-    EXPECT_NEAR(small[0].at("width").get<double>(), scene.width, 0.1);
-    EXPECT_NEAR(small[0].at("height").get<double>(), scene.height, 0.1);
-    // Every label of the scene is a text of the picture, in the order drawn.
+    EXPECT_NEAR(small[0].at("frame")[0].get<double>(), small[0].at("width").get<double>(), 0.1);
+    EXPECT_GE(small[0].at("width").get<double>(), scene.width - 0.1);
+    const double legend = small[0].at("height").get<double>() - scene.height;
+    EXPECT_GT(legend, 8);
+    EXPECT_LT(legend, 40);
+    EXPECT_NEAR(small[0].at("frame")[1].get<double>(), scene.height + legend, 0.1);
+    // Every label of the scene is a text of the picture, in the order drawn; then the legend.
     std::vector<std::string> labels;
     for (const SchematicText& t : scene.texts)
         if (!t.text.empty())
             labels.push_back(t.text);
-    EXPECT_EQ(small[0].at("texts").get<std::vector<std::string>>(), labels);
+    const auto texts = small[0].at("texts").get<std::vector<std::string>>();
+    ASSERT_GT(texts.size(), labels.size());
+    EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + static_cast<long>(labels.size())),
+              labels);
+    std::string legendText;
+    for (std::size_t i = labels.size(); i < texts.size(); ++i)
+        legendText += texts[i];
+    EXPECT_EQ(legendText.rfind("Обозначения: ", 0), 0u) << legendText;
+    EXPECT_NE(legendText.find("● — тройник"), std::string::npos) << legendText;
+    EXPECT_NE(legendText.find("Н1… — насадки"), std::string::npos) << legendText;
 
     writeHydraulicReport(bigObject(300), test::reportState(kAccessAdmin), "МПА-80", ui,
                          (dir / "big").string());

@@ -35,6 +35,7 @@ def paragraph(p):
         "markFont": mark_font,
         "style": p.style.name if p.style is not None else None,
         "styleId": p.style.style_id if p.style is not None else None,
+        "fields": [t.text.strip() for t in p._p.iter(qn("w:instrText"))],
     }
 
 

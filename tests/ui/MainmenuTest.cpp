@@ -11,6 +11,7 @@
 #include "core/InstallSettings.h"
 #include "core/SafeFile.h"
 #include "core/UserInterface.h"
+#include "core/UserSettings.h"
 #include "editor/EditorTestSupport.h"
 #include "editor/LoginModel.h"
 #include "editor/ObjectEditorModel.h"
@@ -18,6 +19,8 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QApplication>
+#include <QCheckBox>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -88,6 +91,7 @@ TEST_F(MainWindow, TheMenuHoldsEveryCommand) {
     const std::vector<std::pair<const char*, const char*>> items = {
         {"N2", "Загрузить/Создать"},
         {"N3", "Изменить пароль"},
+        {"NStamp", "Основная надпись…"},
         {"N4", "Выход"},
         {"N6", "Расчет"},
         {"N8", "Справочник ГОТВ"},
@@ -95,6 +99,7 @@ TEST_F(MainWindow, TheMenuHoldsEveryCommand) {
         {"N10", "Рукава высокого давления"},
         {"N11", "Типоразмеры труб"},
         {"N12", "Фитинги"},
+        {"NSortament", "Сортамент"},
         {"N14", "О программе"},
         {"N15", "Документация"},
     };
@@ -116,8 +121,9 @@ TEST_F(MainWindow, TheMenuHoldsEveryCommand) {
     QAccessibleInterface* books =
         QAccessible::queryAccessibleInterface(form.findChild<QMenu*>(QStringLiteral("N7")));
     ASSERT_NE(books, nullptr);
-    ASSERT_EQ(books->childCount(), 5);
+    ASSERT_EQ(books->childCount(), 6);
     EXPECT_EQ(books->child(4)->text(QAccessible::Name), QStringLiteral("Фитинги"));
+    EXPECT_EQ(books->child(5)->text(QAccessible::Name), QStringLiteral("Сортамент"));
     EXPECT_EQ(menus, (QStringList{QStringLiteral("Файл"), QStringLiteral("Расчет"),
                                   QStringLiteral("Справочники"), QStringLiteral("Информация")}));
 }
@@ -199,7 +205,8 @@ TEST_F(MainWindow, TheKeyboardAloneReachesEveryMenu) {
     QTest::keyClick(form.menuBar(), Qt::Key_Return);
     ASSERT_TRUE(waitFor([] { return openMenu() != nullptr; }));
     EXPECT_EQ(openMenu()->objectName(), QStringLiteral("N7"));
-    QTest::keyClick(openMenu(), Qt::Key_Up); // from the top round to the last item
+    QTest::keyClick(openMenu(), Qt::Key_Up); // from the top round to the last item, "Сортамент"
+    QTest::keyClick(openMenu(), Qt::Key_Up);
     QTest::keyClick(openMenu(), Qt::Key_Return);
     ASSERT_TRUE(waitFor([] { return openMenu() == nullptr; }));
     EXPECT_EQ(opened, (std::vector<velkor::RefBook>{velkor::RefBook::PipeSizes, velkor::RefBook::Fittings}));
@@ -314,12 +321,57 @@ TEST_F(LoggedIn, EachReferenceItemOpensItsBook) {
         opened.push_back(m);
         owner = parent;
     });
-    for (const char* name : {"N8", "N9", "N10", "N11", "N12"})
+    for (const char* name : {"N8", "N9", "N10", "N11", "N12", "NSortament"})
         item(*form, name)->trigger();
     EXPECT_EQ(opened, (std::vector<velkor::RefBook>{velkor::RefBook::Agents, velkor::RefBook::Modules,
                                                     velkor::RefBook::Hoses, velkor::RefBook::PipeSizes,
-                                                    velkor::RefBook::Fittings}));
+                                                    velkor::RefBook::Fittings, velkor::RefBook::Sortament}));
     EXPECT_EQ(owner, form.get());
+}
+
+// "Файл → Основная надпись…" keeps the inscription's fields in the user's settings file: typed, saved,
+// shown again the next time; every box is named by its label.
+TEST_F(LoggedIn, TheMainInscriptionDialogKeepsTheUsersSettings) {
+    login(kUser);
+    velkor::test::TempDir config;
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", config.path().c_str());
+    bool shown = false;
+    velkor::test::whenModalOpens([&](QWidget* w) {
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("Основная надпись"));
+        auto* organisation = w->findChild<QLineEdit*>(QStringLiteral("Edit1"));
+        ASSERT_NE(organisation, nullptr);
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(organisation);
+        EXPECT_EQ(a->text(QAccessible::Name), QStringLiteral("Организация"));
+        EXPECT_EQ(QApplication::focusWidget(), organisation);
+        organisation->setText(QStringLiteral("ООО «Пожзащита»"));
+        QTest::keyClick(organisation, Qt::Key_Tab);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("P")); // the stage box
+        w->findChild<QLineEdit*>(QStringLiteral("Edit3"))->setText(QStringLiteral("Иванов"));
+        w->findChild<QCheckBox*>(QStringLiteral("CheckBox1"))->setChecked(true);
+        QTest::keyClick(organisation, Qt::Key_Return);
+        shown = true;
+    });
+    item(*form, "NStamp")->trigger();
+    EXPECT_TRUE(shown);
+    const velkor::UserSettings settings = velkor::readUserSettings(config.path() / "velkor" / "velkor.conf");
+    EXPECT_EQ(settings.value("stamp.organisation"), "ООО «Пожзащита»");
+    EXPECT_EQ(settings.value("stamp.stage"), "P");
+    EXPECT_EQ(settings.value("stamp.developer"), "Иванов");
+    EXPECT_EQ(settings.value("stamp.sheet"), "A4");
+    // The next time the dialog shows what was saved; Esc leaves the file as it is.
+    QString again;
+    velkor::test::whenModalOpens([&](QWidget* w) {
+        again = w->findChild<QLineEdit*>(QStringLiteral("Edit3"))->text();
+        w->findChild<QLineEdit*>(QStringLiteral("Edit3"))->setText(QStringLiteral("Петров"));
+        QTest::keyClick(w, Qt::Key_Escape);
+    });
+    item(*form, "NStamp")->trigger();
+    EXPECT_EQ(again, QStringLiteral("Иванов"));
+    EXPECT_EQ(velkor::readUserSettings(config.path() / "velkor" / "velkor.conf").value("stamp.developer"),
+              "Иванов");
+    qputenv("XDG_CONFIG_HOME", saved);
+    EXPECT_TRUE(ui.texts().empty());
 }
 
 TEST_F(LoggedIn, AFailingBookIsSaidAndTheWindowGoesOn) {

@@ -10,12 +10,15 @@
 #include "editor/RefBookMembers.h"
 #include "refdata/Factory.h"
 #include "refdata/RefBooks.h"
+#include "refdata/Sortament.h"
 #include "ui/Ed_diametr.h"
 #include "ui/Ed_fiting.h"
 #include "ui/Ed_rukav.h"
+#include "ui/Ed_sortament.h"
 #include "ui/List_diametr.h"
 #include "ui/List_fiting.h"
 #include "ui/List_rukav.h"
+#include "ui/List_sortament.h"
 #include "ui/Unit5.h"
 #include "ui/Unit6.h"
 #include "ui/Unit7.h"
@@ -58,6 +61,7 @@ AppState booksIn(const TempDir& dir, int accessLevel) {
     EXPECT_TRUE(loadRukav(s));
     EXPECT_TRUE(loadFiting(s));
     EXPECT_TRUE(loadDiametr(s));
+    EXPECT_TRUE(loadSortament(s));
     return s;
 }
 
@@ -130,6 +134,15 @@ std::vector<Member> members() {
          [](AppState& s, UserInterface& ui) { return std::make_unique<TListFiting>(s, ui); }, 4,
          "Угольник 90 град.", "0.15", 1, "Edit2", "0.25",
          [](const std::string& f) { return parseFitingBook(f).records.at(1).resistance == 0.25; }},
+        // A row per pipe size, module, hose and fitting of the books; the 15 mm pipe has no entry.
+        {"Сортамент", kSortamentFile,
+         [](AppState& s, UserInterface& ui) { return std::make_unique<TListSortament>(s, ui); },
+         14 + 23 + 6 + 5, "Труба, внутренний диаметр 15 мм", "", 2, "Edit2", "Труба 26×3 ГОСТ 8732-78",
+         [](const std::string& f) {
+             const SortamentParse p = parseSortament(f);
+             const SortamentRecord* r = findSortament(p.entries, kSortamentPipe, 20, {});
+             return r && sortamentDesignation(*r) == "Труба 26×3 ГОСТ 8732-78" && r->unitMass == 1.39;
+         }},
     };
 }
 
@@ -216,7 +229,9 @@ TEST(RefBookWindows, GridsDrawTheHeaderBoldAndNumbersRightAligned) {
                   oneColumn ? Qt::AlignRight : Qt::AlignLeft);
         if (!oneColumn) {
             EXPECT_EQ(grid->item(0, 1)->text(), q(m.secondCell));
-            EXPECT_EQ(grid->item(0, 1)->textAlignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+            // Numbers right; a text column past the first (the assortment's designation) left.
+            EXPECT_EQ(grid->item(0, 1)->textAlignment() & Qt::AlignHorizontal_Mask,
+                      form->model().def().columns[1].alignLeft ? Qt::AlignLeft : Qt::AlignRight);
         }
         // The cells reach accessibility clients: the header and the first data cell.
         QAccessibleInterface* a = QAccessible::queryAccessibleInterface(grid);
@@ -589,6 +604,7 @@ TEST(RefBookWindows, EveryControlIsNamedForAccessibilityClients) {
         {RefBook::Hoses, [](RefBookEditorModel& e) { return std::make_unique<TEdRukav>(e); }, 4},
         {RefBook::PipeSizes, [](RefBookEditorModel& e) { return std::make_unique<TEdDiametr>(e); }, 1},
         {RefBook::Fittings, [](RefBookEditorModel& e) { return std::make_unique<TEdFiting>(e); }, 3},
+        {RefBook::Sortament, [](RefBookEditorModel& e) { return std::make_unique<TEdSortament>(e); }, 3},
     };
     for (const auto& e : editors) {
         RefBookEditorModel model(*refBookDef(e.book).editor, ui, std::nullopt);
@@ -605,6 +621,84 @@ TEST(RefBookWindows, EveryControlIsNamedForAccessibilityClients) {
     TEdRukav hose(model);
     EXPECT_EQ(accessibleName(child(&hose, "Edit1")), QStringLiteral("Наименование"));
     EXPECT_EQ(accessibleName(child(&hose, "BitBtn1")), QStringLiteral("Сохранить"));
+}
+
+// The assortment window: an item without an entry gets one from its editor, an entry emptied in its
+// editor leaves the book; the item's box can be read, not changed; the book file holds what was saved.
+TEST(RefBookWindows, TheAssortmentGainsAndLosesEntriesThroughItsEditor) {
+    TempDir dir;
+    AppState s = booksIn(dir, kAccessAdmin);
+    RecordingUi ui;
+    TListSortament form(s, ui);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    auto* grid = child<QTableWidget>(&form, "StringGrid1");
+    ASSERT_EQ(grid->columnCount(), 3);
+    EXPECT_EQ(grid->horizontalHeaderItem(2)->text(), QStringLiteral("Масса 1 ед., кг"));
+    EXPECT_EQ(grid->item(1, 1)->text(), QStringLiteral("Труба 25×2,5 ГОСТ 8732-78"));
+    EXPECT_EQ(grid->item(1, 2)->text(), QStringLiteral("1.39"));
+    // The designation is a text, left-aligned; the mass a number, right-aligned.
+    EXPECT_TRUE(grid->item(1, 1)->textAlignment() & Qt::AlignLeft);
+    EXPECT_TRUE(grid->item(1, 2)->textAlignment() & Qt::AlignRight);
+    // The first module row: 14 pipe sizes come first.
+    const int moduleRow = 15;
+    const std::string module = fieldText(s.balonList1.at(0).name);
+    EXPECT_EQ(grid->item(moduleRow - 1, 0)->text(), q(("Модуль " + module).c_str()));
+    EXPECT_EQ(grid->item(moduleRow - 1, 2)->text(), QString());
+    auto edit = [&](int row, const char* designation, const char* mass) {
+        ModalWatch watch(&form, [&](QWidget* editor) {
+            auto* item = child<QLineEdit>(editor, "Edit1");
+            EXPECT_TRUE(item->isReadOnly());
+            EXPECT_EQ(accessibleName(item), QStringLiteral("Изделие"));
+            EXPECT_EQ(item->text(), grid->item(row - 1, 0)->text());
+            // The focus starts in the first box that can be changed.
+            EXPECT_EQ(QApplication::focusWidget(), child(editor, "Edit2"));
+            for (const auto& [box, text] : {std::pair{"Edit2", designation}, std::pair{"Edit3", mass}}) {
+                auto* line = child<QLineEdit>(editor, box);
+                retype(line, text);
+                if (*text == '\0')
+                    QTest::keyClick(line, Qt::Key_Delete); // what was selected goes
+            }
+            QTest::keyClick(child(editor, "Edit3"), Qt::Key_Return);
+        });
+        doubleClickRow(grid, row);
+        EXPECT_EQ(watch.seen, 1);
+    };
+    edit(moduleRow, "Модуль «МПА» № 7, 40 л", "61.5");
+    EXPECT_EQ(grid->item(moduleRow - 1, 1)->text(), QStringLiteral("Модуль «МПА» № 7, 40 л"));
+    EXPECT_EQ(grid->item(moduleRow - 1, 2)->text(), QStringLiteral("61.5"));
+    edit(2, "", ""); // the 20 mm pipe's entry goes
+    EXPECT_EQ(grid->item(1, 1)->text(), QString());
+    QTest::mouseClick(child<QPushButton>(&form, "BitBtn1"), Qt::LeftButton);
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_TRUE(ui.events.empty()) << (ui.texts().empty() ? "" : ui.texts().front());
+
+    const SortamentParse onDisk = parseSortament(bytesOf(dir / kSortamentFile));
+    ASSERT_EQ(onDisk.fault, "");
+    EXPECT_EQ(findSortament(onDisk.entries, kSortamentPipe, 20, {}), nullptr);
+    const SortamentRecord* saved = findSortament(onDisk.entries, kSortamentModule, 0, module);
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(sortamentDesignation(*saved), "Модуль «МПА» № 7, 40 л");
+    EXPECT_EQ(saved->unitMass, 61.5);
+    EXPECT_EQ(onDisk.entries.size(), factorySortament().size()); // one gone, one added
+}
+
+// A damaged assortment file: the window does not open, and says why; the file stays as it is.
+TEST(RefBookWindows, ADamagedAssortmentIsRefusedWithAMessage) {
+    TempDir dir;
+    ASSERT_TRUE(writeFileAtomically(dir / kSortamentFile, "VELKOR-SORTAMENT 1\npipe\tabc\tx\t1\n"));
+    AppState s = booksIn(dir, kAccessAdmin);
+    EXPECT_FALSE(s.sortamentFault.empty());
+    RecordingUi ui;
+    TListSortament form(s, ui);
+    EXPECT_EQ(form.run(), QDialog::Rejected);
+    const std::vector<std::string> texts = ui.texts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_NE(texts[0].find("поврежден (строка 2: диаметр трубы «abc» не положительное число)"),
+              std::string::npos)
+        << texts[0];
+    EXPECT_EQ(texts[1], "Ошибка открытия формы \"Сортамент\" !");
+    EXPECT_EQ(bytesOf(dir / kSortamentFile), "VELKOR-SORTAMENT 1\npipe\tabc\tx\t1\n");
 }
 
 TEST(RefBookWindows, TheMenuEntryOpensTheWindowModally) {
