@@ -22,6 +22,7 @@ inline constexpr int kNotRegularFile = -1001; // a pipe, a device or a socket st
 inline constexpr int kFileChanging = -1002;   // another program kept changing the file while it was read
 inline constexpr int kFileBusy = -1003;       // another program held the file's lock beyond the wait limit
 inline constexpr int kFileChanged = -1004;    // the file is no longer the one that was read (a checked save)
+inline constexpr int kFileDamaged = -1005;    // the file holds fewer records than it says it holds
 
 // What tells one state of a file from another: where it lies (device and inode), its size, its time of
 // last change, and a hash of the bytes that were read from it. A file that is not there has `exists`

@@ -12,7 +12,9 @@ namespace velkor {
 
 std::string bookTroubleText(const BookTrouble& trouble) {
     const char* what = trouble.load.status == BookLoadStatus::Unreadable ? "Не удалось прочитать справочник"
-                                                                         : "Не удалось создать справочник";
+                       : trouble.load.status == BookLoadStatus::Damaged
+                           ? "Не удалось прочитать целиком справочник"
+                           : "Не удалось создать справочник";
     std::string text = std::string(what) + " \"" + trouble.file + "\"";
     if (trouble.load.error != 0)
         text += ": " + fileErrorText(trouble.load.error);
@@ -40,7 +42,8 @@ bool startUp(AppState& state, UserInterface& ui, std::vector<BookTrouble>* troub
         for (const auto& [file, load] : books) {
             BookLoad how;
             load(state, how);
-            if (how.status == BookLoadStatus::NotCreated || how.status == BookLoadStatus::Unreadable)
+            if (how.status == BookLoadStatus::NotCreated || how.status == BookLoadStatus::Unreadable ||
+                how.status == BookLoadStatus::Damaged)
                 found.push_back(BookTrouble{file, how});
         }
     });

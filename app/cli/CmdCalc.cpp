@@ -285,8 +285,8 @@ nlohmann::ordered_json partsJson(const ObjectEditorModel& editor, RecordingUi& u
 
 // The run's JSON: the messages shown, the hydraulic result, whether the calculations succeeded, the
 // object and its equipment list (velkor-cli(1) documents every member).
-void print(const RecordingUi& ui, const std::optional<int>& result, bool calculated, const ObjectEntry* object,
-           const nlohmann::ordered_json& parts = nullptr) {
+void print(const RecordingUi& ui, const std::optional<int>& result, bool calculated,
+           const ObjectEntry* object, const nlohmann::ordered_json& parts = nullptr) {
     nlohmann::ordered_json doc;
     doc["messages"] = ui.texts();
     doc["result"] = result ? nlohmann::ordered_json(*result) : nlohmann::ordered_json(nullptr);
@@ -459,7 +459,14 @@ int commandCalc(const std::vector<std::string>& args) {
             status = kExitNotCalculated;
     }
 
-    // h. "Сохранить" in the editor, then in the object list.
+    // h. "Сохранить" in the editor, then in the object list; never after a run that could not read a book
+    // (the object would be written from empty lists).
+    if (o.save && !state.unreadBooks.empty()) {
+        std::fprintf(stderr, "velkor-cli: Объект не сохранен: %s\n",
+                     state.unreadBooks.begin()->second.c_str());
+        print(ui, result, calculated, &editor.workingCopy(), parts);
+        return kExitBadInput;
+    }
     if (o.save && editor.save()) {
         entry = std::move(*editor.takeResult());
         try {
