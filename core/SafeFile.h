@@ -24,17 +24,18 @@ inline constexpr int kFileBusy = -1003;       // another program held the file's
 inline constexpr int kFileChanged = -1004;    // the file is no longer the one that was read (a checked save)
 inline constexpr int kFileDamaged = -1005;    // the file holds fewer records than it says it holds
 
-// What tells one state of a file from another: where it lies (device and inode), its size, its time of
-// last change, and a hash of the bytes that were read from it. A file that is not there has `exists`
-// false.
+// What tells one state of a file from another: where it lies (device and inode), its size, its times of
+// last change (of the bytes, which tools can put back, and of the file's status, which none can), and a
+// hash of the bytes that were read from it. A file that is not there has `exists` false.
 struct FileStamp {
     bool exists = false;
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     std::int64_t size = 0;
     std::int64_t modifiedNs = 0;
-    bool hashed = false;    // whether `hash` was taken (a file parsed from its mapping has none)
-    std::uint64_t hash = 0; // of the file's bytes, when they were read or written
+    std::int64_t changedNs = 0; // the status change time (ctime): moves with every write, however made
+    bool hashed = false;        // whether `hash` was taken (a file parsed from its mapping has none)
+    std::uint64_t hash = 0;     // of the file's bytes, when they were read or written
 };
 
 // A hash of the bytes for a FileStamp: not for security, only to tell two states of a file apart.

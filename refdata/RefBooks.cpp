@@ -8,11 +8,15 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <optional>
+#include <sys/stat.h>
 #include <system_error>
 #include <type_traits>
+#include <unistd.h>
 
 namespace velkor {
 
@@ -138,7 +142,9 @@ void noteRead(const AppState& state, const fs::path& path, bool whole = true) {
 // Writes a book over `now`, the file as the save found it. False, with errno kFileChanged, when another
 // copy or program has changed it since this copy last read or wrote it; the file then stays as the
 // other left it. The write itself is checked against `now`, for a change made during the save.
-bool writeBook(const AppState& state, const fs::path& path, std::string_view bytes, const FileContents& now) {
+// `underLock` (when given) brings the bytes up to date with the file as it is under the save's lock.
+bool writeBook(const AppState& state, const fs::path& path, std::string bytes, const FileContents& now,
+               const std::function<void(std::string&)>& underLock = {}) {
     if (now.status == ReadStatus::Read) {
         const std::optional<std::uint64_t> seen = seenBook(state, path);
         if (seen && *seen != savedPartHash(path, now.bytes)) {
@@ -146,7 +152,12 @@ bool writeBook(const AppState& state, const fs::path& path, std::string_view byt
             return false;
         }
     }
-    switch (writeFileChecked(path, bytes, &now.stamp)) {
+    const FilePieces pieces{[&](const std::function<bool(std::string_view)>& put) {
+        if (underLock)
+            underLock(bytes);
+        return put(bytes);
+    }};
+    switch (writeFileChecked(path, pieces, &now.stamp)) {
     case CheckedWrite::Written:
         noteBook(state, path, bytes);
         noteRead(state, path);
@@ -209,7 +220,7 @@ bool saveBook(const AppState& state, const fs::path& path, std::string_view byte
         errno = now.error;
         return false;
     }
-    return writeBook(state, path, bytes, now);
+    return writeBook(state, path, std::string(bytes), now);
 }
 
 // The load of a counted book: the count's records, or the factory records for a count of 0 (and for a
@@ -249,6 +260,22 @@ bool reloadCounted(const AppState& state, const fs::path& path, std::vector<Reco
     BookRecords<Record> book = parseCounted<Record>(file.bytes);
     noteRead(state, path, book.count <= 0 || book.records.size() == static_cast<std::size_t>(book.count));
     list = std::move(book.records);
+    return true;
+}
+
+// The first `size` bytes of a file, read without its lock (for a save that holds it through another
+// descriptor) and without waiting on anything but a regular file.
+bool readHead(const fs::path& path, std::size_t size, std::string& out) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    out.assign(size, '\0');
+    const ssize_t got = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? ::pread(fd, out.data(), size, 0) : -1;
+    ::close(fd);
+    if (got < 0)
+        return false;
+    out.resize(static_cast<std::size_t>(got));
     return true;
 }
 
@@ -494,7 +521,16 @@ bool saveDiametr(const AppState& state) {
         errno = now.error;
         return false;
     }
-    return writeBook(state, path, encodeDiametrBook(state.diametrList, *block), now);
+    // The password block again as the file holds it under the save's lock: a password changed in place
+    // since the read above (under the same lock) is carried over, never undone.
+    return writeBook(state, path, encodeDiametrBook(state.diametrList, *block), now, [&](std::string& bytes) {
+        FileContents locked;
+        locked.status = ReadStatus::Read;
+        if (!readHead(path, kDiametrRecordsOffset, locked.bytes))
+            return;
+        if (const auto current = blockForSave(locked))
+            bytes.replace(kDiametrCountSize, kPasswordBlockSize, *current);
+    });
 }
 
 bool reloadDiametr(AppState& state) {
