@@ -141,27 +141,33 @@ bool isTemporaryOf(std::string_view entry, std::string_view fileName) {
     return true;
 }
 
-// Removes the hidden temporaries of the file that earlier saves left when they were killed: a save holds
-// a lock on its temporary from the moment it makes it, so one that nobody holds belongs to no running
-// save. (A kill between linking the complete file in and renaming it over the target leaves one; on file
-// systems without anonymous temporaries, so does a kill while the file is written.)
+// Removes the hidden temporaries of the file that earlier saves of this user left when they were killed.
+// What tells a temporary that is this user's own and belongs to no running save: its owner is this user
+// (a shared folder without the sticky bit lets anyone remove anyone's files: another user's are kept),
+// and nobody holds its lock (a save takes an exclusive lock on its temporary from the moment it makes it,
+// and the lock goes with the process, however it ends). (A kill between linking the complete file in and
+// renaming it over the target leaves one; on file systems without anonymous temporaries, so does a kill
+// while the file is written.)
 void removeLeftovers(const std::filesystem::path& dir, const std::filesystem::path& path) {
     DIR* folder = ::opendir(dir.c_str());
     if (folder == nullptr)
         return;
     const std::string fileName = path.filename().string();
+    const uid_t me = ::geteuid();
     while (const dirent* entry = ::readdir(folder)) {
         if (!isTemporaryOf(entry->d_name, fileName))
+            continue;
+        struct stat named {};
+        if (::fstatat(::dirfd(folder), entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(named.st_mode) || named.st_uid != me)
             continue;
         const int fd =
             ::openat(::dirfd(folder), entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             continue;
-        struct stat opened {
-        }, named{};
+        struct stat opened {};
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
-            ::fstatat(::dirfd(folder), entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-            named.st_ino == opened.st_ino && named.st_dev == opened.st_dev)
+            opened.st_uid == me && named.st_ino == opened.st_ino && named.st_dev == opened.st_dev)
             ::unlinkat(::dirfd(folder), entry->d_name, 0);
         ::close(fd);
     }
@@ -344,6 +350,11 @@ bool replaceFile(const std::filesystem::path& path, const FilePieces& bytes, boo
 }
 
 } // namespace
+
+void removeStaleTemporaries(const std::filesystem::path& file) {
+    const std::filesystem::path path = fileBehind(file);
+    removeLeftovers(path.has_parent_path() ? path.parent_path() : std::filesystem::path("."), path);
+}
 
 bool writeFileAtomically(const std::filesystem::path& linkOrFile, std::string_view bytes, bool* opened) {
     return replaceFile(fileBehind(linkOrFile), wholeBytes(bytes), opened, false);

@@ -96,7 +96,8 @@ std::string fileErrorText(int error);
 // so a save killed while it writes leaves nothing behind. Where the file system has no anonymous temporary
 // files, a hidden named one takes its place (removed on every failure the program sees). What a kill can
 // still leave (between linking the complete file in and the rename; or, without anonymous temporaries,
-// while the file is written) is removed by the next save of the same file. The replaced file keeps its
+// while the file is written) is removed by the next save of the same file, or the program's next start
+// (removeStaleTemporaries); only this user's, and none a running save holds. The replaced file keeps its
 // permission bits and, where the saver may set them, its owner and group. An existing target that could not
 // be opened for writing (read-only, say) is refused, and keeps its contents and permissions. When the folder
 // refuses a temporary file but the file itself is writable, it is rewritten in place and flushed; the room it
@@ -106,6 +107,12 @@ std::string fileErrorText(int error);
 // temporary or the file itself), so that a caller can tell a book the folder refuses from one whose bytes did
 // not all reach the disk (a full disk, say).
 bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes, bool* opened = nullptr);
+
+// Removes what saves of `file` by this user left behind when they were killed: its hidden temporaries
+// that this user owns and no running save holds (every save also does it first). For the start of the
+// program, so that a save killed between linking its complete file in and the rename leaves nothing
+// until the next save.
+void removeStaleTemporaries(const std::filesystem::path& file);
 
 // What a checked save found.
 enum class CheckedWrite {

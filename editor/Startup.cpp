@@ -39,7 +39,10 @@ bool startUp(AppState& state, UserInterface& ui, std::vector<BookTrouble>* troub
                                                       {kRukavFile, loadRukav},
                                                       {kFitingFile, loadFiting},
                                                       {kDiametrFile, loadDiametr}};
+        // What saves killed in an earlier run left beside the books and the object file goes first.
+        removeStaleTemporaries(state.objectFilePath);
         for (const auto& [file, load] : books) {
+            removeStaleTemporaries(state.workDir / file);
             BookLoad how;
             load(state, how);
             if (how.status == BookLoadStatus::NotCreated || how.status == BookLoadStatus::Unreadable ||
