@@ -4,9 +4,11 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -67,6 +69,20 @@ FileContents unreadable(int error) {
     return out;
 }
 
+// Asks for large pages under a large buffer that is about to be filled: the memory of a file of many
+// megabytes then comes in a few faults instead of one per 4 KiB page, which was most of the time the
+// system spent reading it. Only the whole large pages inside the buffer are asked for.
+void adviseLargePages(char* data, std::size_t size) {
+    constexpr std::size_t kLargePage = 2 * 1024 * 1024;
+    constexpr std::size_t kWorthIt = 4 * kLargePage;
+    if (size < kWorthIt)
+        return;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kLargePage - 1) & ~(kLargePage - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(kLargePage - 1);
+    if (end > begin)
+        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
 // One read of the open, locked file: its bytes and its state, when nothing changed it meanwhile.
 Attempt readOnce(int fd, const std::filesystem::path& path, int attempt, FileContents& out) {
     struct stat before {};
@@ -78,6 +94,8 @@ Attempt readOnce(int fd, const std::filesystem::path& path, int attempt, FileCon
     if (g_faults.duringRead)
         g_faults.duringRead(attempt);
     // One byte beyond the size tells a file that grew meanwhile.
+    out.bytes.reserve(size + 1);
+    adviseLargePages(out.bytes.data(), size + 1);
     out.bytes.resize(size + 1);
     const ssize_t got = readAt(fd, out.bytes.data(), size + 1);
     if (got < 0) {
