@@ -84,7 +84,7 @@ void adviseLargePages(char* data, std::size_t size) {
 }
 
 // One read of the open, locked file: its bytes and its state, when nothing changed it meanwhile.
-Attempt readOnce(int fd, const std::filesystem::path& path, int attempt, FileContents& out) {
+Attempt readOnce(int fd, const std::filesystem::path& path, int attempt, bool hashed, FileContents& out) {
     struct stat before {};
     if (::fstat(fd, &before) != 0) {
         out.error = errno;
@@ -110,14 +110,16 @@ Attempt readOnce(int fd, const std::filesystem::path& path, int attempt, FileCon
         return Attempt::Changed;
     out.bytes.resize(size);
     out.stamp = stampOf(after);
-    out.stamp.hash = contentHash(out.bytes);
-    out.stamp.hashed = true;
+    if (hashed) {
+        out.stamp.hash = contentHash(out.bytes);
+        out.stamp.hashed = true;
+    }
     return Attempt::Done;
 }
 
 } // namespace
 
-FileContents readFile(const std::filesystem::path& path) {
+FileContents readFile(const std::filesystem::path& path, bool hashed) {
     for (int attempt = 1; attempt <= kReadTries; ++attempt) {
         struct stat st {};
         int error = 0;
@@ -136,7 +138,7 @@ FileContents readFile(const std::filesystem::path& path) {
             return unreadable(kFileBusy);
         }
         FileContents out;
-        const Attempt done = readOnce(fd, path, attempt, out);
+        const Attempt done = readOnce(fd, path, attempt, hashed, out);
         ::close(fd);
         if (done == Attempt::Done) {
             out.status = ReadStatus::Read;

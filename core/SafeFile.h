@@ -55,7 +55,9 @@ struct FileContents {
 // fails the read (kFileBusy). Another program may still change the file meanwhile, as it takes no lock: a
 // file whose identity, size or time of change differ before and after the read is read again, and after a
 // few tries the read fails (kFileChanging). The bytes are never a mix of two states of the file.
-FileContents readFile(const std::filesystem::path& path);
+// `hashed` false leaves the stamp without the hash of the bytes, for a reader that never saves over the
+// file (and so never needs to tell its bytes from the file's later ones).
+FileContents readFile(const std::filesystem::path& path, bool hashed = true);
 
 // What a mapped read found: as readFile tells it, without the bytes, which only `parse` saw.
 struct MappedRead {
