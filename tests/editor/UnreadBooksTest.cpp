@@ -56,9 +56,13 @@ protected:
         ObjectList list;
         list.push_back(test::calculatedOneModuleObject(state));
         saveObjects(dir / "objects.vlk", list);
+        // The object as an unchanged opening and save leaves it (the editor's opening drops the results
+        // of the calculations): from then on, an opening and a save with every book read change no byte.
+        const std::string once = openAndSave(state, ui);
+        EXPECT_TRUE(writeFileAtomically(dir / "objects.vlk", once));
         stored = readWholeFile(dir / "objects.vlk").value_or("");
-        // What an unchanged opening and save writes with every book read: the reference for the others.
         reference = openAndSave(state, ui);
+        EXPECT_EQ(reference, stored);
     }
 
     // Opens object 1 in the editor, saves it unchanged and returns the object file's bytes as the list
@@ -148,8 +152,8 @@ TEST_F(UnreadBooks, AnUnreadBookKeepsTheObjectsReferencesAndRefusesTheCalculatio
             const std::string title = bookTitle(c.book) + " \"" + c.book + "\" не прочитан";
             ui.clear();
 
-            // The opening says what the object keeps; the save writes what the file held.
-            EXPECT_EQ(openAndSave(books, ui), reference);
+            // The opening says what the object keeps; the save writes what the file held, byte for byte.
+            EXPECT_EQ(openAndSave(books, ui), stored);
             ASSERT_FALSE(ui.texts().empty());
             EXPECT_TRUE(contains(ui.texts().front(), title)) << ui.texts().front();
             EXPECT_TRUE(contains(ui.texts().front(), c.kept)) << ui.texts().front();
