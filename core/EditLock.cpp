@@ -44,8 +44,8 @@ std::string lockContents(const EditLockHolder& h) {
     return text;
 }
 
-// A name from a lock file as a message may show it: no control characters (C0, DEL, C1), no bytes that
-// are not UTF-8, at most kEditLockNameChars characters.
+// A name from a lock file as a message may show it: no control characters (C0, DEL, C1, the marks of the
+// text's direction), no bytes that are not UTF-8, at most kEditLockNameChars characters.
 std::string plainName(std::string_view raw, std::size_t maxChars = kEditLockNameChars) {
     std::string out;
     std::size_t chars = 0;
@@ -64,8 +64,15 @@ std::string plainName(std::string_view raw, std::size_t maxChars = kEditLockName
             ++i;
             continue;
         }
+        const auto b1 = length > 1 ? static_cast<unsigned char>(raw[i + 1]) : 0;
+        const auto b2 = length > 2 ? static_cast<unsigned char>(raw[i + 2]) : 0;
+        // The marks that turn the direction of the text around (U+200E, U+200F, U+202A to U+202E, U+2066 to
+        // U+2069) count as control characters too: they would make the name read as something else.
         const bool control = (length == 1 && (c < 0x20 || c == 0x7F)) ||
-                             (length == 2 && c == 0xC2 && static_cast<unsigned char>(raw[i + 1]) < 0xA0);
+                             (length == 2 && c == 0xC2 && b1 < 0xA0) ||
+                             (length == 3 && c == 0xE2 && b1 == 0x80 && (b2 == 0x8E || b2 == 0x8F)) ||
+                             (length == 3 && c == 0xE2 && b1 == 0x80 && b2 >= 0xAA && b2 <= 0xAE) ||
+                             (length == 3 && c == 0xE2 && b1 == 0x81 && b2 >= 0xA6 && b2 <= 0xA9);
         if (!control) {
             out.append(raw.substr(i, length));
             ++chars;

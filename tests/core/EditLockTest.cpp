@@ -231,6 +231,9 @@ TEST(EditLock, TheHoldersNamesAreShownAsPlainText) {
         {"<b><font size=7 color=red>Иванов</font></b>", "<b><font size=7 color=red>Иванов</font></b>"},
         {"iva\tnov\r\x1b[31m\x7f", "ivanov[31m"},
         {"ива\xc2\x85нов", "иванов"}, // a C1 control (NEXT LINE)
+        {"\xe2\x80\xae"
+         "вонави",
+         "вонави"}, // RIGHT-TO-LEFT OVERRIDE
         {"iv\xff\xfe"
          "anov",
          "ivanov"}, // bytes that are not UTF-8
