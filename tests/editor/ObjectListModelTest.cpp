@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
@@ -477,6 +478,22 @@ TEST_F(ListFixture, APlantedLockFileNeverOpensTheListWithoutALock) {
         EXPECT_EQ(ui.texts(), std::vector<std::string>{foreignLockNote(state.objectFilePath)});
         EXPECT_NE(readWholeFile(lock).value_or("").find("pid=" + std::to_string(::getpid())),
                   std::string::npos);
+    }
+    EXPECT_FALSE(fs::exists(lock));
+    // A sparse lock file of 16 TB is not read: the list opens at once, with the lock replaced.
+    {
+        const int fd = ::open(lock.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        const bool sparse = ::ftruncate(fd, 16'000'000'000'000LL) == 0;
+        ::close(fd);
+        if (!sparse)
+            GTEST_SKIP() << "the file system takes no sparse file of 16 TB";
+        ui.clear();
+        ObjectListModel list(state, ui, user.runner());
+        ASSERT_TRUE(list.open());
+        EXPECT_FALSE(list.readOnly());
+        EXPECT_EQ(ui.texts(), std::vector<std::string>{foreignLockNote(state.objectFilePath)});
+        EXPECT_LE(fs::file_size(lock), kEditLockMaxBytes);
     }
     EXPECT_FALSE(fs::exists(lock));
 }
