@@ -23,19 +23,27 @@ inline constexpr const char* kHoseListName = "список рукавов выс
 inline constexpr const char* kFitingListName = "список фитингов";
 inline constexpr const char* kZoneListName = "список зон";
 
+// Throws VelkorError with listIndexMessage. Out of line and cold, so that the checks of the calculations'
+// inner loops build no message in their own frames: they stay small enough to inline and need no stack
+// guard of their own.
+[[noreturn]] [[gnu::cold]] [[gnu::noinline]] inline void throwListIndex(std::string_view listName,
+                                                                        std::int64_t index) {
+    throw VelkorError(listIndexMessage(listName, index));
+}
+
 // The element at `index` of `list`; a position outside the list throws VelkorError with
 // listIndexMessage. Indexes read from files go through this wherever they are used; nothing is
 // allocated unless the index is refused (the calculations call it inside their loops).
 template <class T> T& itemAt(std::vector<T>& list, std::int64_t index, std::string_view listName) {
     if (index < 0 || static_cast<std::uint64_t>(index) >= list.size())
-        throw VelkorError(listIndexMessage(listName, index));
+        throwListIndex(listName, index);
     return list[static_cast<std::size_t>(index)];
 }
 
 template <class T>
 const T& itemAt(const std::vector<T>& list, std::int64_t index, std::string_view listName) {
     if (index < 0 || static_cast<std::uint64_t>(index) >= list.size())
-        throw VelkorError(listIndexMessage(listName, index));
+        throwListIndex(listName, index);
     return list[static_cast<std::size_t>(index)];
 }
 

@@ -22,18 +22,20 @@ inline constexpr int kNotRegularFile = -1001; // a pipe, a device or a socket st
 inline constexpr int kFileChanging = -1002;   // another program kept changing the file while it was read
 inline constexpr int kFileBusy = -1003;       // another program held the file's lock beyond the wait limit
 inline constexpr int kFileChanged = -1004;    // the file is no longer the one that was read (a checked save)
+inline constexpr int kFileDamaged = -1005;    // the file holds fewer records than it says it holds
 
-// What tells one state of a file from another: where it lies (device and inode), its size, its time of
-// last change, and a hash of the bytes that were read from it. A file that is not there has `exists`
-// false.
+// What tells one state of a file from another: where it lies (device and inode), its size, its times of
+// last change (of the bytes, which tools can put back, and of the file's status, which none can), and a
+// hash of the bytes that were read from it. A file that is not there has `exists` false.
 struct FileStamp {
     bool exists = false;
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     std::int64_t size = 0;
     std::int64_t modifiedNs = 0;
-    bool hashed = false;    // whether `hash` was taken (a file parsed from its mapping has none)
-    std::uint64_t hash = 0; // of the file's bytes, when they were read or written
+    std::int64_t changedNs = 0; // the status change time (ctime): moves with every write, however made
+    bool hashed = false;        // whether `hash` was taken (a file parsed from its mapping has none)
+    std::uint64_t hash = 0;     // of the file's bytes, when they were read or written
 };
 
 // A hash of the bytes for a FileStamp: not for security, only to tell two states of a file apart.
@@ -53,7 +55,9 @@ struct FileContents {
 // fails the read (kFileBusy). Another program may still change the file meanwhile, as it takes no lock: a
 // file whose identity, size or time of change differ before and after the read is read again, and after a
 // few tries the read fails (kFileChanging). The bytes are never a mix of two states of the file.
-FileContents readFile(const std::filesystem::path& path);
+// `hashed` false leaves the stamp without the hash of the bytes, for a reader that never saves over the
+// file (and so never needs to tell its bytes from the file's later ones).
+FileContents readFile(const std::filesystem::path& path, bool hashed = true);
 
 // What a mapped read found: as readFile tells it, without the bytes, which only `parse` saw.
 struct MappedRead {
@@ -94,7 +98,8 @@ std::string fileErrorText(int error);
 // so a save killed while it writes leaves nothing behind. Where the file system has no anonymous temporary
 // files, a hidden named one takes its place (removed on every failure the program sees). What a kill can
 // still leave (between linking the complete file in and the rename; or, without anonymous temporaries,
-// while the file is written) is removed by the next save of the same file. The replaced file keeps its
+// while the file is written) is removed by the next save of the same file, or the program's next start
+// (removeStaleTemporaries); only this user's, and none a running save holds. The replaced file keeps its
 // permission bits and, where the saver may set them, its owner and group. An existing target that could not
 // be opened for writing (read-only, say) is refused, and keeps its contents and permissions. When the folder
 // refuses a temporary file but the file itself is writable, it is rewritten in place and flushed; the room it
@@ -104,6 +109,12 @@ std::string fileErrorText(int error);
 // temporary or the file itself), so that a caller can tell a book the folder refuses from one whose bytes did
 // not all reach the disk (a full disk, say).
 bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes, bool* opened = nullptr);
+
+// Removes what saves of `file` by this user left behind when they were killed: its hidden temporaries
+// that this user owns and no running save holds (every save also does it first). For the start of the
+// program, so that a save killed between linking its complete file in and the rename leaves nothing
+// until the next save.
+void removeStaleTemporaries(const std::filesystem::path& file);
 
 // What a checked save found.
 enum class CheckedWrite {

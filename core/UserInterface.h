@@ -38,6 +38,9 @@ public:
     virtual void warning(const std::string& text) = 0;
     // A question captioned "Предупреждение" with a question icon; Cancel only when withCancel.
     virtual Answer ask(const std::string& text, bool withCancel) = 0;
+    // A Yes/No/Cancel question whose safe answer is Cancel: Enter and Esc answer it (where an interface
+    // has no default button, it asks as ask() does).
+    virtual Answer askDefaultCancel(const std::string& text) { return ask(text, true); }
     // The system beep.
     virtual void beep() = 0;
     // File dialogs; nothing when the user cancels.
@@ -55,6 +58,7 @@ public:
     void message(const std::string& text) override { m_ui.message(text); }
     void warning(const std::string& text) override { m_ui.warning(text); }
     Answer ask(const std::string& text, bool withCancel) override { return m_ui.ask(text, withCancel); }
+    Answer askDefaultCancel(const std::string& text) override { return m_ui.askDefaultCancel(text); }
     void beep() override { m_ui.beep(); }
     std::optional<FileChoice> chooseOpenFile(const FileDialogRequest& r) override {
         return m_ui.chooseOpenFile(r);

@@ -1,8 +1,10 @@
 #include "editor/LoginModel.h"
 
 #include "core/BoxText.h"
+#include "core/SafeFile.h"
 #include "refdata/Passwords.h"
 
+#include <cerrno>
 #include <string>
 
 namespace velkor {
@@ -48,6 +50,13 @@ LoginEffect afterLogin(bool cancelled, int accessLevel) {
 ChangePasswordModel::ChangePasswordModel(const AppState& state, UserInterface& ui)
     : m_state(state), m_ui(ui) {}
 
+std::string passwordRefusedText(int error) {
+    return "Пароль не изменен: файл паролей Diametr.gaz " +
+           std::string(error == kFileChanged ? "изменен другой копией программы после того, как был прочитан"
+                                             : "занят другой программой") +
+           ". Откройте окно смены пароля еще раз.";
+}
+
 bool ChangePasswordModel::fail(PasswordBox box, const char* text) {
     m_ui.message(text);
     m_focus = box;
@@ -74,7 +83,17 @@ bool ChangePasswordModel::continueClick(std::string_view oldText, std::string_vi
     bool written = false;
     // The boxes refuse what Windows-1251 cannot hold; should such a text still arrive, its failure is
     // shown by the error convention and nothing is stored.
-    if (!runHandler(m_ui, [&] { written = writePassword(m_state, slot, newText); })) {
+    // Written only over the block the old password was checked against, under the book's lock.
+    int error = 0;
+    if (!runHandler(m_ui, [&] {
+            written = writePassword(m_state, slot, newText, &*block);
+            error = errno;
+        })) {
+        m_focus = PasswordBox::Confirmation;
+        return false;
+    }
+    if (!written && (error == kFileChanged || error == kFileBusy)) {
+        m_ui.message(passwordRefusedText(error));
         m_focus = PasswordBox::Confirmation;
         return false;
     }

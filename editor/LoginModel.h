@@ -4,6 +4,7 @@
 #include "model/AppState.h"
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace velkor {
@@ -19,6 +20,9 @@ inline constexpr const char* kNewPasswordWrongText = "Новый пароль у
 inline constexpr const char* kOldPasswordWrongText = "Неверно указан старый пароль !";
 inline constexpr const char* kConfirmationWrongText = "Неверно указано подтверждение пароля !";
 inline constexpr const char* kPasswordWriteFailedText = "Ошибка изменения пароля!";
+// Said when the password file changed since the dialog read it (another copy changed a password), or was
+// held beyond the wait (kFileChanged, kFileBusy): nothing is written.
+std::string passwordRefusedText(int error);
 
 // The password boxes hold at most this many characters (the password block stores ten).
 inline constexpr int kPasswordBoxLength = 10;

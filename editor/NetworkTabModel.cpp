@@ -10,6 +10,7 @@
 #include "model/NetworkTree.h"
 #include "network/NetworkNodes.h"
 #include "network/NetworkValidation.h"
+#include "refdata/RefBooks.h"
 
 #include <algorithm>
 #include <limits>
@@ -316,8 +317,9 @@ std::string NetworkTabModel::textOf(const Node& node) const {
     const AppState& state = m_host.appState();
     if (!node.section)
         return batareyText(*object.network, m_host.moduleTypeText(), m_host.moduleCountText(),
-                           state.rukavList);
-    return sectionText(*node.section, state.fitingList, object.zones);
+                           state.rukavList, state.unreadBooks.count(kRukavFile) != 0);
+    return sectionText(*node.section, state.fitingList, object.zones,
+                       state.unreadBooks.count(kFitingFile) != 0);
 }
 
 void NetworkTabModel::appendNodes(const std::optional<SectionList>& list, int depth) {

@@ -11,6 +11,7 @@
 #include "network/Hydraulics.h"
 #include "network/NetworkNodes.h"
 #include "network/VentArea.h"
+#include "refdata/RefBooks.h"
 
 #include <algorithm>
 #include <charconv>
@@ -341,6 +342,8 @@ const GotvRecord& ObjectEditorModel::agent() const {
 }
 
 const BalonRecord& ObjectEditorModel::selectedModule() const {
+    if (m_keptModuleIndex)
+        throw VelkorError(unreadBookMessage(m_state, {kGotvFile, kBalonFile}, kCalculationRefused));
     if (m_modulePosition < 0)
         throw VelkorError(kNoModuleTypeMessage);
     // The module box was filled for the object's own agent: its positions are those of that agent's list,
@@ -652,8 +655,20 @@ bool ObjectEditorModel::openingGuard() {
 }
 
 bool ObjectEditorModel::runOpening(const ObjectEntry* source, const CalendarDate& today) {
-    // The module box for the source's agent (a new object: the first agent; refilled below).
-    fillModuleBox(source ? source->header.agentIndex : 0);
+    // The module box for the source's agent (a new object: the first agent; refilled below). Without the
+    // agent or module book the box stays empty, and an object keeps its stored module type.
+    m_keptModuleIndex.reset();
+    const std::string modulesUnread =
+        unreadBookMessage(m_state, {kGotvFile, kBalonFile}, "тип модуля сохранен без изменений");
+    if (!modulesUnread.empty() && !source)
+        throw VelkorError(unreadBookMessage(m_state, {kGotvFile, kBalonFile}, "новый объект создать нельзя"));
+    if (modulesUnread.empty()) {
+        fillModuleBox(source ? source->header.agentIndex : 0);
+    } else {
+        m_moduleItems.clear();
+        m_modulePosition = -1;
+        m_keptModuleIndex = source->header.moduleIndex;
+    }
 
     // The working copy.
     m_nextSectionNumber = 1;
@@ -683,10 +698,10 @@ bool ObjectEditorModel::runOpening(const ObjectEntry* source, const CalendarDate
         assign(EditorBox::Customer, fieldText(h.customer));
         assign(EditorBox::ObjectName, fieldText(h.objectName));
         assign(EditorBox::ObjectAddress, fieldText(h.objectAddress));
-        m_modulePosition =
-            h.moduleIndex >= 0 && h.moduleIndex < static_cast<std::int32_t>(m_moduleItems.size())
-                ? h.moduleIndex
-                : -1;
+        m_modulePosition = !m_keptModuleIndex && h.moduleIndex >= 0 &&
+                                   h.moduleIndex < static_cast<std::int32_t>(m_moduleItems.size())
+                               ? h.moduleIndex
+                               : -1;
         assign(EditorBox::PipeVolume, decimalBoxText(h.pipeVolume, kDimensionDecimals));
         assign(EditorBox::Altitude, integerText(h.altitude));
         assign(EditorBox::Tmin, integerText(h.tMin));
@@ -729,7 +744,29 @@ bool ObjectEditorModel::runOpening(const ObjectEntry* source, const CalendarDate
     // The editor opens with the results stale: nothing has been calculated in it yet.
     m_staleReason = kNoHydraulicsRun;
     m_warnings.clear();
+    if (source)
+        tellUnreadBooks(*source);
     return true;
+}
+
+void ObjectEditorModel::tellUnreadBooks(const ObjectEntry& source) {
+    // What the object keeps of each book that could not be read, one line per book.
+    std::vector<std::string> lines = {
+        unreadBookMessage(m_state, {kGotvFile}, "данные ГОТВ объекта сохранены без изменений"),
+        unreadBookMessage(m_state, {kBalonFile}, "тип модуля сохранен без изменений")};
+    if (source.network) {
+        lines.push_back(unreadBookMessage(m_state, {kRukavFile}, "рукав батареи сохранен без изменений"));
+        lines.push_back(
+            unreadBookMessage(m_state, {kFitingFile}, "фитинги участков сохранены без изменений"));
+        lines.push_back(
+            unreadBookMessage(m_state, {kDiametrFile}, "диаметры участков сохранены без изменений"));
+    }
+    std::string text;
+    for (const std::string& line : lines)
+        if (!line.empty())
+            text += (text.empty() ? "" : "\n") + line;
+    if (!text.empty())
+        m_ui.message(text);
 }
 
 // --- The mass calculation ----------------------------------------------------------------------------
@@ -753,7 +790,12 @@ bool ObjectEditorModel::calculateMass() {
             fail(EditorTab::Object, boxes[static_cast<int>(check.box)], check.message);
             return;
         }
-        // The reference records first: a missing agent or module type changes nothing.
+        // The reference records first: a missing agent or module type, or a book that could not be read,
+        // changes nothing.
+        if (const std::string refused =
+                unreadBookMessage(m_state, {kGotvFile, kBalonFile}, kCalculationRefused);
+            !refused.empty())
+            throw VelkorError(refused);
         const GotvRecord& g = agent();
         const BalonRecord& module = selectedModule();
 
@@ -850,6 +892,12 @@ std::optional<int> ObjectEditorModel::calculateHydraulics() {
             m_hydraulicsMessage = negativeMessage(EditorBox::DischargeTime);
             return;
         }
+        // Never a run on the lists of a book that could not be read: its figures would be made up.
+        if (const std::string refused =
+                unreadBookMessage(m_state, {kGotvFile, kBalonFile, kRukavFile, kFitingFile},
+                                  "гидравлический " + std::string(kCalculationRefused));
+            !refused.empty())
+            throw VelkorError(refused);
         HydraulicsInputs in;
         in.moduleCountText = text(EditorBox::ModuleCount);
         in.moduleTypePosition = m_modulePosition;
@@ -978,7 +1026,7 @@ bool ObjectEditorModel::runSave() {
     setFieldText(h.objectName, storedText(EditorBox::ObjectName));
     setFieldText(h.objectAddress, storedText(EditorBox::ObjectAddress));
     h.agentIndex = kObjectAgentIndex;
-    h.moduleIndex = m_modulePosition;
+    h.moduleIndex = m_keptModuleIndex ? *m_keptModuleIndex : m_modulePosition;
     h.pipeVolume = finiteOrZero(readDecimal(text(EditorBox::PipeVolume)));
     h.altitude = readInteger(text(EditorBox::Altitude));
     h.tMin = readInteger(text(EditorBox::Tmin));
@@ -990,7 +1038,9 @@ bool ObjectEditorModel::runSave() {
     h.massDone = m_resultsEnabled ? 1 : 0;
     h.dischargeTimeNorm = finiteOrZero(readDecimal(text(EditorBox::DischargeTime)));
     h.massConcentrationNorm = finiteOrZero(readDecimal(text(EditorBox::Concentration)));
-    h.agentReducedFlow = itemAt(m_state.gotvList, kObjectAgentIndex, kAgentListName).reducedFlow;
+    // Without the agent book the object keeps the agent's figure it stores.
+    if (m_state.unreadBooks.count(kGotvFile) == 0)
+        h.agentReducedFlow = itemAt(m_state.gotvList, kObjectAgentIndex, kAgentListName).reducedFlow;
     m_work->header = h;
     m_confirmed = true;
     return true;

@@ -286,6 +286,8 @@ private:
     const BalonRecord& selectedModule() const;
     const GotvRecord& agent() const;
     bool runOpening(const ObjectEntry* source, const CalendarDate& today);
+    // Tells, when an object opens, what it keeps of each book this copy could not read.
+    void tellUnreadBooks(const ObjectEntry& source);
     bool runSave();
     // The number boxes that must not hold a negative value, in their order on the tab: false, with the
     // message naming the box, its tab switched to and the box focused, for the first that does.
@@ -312,6 +314,9 @@ private:
     int m_agentPosition = -1;
     std::vector<std::string> m_moduleItems;
     int m_modulePosition = -1;
+    // The object's stored module type while the module (or agent) book could not be read: the box then
+    // offers nothing, and a save writes the stored index back unchanged.
+    std::optional<std::int32_t> m_keptModuleIndex;
     int m_upDown = 0;
     bool m_automatic = true;
     bool m_massButtonVisible = true;

@@ -45,10 +45,15 @@ bool ObjectListModel::open() {
     m_readOnly = false;
     m_declined = false;
     m_heldBy.clear();
+    m_readOnlyText.clear();
     m_lock.release();
     m_objects.clear();
-    if (const std::optional<EditLockHolder> holder = editLockHolder(m_state.objectFilePath)) {
-        const std::string who = holderText(*holder);
+    // Opened to change although another copy has the list open: this copy takes the lock over, naming it.
+    std::optional<EditLockHolder> overtaken;
+    const EditLockState lock = editLockState(m_state.objectFilePath);
+    switch (lock.kind) {
+    case EditLockState::Kind::Held: {
+        const std::string who = holderText(lock.holder);
         switch (m_ui.ask(openElsewhereQuestion(who), true)) {
         case Answer::Cancel:
             m_declined = true;
@@ -56,15 +61,42 @@ bool ObjectListModel::open() {
         case Answer::Yes:
             m_readOnly = true;
             m_heldBy = who;
+            m_readOnlyText = readOnlyMessage(who);
             break;
         case Answer::No:
+            overtaken = lock.holder;
             break;
         }
+        break;
+    }
+    case EditLockState::Kind::NotAFile:
+        // Without a lock other copies would not know: the list is only read.
+        m_ui.message(lockNotAFileText(m_state.objectFilePath, lock.what));
+        m_readOnly = true;
+        m_readOnlyText = "Список объектов открыт только для чтения: на месте файла блокировки стоит " +
+                         lock.what + ". Изменения не сохранены.";
+        break;
+    case EditLockState::Kind::Foreign:
+        if (lock.recent)
+            m_ui.message(foreignLockNote(m_state.objectFilePath));
+        break;
+    case EditLockState::Kind::Free:
+        break;
     }
     m_ready = runHandler(m_ui, [&] {
         // The lock file is written before the file is read; a folder that takes none still opens.
-        if (!m_readOnly)
-            m_lock.take(m_state.objectFilePath);
+        if (!m_readOnly && !(overtaken ? m_lock.takeOver(m_state.objectFilePath, *overtaken)
+                                       : m_lock.take(m_state.objectFilePath))) {
+            // Something that is not a file took the lock's place meanwhile: the list is only read.
+            if (const EditLockState now = editLockState(m_state.objectFilePath);
+                now.kind == EditLockState::Kind::NotAFile) {
+                m_ui.message(lockNotAFileText(m_state.objectFilePath, now.what));
+                m_readOnly = true;
+                m_readOnlyText =
+                    "Список объектов открыт только для чтения: на месте файла блокировки стоит " + now.what +
+                    ". Изменения не сохранены.";
+            }
+        }
         m_objects = loadObjects(m_state.objectFilePath, &m_loaded);
     });
     if (!m_ready) {
@@ -195,7 +227,7 @@ bool ObjectListModel::saveClick() {
     if (!m_ready)
         return true;
     if (m_readOnly) {
-        m_ui.message(readOnlyMessage(m_heldBy));
+        m_ui.message(m_readOnlyText);
         return false;
     }
     bool closes = false;
@@ -206,7 +238,8 @@ bool ObjectListModel::saveClick() {
             return;
         } catch (const ObjectFileChanged&) {
         }
-        switch (m_ui.ask(changedElsewhereQuestion(m_state.objectFilePath), true)) {
+        // Enter answers "Отмена": writing over another engineer's save is never a key pressed twice.
+        switch (m_ui.askDefaultCancel(changedElsewhereQuestion(m_state.objectFilePath))) {
         case Answer::Yes:
             m_loaded = saveObjects(m_state.objectFilePath, m_objects, nullptr);
             closes = true;

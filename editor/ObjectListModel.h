@@ -24,7 +24,7 @@ inline constexpr const char* kPastedText = "Скопированный объе�
 // anyway, "Отмена" does not open it. `holder` is holderText().
 std::string openElsewhereQuestion(const std::string& holder);
 // The question when the file changed since the list read it: "Да" writes over it, "Нет" keeps the other
-// version, "Отмена" goes back to the list.
+// version, "Отмена" (also Enter) goes back to the list.
 std::string changedElsewhereQuestion(const std::string& path);
 // The message of "Сохранить" in a list opened to read only.
 std::string readOnlyMessage(const std::string& holder);
@@ -47,7 +47,10 @@ public:
     // cannot be read has had its reason shown, and the list stays not ready so that nothing is ever
     // saved over it. While the list is open, a lock file beside the object file tells other copies of
     // the program who has it open; when another copy has it open already, the user is told who, and
-    // chooses to open it to read only, to open it to change anyway, or not to open it.
+    // chooses to open it to read only, to open it to change anyway (this copy then takes the lock over,
+    // naming the other), or not to open it. Something that is not a file in the lock file's place (a
+    // folder, a pipe, a link) is told, and the list opens to read only; a lock file that is not ours is
+    // replaced, with a note when it is recent.
     bool open();
     // The opening guard: false, with "Ошибка открытия формы "Список объектов" !", when not ready (and
     // silently when the user chose not to open a list another copy has open).
@@ -93,10 +96,11 @@ private:
     bool m_modified = false;
     bool m_ready = false;
     bool m_readOnly = false;
-    bool m_declined = false; // the user chose not to open a list open elsewhere
-    FileStamp m_loaded;      // the object file as the list read or last wrote it
-    EditLock m_lock;         // held while the list is open to change
-    std::string m_heldBy;    // who has the list open elsewhere, in words, when opened to read only
+    bool m_declined = false;    // the user chose not to open a list open elsewhere
+    FileStamp m_loaded;         // the object file as the list read or last wrote it
+    EditLock m_lock;            // held while the list is open to change
+    std::string m_heldBy;       // who has the list open elsewhere, in words, when opened to read only
+    std::string m_readOnlyText; // what "Сохранить" says in a list opened to read only
 };
 
 } // namespace velkor

@@ -12,13 +12,15 @@
 namespace velkor {
 
 std::string bookTroubleText(const BookTrouble& trouble) {
-    if (trouble.load.status == BookLoadStatus::Damaged)
+    if (trouble.load.status == BookLoadStatus::Damaged && trouble.file == kSortamentFile)
         return "Справочник \"" + trouble.file + "\" поврежден (" + trouble.fault +
                "). Сортамент не используется в спецификации, а файл не перезаписывается, пока он не "
                "исправлен "
                "или не удален";
     const char* what = trouble.load.status == BookLoadStatus::Unreadable ? "Не удалось прочитать справочник"
-                                                                         : "Не удалось создать справочник";
+                       : trouble.load.status == BookLoadStatus::Damaged
+                           ? "Не удалось прочитать целиком справочник"
+                           : "Не удалось создать справочник";
     std::string text = std::string(what) + " \"" + trouble.file + "\"";
     if (trouble.load.error != 0)
         text += ": " + fileErrorText(trouble.load.error);
@@ -41,13 +43,18 @@ bool startUp(AppState& state, UserInterface& ui, std::vector<BookTrouble>* troub
         const std::pair<const char*, Load> books[] = {
             {kGotvFile, loadGotv},     {kBalonFile, loadBalon},     {kRukavFile, loadRukav},
             {kFitingFile, loadFiting}, {kDiametrFile, loadDiametr}, {kSortamentFile, loadSortament}};
+        // What saves killed in an earlier run left beside the books and the object file goes first.
+        removeStaleTemporaries(state.objectFilePath);
         for (const auto& [file, load] : books) {
+            removeStaleTemporaries(state.workDir / file);
             BookLoad how;
             load(state, how);
             if (how.status == BookLoadStatus::NotCreated || how.status == BookLoadStatus::Unreadable ||
                 how.status == BookLoadStatus::Damaged)
-                found.push_back(BookTrouble{
-                    file, how, how.status == BookLoadStatus::Damaged ? state.sortamentFault : std::string()});
+                found.push_back(BookTrouble{file, how,
+                                            how.status == BookLoadStatus::Damaged && file == kSortamentFile
+                                                ? state.sortamentFault
+                                                : std::string()});
         }
     });
     if (!found.empty()) {

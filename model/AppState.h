@@ -43,6 +43,13 @@ struct AppState {
     // the book's path), so that a save never writes over a book another copy has saved since. Kept by
     // the book functions, which see the state as const when they save.
     mutable std::map<std::string, std::uint64_t> seenBooks;
+
+    // The books this copy could not read (held by another program beyond the wait, missing and not
+    // created, damaged), by file name ("Balon.gaz"), with the reason in words. Their lists are empty or
+    // hold only what could be read: an object keeps what it stores of such a book as it is in the file,
+    // and the calculations that need the book refuse. Kept by the book functions (a later load, reload
+    // or save that succeeds takes the book off).
+    mutable std::map<std::string, std::string> unreadBooks;
 };
 
 } // namespace velkor

@@ -45,17 +45,33 @@ std::string sectionName(const SectionRecord& section) {
     return "Участок №" + std::to_string(section.number);
 }
 
+// The failures of the checks in the walks over the sections. Out of line and cold: a check that builds
+// its message in its own frame is too large to inline and gets a stack guard of its own, which the walks
+// over a large network pay for at every section.
+[[noreturn]] [[gnu::cold]] [[gnu::noinline]] void failValue(const char* what) {
+    throw VelkorError(std::string("Ошибка вычисления: недопустимое значение (") + what + ")");
+}
+
+[[noreturn]] [[gnu::cold]] [[gnu::noinline]] void fail(const char* message) {
+    throw VelkorError(message);
+}
+
+[[noreturn]] [[gnu::cold]] [[gnu::noinline]] void failSection(const SectionRecord& section,
+                                                              const char* what) {
+    throw VelkorError(sectionName(section) + what);
+}
+
 // A value that must go into a result: a non-finite one stops the run with the message.
 double requireFinite(double value, const char* what) {
     if (!std::isfinite(value))
-        throw VelkorError(std::string("Ошибка вычисления: недопустимое значение (") + what + ")");
+        failValue(what);
     return value;
 }
 
 // base^exponent for a diameter (or a diameter ratio) that must not be negative.
 double diameterPower(double base, double exponent, const SectionRecord& section) {
     if (base < 0)
-        throw VelkorError(sectionName(section) + ": диаметр трубопровода не может быть отрицательным");
+        failSection(section, ": диаметр трубопровода не может быть отрицательным");
     return std::pow(base, exponent);
 }
 
@@ -98,9 +114,13 @@ std::int64_t zoneNozzlesBelow(const SectionRecord& section, int z) {
     return count;
 }
 
+[[noreturn]] [[gnu::cold]] [[gnu::noinline]] void failNozzleCount() {
+    throw VelkorError("Слишком большое количество насадков");
+}
+
 int narrowCount(std::int64_t count) {
     if (count > std::numeric_limits<int>::max() || count < std::numeric_limits<int>::min())
-        throw VelkorError("Слишком большое количество насадков");
+        failNozzleCount();
     return static_cast<int>(count);
 }
 
@@ -111,7 +131,7 @@ double pipeTerm(double nozzles, double equivLength, double diameterMm, double co
                 const SectionRecord& section) {
     const double power = diameterPower(diameterMm * kMillimetre, kCharacteristicExponent, section);
     if (power == 0)
-        throw VelkorError(sectionName(section) + ": деление на ноль, диаметр трубопровода равен 0");
+        failSection(section, ": деление на ноль, диаметр трубопровода равен 0");
     return requireFinite(nozzles * nozzles * equivLength / power * coefficient, "характеристика участка");
 }
 
@@ -192,7 +212,7 @@ public:
             use.characteristic = m;
             ZoneRecord& zone = itemAt(m_zones, m_z, kZoneListName);
             if (zone.nozzleCount == 0)
-                throw VelkorError(kNoNozzlesMessage);
+                fail(kNoNozzlesMessage);
             zone.networkCharacteristic =
                 requireFinite(zone.networkCharacteristic + m / zone.nozzleCount, "характеристика сети");
         }
@@ -344,7 +364,7 @@ double zoneShare(const std::vector<ZoneRecord>& zones, int z, bool groupZones) {
         return 1;
     const double ratio = zoneMass / allMass;
     if (ratio < 0)
-        throw VelkorError("Ошибка вычисления: отрицательная масса ГОТВ зоны");
+        fail("Ошибка вычисления: отрицательная масса ГОТВ зоны");
     return requireFinite(std::sqrt(ratio), "доля расхода зоны");
 }
 
@@ -365,7 +385,7 @@ double sectionShare(const SectionRecord& section, const std::vector<ZoneRecord>&
         return 1;
     const double ratio = zoneMass / allMass;
     if (ratio < 0)
-        throw VelkorError("Ошибка вычисления: отрицательная масса ГОТВ зоны");
+        fail("Ошибка вычисления: отрицательная масса ГОТВ зоны");
     return requireFinite(std::sqrt(ratio), "доля расхода участка");
 }
 

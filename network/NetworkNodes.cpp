@@ -47,20 +47,22 @@ bool buildInitialNetwork(ObjectEntry& entry, std::string_view moduleCountText,
 }
 
 std::string batareyText(const BatareyRecord& battery, std::string_view moduleTypeText,
-                        std::string_view moduleCountText, const std::vector<RukavRecord>& rukavList) {
+                        std::string_view moduleCountText, const std::vector<RukavRecord>& rukavList,
+                        bool hoseBookUnread) {
     std::string text = "Батарея  -  тип балона: ";
     text += moduleTypeText;
     text += ",  кол-во: ";
     text += moduleCountText;
     if (battery.rukavIndex >= 0) {
         text += ", рукав: ";
-        text += fieldText(itemAt(rukavList, battery.rukavIndex, kHoseListName).name);
+        text += hoseBookUnread ? std::string("?")
+                               : fieldText(itemAt(rukavList, battery.rukavIndex, kHoseListName).name);
     }
     return text;
 }
 
 std::string sectionText(const SectionRecord& section, const std::vector<FitingRecord>& fitingList,
-                        const std::vector<ZoneRecord>& zones) {
+                        const std::vector<ZoneRecord>& zones, bool fitingBookUnread) {
     std::string text = fieldText(section.name);
     text += "  -  длина: ";
     text += numberText(section.length);
@@ -78,11 +80,14 @@ std::string sectionText(const SectionRecord& section, const std::vector<FitingRe
             }
             if (use.count > 1)
                 summary += std::to_string(use.count);
-            summary += fieldText(itemAt(fitingList, use.fitingIndex, kFitingListName).abbrev);
+            summary += fitingBookUnread
+                           ? std::string("?")
+                           : fieldText(itemAt(fitingList, use.fitingIndex, kFitingListName).abbrev);
         }
     }
     if (nozzle) {
-        summary += fieldText(itemAt(fitingList, kNozzleFiting, kFitingListName).abbrev);
+        summary += fitingBookUnread ? std::string("?")
+                                    : fieldText(itemAt(fitingList, kNozzleFiting, kFitingListName).abbrev);
         summary += " - ";
         summary += fieldText(itemAt(zones, nozzle->zoneIndex, kZoneListName).name);
     }

@@ -20,13 +20,16 @@ bool buildInitialNetwork(ObjectEntry& entry, std::string_view moduleCountText,
                          std::int32_t& nextSectionNumber);
 
 // Text of the battery node: module type and count as the editor's boxes show them, and the hose when one
-// is chosen. Throws VelkorError when the hose index is outside `rukavList`.
+// is chosen. Throws VelkorError when the hose index is outside `rukavList`. When the hose book could not be
+// read, the hose shows as "?" (the object keeps it as it is stored).
 std::string batareyText(const BatareyRecord& battery, std::string_view moduleTypeText,
-                        std::string_view moduleCountText, const std::vector<RukavRecord>& rukavList);
+                        std::string_view moduleCountText, const std::vector<RukavRecord>& rukavList,
+                        bool hoseBookUnread = false);
 
 // Text of a section node: name, length, diameter and the fittings summary (the nozzle last, with the
-// name of its zone). Throws VelkorError when a fitting or zone index is outside its list.
+// name of its zone). Throws VelkorError when a fitting or zone index is outside its list. When the fitting
+// book could not be read, each fitting shows as "?".
 std::string sectionText(const SectionRecord& section, const std::vector<FitingRecord>& fitingList,
-                        const std::vector<ZoneRecord>& zones);
+                        const std::vector<ZoneRecord>& zones, bool fitingBookUnread = false);
 
 } // namespace velkor

@@ -168,7 +168,7 @@ bool parseObjectFile(const std::filesystem::path& path, const std::function<void
     } else {
         // What the parser refuses may be another program's write still under way: then read again.
         for (int attempt = 1;; ++attempt) {
-            const FileContents file = readFile(path);
+            const FileContents file = readFile(path, stamp != nullptr);
             status = file.status;
             error = file.error;
             if (stamp != nullptr)

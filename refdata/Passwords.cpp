@@ -2,6 +2,7 @@
 
 #include "core/Cp1251.h"
 #include "core/Errors.h"
+#include "core/FileLocks.h"
 #include "core/InstallSettings.h"
 #include "core/SafeFile.h"
 #include "refdata/RefBooks.h"
@@ -220,35 +221,43 @@ std::array<std::uint8_t, 40> factoryPasswordSlot(int slot) {
     return makeDigestSlot(slot == 1 ? settings::kFactoryUserPassword : settings::kFactoryAdminPassword);
 }
 
-bool writePassword(const AppState& state, int slot, std::string_view newText) {
+bool writePassword(const AppState& state, int slot, std::string_view newText, const PasswordBlock* read) {
     if (slot != 1 && slot != 2)
         return false;
     std::string password = storedText(newText);
     const auto bytes = makeDigestSlot(password);
     OPENSSL_cleanse(password.data(), password.size());
 
-    // Opened for update (reading and writing), never created or truncated.
-    // Never waits on a pipe or a device in the book's place: only a regular file is written.
-    const int fd = ::open((state.workDir / kDiametrFile).c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0;
-    if (ok && !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        errno = kNotRegularFile;
-        return false;
-    }
-    // Writing slot 2 into a file that ends before it would leave zero bytes in slot 1, and ten zero
-    // words are the empty password: a user slot the file lacked gets the factory password instead.
-    if (ok && slot == 2 && st.st_size < static_cast<off_t>(slotOffset(2))) {
-        const auto user = factoryPasswordSlot(1);
-        ok = writeAllAt(fd, user.data(), user.size(), static_cast<off_t>(slotOffset(1)));
-    }
-    ok = ok && writeAllAt(fd, bytes.data(), bytes.size(), static_cast<off_t>(slotOffset(slot)));
-    ok = ::fsync(fd) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    return ok;
+    // In place, under the book's lock, which the pipe-size list's save also takes: the two never cross.
+    return updateFileInPlace(state.workDir / kDiametrFile, [&](int fd) {
+        struct stat st {};
+        if (::fstat(fd, &st) != 0)
+            return false;
+        // The block as the file holds it now, against the one the old password was checked with: another
+        // copy's password change meanwhile is not written over.
+        if (read != nullptr) {
+            std::string now(slotOffset(2) + kSlotSize, '\0');
+            const ssize_t got = ::pread(fd, now.data(), now.size(), 0);
+            if (got < 0)
+                return false;
+            now.resize(static_cast<std::size_t>(got));
+            const PasswordBlock current = parsePasswordBlock(now);
+            for (int s = 0; s < 2; ++s)
+                if (current.slots[s].bytes != read->slots[s].bytes ||
+                    current.slots[s].complete != read->slots[s].complete) {
+                    errno = kFileChanged;
+                    return false;
+                }
+        }
+        // Writing slot 2 into a file that ends before it would leave zero bytes in slot 1, and ten zero
+        // words are the empty password: a user slot the file lacked gets the factory password instead.
+        if (slot == 2 && st.st_size < static_cast<off_t>(slotOffset(2))) {
+            const auto user = factoryPasswordSlot(1);
+            if (!writeAllAt(fd, user.data(), user.size(), static_cast<off_t>(slotOffset(1))))
+                return false;
+        }
+        return writeAllAt(fd, bytes.data(), bytes.size(), static_cast<off_t>(slotOffset(slot)));
+    });
 }
 
 } // namespace velkor

@@ -35,9 +35,13 @@ std::optional<PasswordBlock> readPasswordBlock(const AppState& state);
 bool checkPassword(const PasswordBlock& block, int slot, std::string_view typedText);
 
 // Stores a new password (UTF-8) in slot 1 or 2 of the existing Diametr.gaz, overwriting that slot's 40
-// bytes in place. Returns false when the file cannot be opened for update. Throws VelkorError when the
-// text holds a character that Windows-1251 cannot hold.
-bool writePassword(const AppState& state, int slot, std::string_view newText);
+// bytes in place under the book's lock (so that a save of the pipe sizes by another copy never runs across
+// it). When `read` is given, the block the file holds must still be that one (the block the old password
+// was checked against): otherwise nothing is written, and errno is kFileChanged. Returns false (errno
+// telling why) when the file cannot be opened for update, is held beyond the wait (kFileBusy) or changed.
+// Throws VelkorError when the text holds a character that Windows-1251 cannot hold.
+bool writePassword(const AppState& state, int slot, std::string_view newText,
+                   const PasswordBlock* read = nullptr);
 
 // True when the slot holds the salted digest form (its first word is negative).
 bool isDigestSlot(const PasswordSlot& slot);

@@ -9,11 +9,15 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <optional>
+#include <sys/stat.h>
 #include <system_error>
 #include <type_traits>
+#include <unistd.h>
 
 namespace velkor {
 
@@ -125,10 +129,23 @@ std::optional<std::uint64_t> seenBook(const AppState& state, const fs::path& pat
     return it->second;
 }
 
+// A book whose load, reload or save succeeded is one the objects may refer to again; a reload that found
+// it damaged keeps it among the unread ones.
+void noteRead(const AppState& state, const fs::path& path, bool whole = true) {
+    const std::string name = path.filename().string();
+    if (whole)
+        state.unreadBooks.erase(name);
+    else
+        state.unreadBooks[name] =
+            bookTitle(name) + " \"" + name + "\" не прочитан (" + fileErrorText(kFileDamaged) + ")";
+}
+
 // Writes a book over `now`, the file as the save found it. False, with errno kFileChanged, when another
 // copy or program has changed it since this copy last read or wrote it; the file then stays as the
 // other left it. The write itself is checked against `now`, for a change made during the save.
-bool writeBook(const AppState& state, const fs::path& path, std::string_view bytes, const FileContents& now) {
+// `underLock` (when given) brings the bytes up to date with the file as it is under the save's lock.
+bool writeBook(const AppState& state, const fs::path& path, std::string bytes, const FileContents& now,
+               const std::function<void(std::string&)>& underLock = {}) {
     if (now.status == ReadStatus::Read) {
         const std::optional<std::uint64_t> seen = seenBook(state, path);
         if (seen && *seen != savedPartHash(path, now.bytes)) {
@@ -136,9 +153,15 @@ bool writeBook(const AppState& state, const fs::path& path, std::string_view byt
             return false;
         }
     }
-    switch (writeFileChecked(path, bytes, &now.stamp)) {
+    const FilePieces pieces{[&](const std::function<bool(std::string_view)>& put) {
+        if (underLock)
+            underLock(bytes);
+        return put(bytes);
+    }};
+    switch (writeFileChecked(path, pieces, &now.stamp)) {
     case CheckedWrite::Written:
         noteBook(state, path, bytes);
+        noteRead(state, path);
         return true;
     case CheckedWrite::Changed:
         errno = kFileChanged;
@@ -198,7 +221,7 @@ bool saveBook(const AppState& state, const fs::path& path, std::string_view byte
         errno = now.error;
         return false;
     }
-    return writeBook(state, path, bytes, now);
+    return writeBook(state, path, std::string(bytes), now);
 }
 
 // The load of a counted book: the count's records, or the factory records for a count of 0 (and for a
@@ -218,6 +241,8 @@ bool loadCounted(const AppState& state, const fs::path& path, std::vector<Record
         break;
     }
     BookRecords<Record> book = parseCounted<Record>(bytes);
+    if (book.count > 0 && book.records.size() < static_cast<std::size_t>(book.count))
+        tell(how, BookLoadStatus::Damaged, kFileDamaged);
     if (book.count == 0)
         loaded = std::move(factory);
     else
@@ -233,7 +258,25 @@ bool reloadCounted(const AppState& state, const fs::path& path, std::vector<Reco
     if (file.status != ReadStatus::Read)
         return false;
     noteBook(state, path, file.bytes);
-    list = parseCounted<Record>(file.bytes).records;
+    BookRecords<Record> book = parseCounted<Record>(file.bytes);
+    noteRead(state, path, book.count <= 0 || book.records.size() == static_cast<std::size_t>(book.count));
+    list = std::move(book.records);
+    return true;
+}
+
+// The first `size` bytes of a file, read without its lock (for a save that holds it through another
+// descriptor) and without waiting on anything but a regular file.
+bool readHead(const fs::path& path, std::size_t size, std::string& out) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    out.assign(size, '\0');
+    const ssize_t got = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? ::pread(fd, out.data(), size, 0) : -1;
+    ::close(fd);
+    if (got < 0)
+        return false;
+    out.resize(static_cast<std::size_t>(got));
     return true;
 }
 
@@ -454,6 +497,8 @@ static bool loadDiametrTold(AppState& state, BookLoad* how) {
         noteBook(state, path, file.bytes);
         tell(how, BookLoadStatus::Read);
         BookRecords<DiametrRecord> book = parseDiametrBook(file.bytes);
+        if (book.count > 0 && book.records.size() < static_cast<std::size_t>(book.count))
+            tell(how, BookLoadStatus::Damaged, kFileDamaged);
         state.diametrList = book.count == 0 ? factoryDiametr() : std::move(book.records);
         return true;
     }
@@ -477,7 +522,16 @@ bool saveDiametr(const AppState& state) {
         errno = now.error;
         return false;
     }
-    return writeBook(state, path, encodeDiametrBook(state.diametrList, *block), now);
+    // The password block again as the file holds it under the save's lock: a password changed in place
+    // since the read above (under the same lock) is carried over, never undone.
+    return writeBook(state, path, encodeDiametrBook(state.diametrList, *block), now, [&](std::string& bytes) {
+        FileContents locked;
+        locked.status = ReadStatus::Read;
+        if (!readHead(path, kDiametrRecordsOffset, locked.bytes))
+            return;
+        if (const auto current = blockForSave(locked))
+            bytes.replace(kDiametrCountSize, kPasswordBlockSize, *current);
+    });
 }
 
 bool reloadDiametr(AppState& state) {
@@ -486,7 +540,9 @@ bool reloadDiametr(AppState& state) {
     if (file.status != ReadStatus::Read)
         return false;
     noteBook(state, path, file.bytes);
-    state.diametrList = parseDiametrBook(file.bytes).records;
+    BookRecords<DiametrRecord> book = parseDiametrBook(file.bytes);
+    noteRead(state, path, book.count <= 0 || book.records.size() == static_cast<std::size_t>(book.count));
+    state.diametrList = std::move(book.records);
     return true;
 }
 
@@ -551,44 +607,91 @@ bool reloadSortament(AppState& state) {
 
 // --- The loads, with and without telling how they found the book ---
 
+namespace {
+
+// Runs a load and keeps in the state whether the objects may refer to the book: not when it could not be
+// read, is damaged, or is missing and could not be started (its list is then empty).
+bool loadNoting(AppState& state, const char* file, bool (*load)(AppState&, BookLoad*), BookLoad* how) {
+    BookLoad found;
+    const bool ok = load(state, &found);
+    if (how != nullptr)
+        *how = found;
+    const bool unread = found.status == BookLoadStatus::Unreadable ||
+                        found.status == BookLoadStatus::Damaged ||
+                        (found.status == BookLoadStatus::NotCreated && !ok);
+    if (!unread) {
+        state.unreadBooks.erase(file);
+        return ok;
+    }
+    std::string reason = found.error != 0 ? fileErrorText(found.error) : std::string("причина неизвестна");
+    if (found.status == BookLoadStatus::NotCreated)
+        reason = "файла нет, и создать его не удалось: " + reason;
+    state.unreadBooks[file] = bookTitle(file) + " \"" + file + "\" не прочитан (" + reason + ")";
+    return ok;
+}
+
+} // namespace
+
+std::string bookTitle(std::string_view file) {
+    if (file == kGotvFile)
+        return "Справочник ГОТВ";
+    if (file == kBalonFile)
+        return "Справочник модулей";
+    if (file == kRukavFile)
+        return "Справочник рукавов высокого давления";
+    if (file == kFitingFile)
+        return "Справочник фитингов";
+    if (file == kDiametrFile)
+        return "Справочник типоразмеров труб";
+    return "Справочник \"" + std::string(file) + "\"";
+}
+
+std::string unreadBookMessage(const AppState& state, std::initializer_list<const char*> files,
+                              std::string_view consequence) {
+    for (const char* file : files)
+        if (const auto it = state.unreadBooks.find(file); it != state.unreadBooks.end())
+            return it->second + ": " + std::string(consequence);
+    return {};
+}
+
 bool loadGotv(AppState& state) {
-    return loadGotvTold(state, nullptr);
+    return loadNoting(state, kGotvFile, loadGotvTold, nullptr);
 }
 
 bool loadGotv(AppState& state, BookLoad& how) {
-    return loadGotvTold(state, &how);
+    return loadNoting(state, kGotvFile, loadGotvTold, &how);
 }
 
 bool loadBalon(AppState& state) {
-    return loadBalonTold(state, nullptr);
+    return loadNoting(state, kBalonFile, loadBalonTold, nullptr);
 }
 
 bool loadBalon(AppState& state, BookLoad& how) {
-    return loadBalonTold(state, &how);
+    return loadNoting(state, kBalonFile, loadBalonTold, &how);
 }
 
 bool loadRukav(AppState& state) {
-    return loadRukavTold(state, nullptr);
+    return loadNoting(state, kRukavFile, loadRukavTold, nullptr);
 }
 
 bool loadRukav(AppState& state, BookLoad& how) {
-    return loadRukavTold(state, &how);
+    return loadNoting(state, kRukavFile, loadRukavTold, &how);
 }
 
 bool loadFiting(AppState& state) {
-    return loadFitingTold(state, nullptr);
+    return loadNoting(state, kFitingFile, loadFitingTold, nullptr);
 }
 
 bool loadFiting(AppState& state, BookLoad& how) {
-    return loadFitingTold(state, &how);
+    return loadNoting(state, kFitingFile, loadFitingTold, &how);
 }
 
 bool loadDiametr(AppState& state) {
-    return loadDiametrTold(state, nullptr);
+    return loadNoting(state, kDiametrFile, loadDiametrTold, nullptr);
 }
 
 bool loadDiametr(AppState& state, BookLoad& how) {
-    return loadDiametrTold(state, &how);
+    return loadNoting(state, kDiametrFile, loadDiametrTold, &how);
 }
 
 bool loadSortament(AppState& state) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,14 +31,25 @@ enum class BookLoadStatus {
     NotCreated, // the file was missing and could not be created, or not written whole (a full disk); the
                 // factory records are in memory when the folder let the program start the file
     Unreadable, // the file is there but could not be read; its list stays empty and no save replaces it
-    Damaged     // the assortment book only: read, but refused as not of its format (AppState::sortamentFault
-                // says why); its list stays empty and no save replaces it
+    Damaged     // the file holds fewer records than its count says: the list holds those read whole; the
+                // assortment book: read, but refused as not of its format (AppState::sortamentFault says
+                // why), its list stays empty and no save replaces it
 };
 
 struct BookLoad {
     BookLoadStatus status = BookLoadStatus::Read;
     int error = 0; // the system's error number when not created or unreadable
 };
+
+// The book's name in words: "Справочник модулей" for Balon.gaz.
+std::string bookTitle(std::string_view file);
+
+// Why a command that needs the given books cannot run, naming the first of them this copy could not
+// read (state.unreadBooks) and ending in `consequence`: "Справочник модулей \"Balon.gaz\" не прочитан
+// (файл занят другой программой): расчет невозможен". Empty when all of them were read.
+inline constexpr const char* kCalculationRefused = "расчет невозможен";
+std::string unreadBookMessage(const AppState& state, std::initializer_list<const char*> files,
+                              std::string_view consequence);
 
 bool loadGotv(AppState& state);
 bool loadGotv(AppState& state, BookLoad& how); // and tells how it found the book

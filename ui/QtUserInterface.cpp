@@ -196,6 +196,8 @@ void QtUserInterface::message(const std::string& text) {
     QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), velkor::qtText(text),
                     QMessageBox::Ok, owner());
     box.setObjectName(QStringLiteral("MessageBox"));
+    // Texts may carry names from files (a lock file's user): never read as markup.
+    box.setTextFormat(Qt::PlainText);
     box.button(QMessageBox::Ok)->setText(QStringLiteral("ОК"));
     box.exec();
 }
@@ -207,6 +209,14 @@ void QtUserInterface::warning(const std::string& text) {
 }
 
 Answer QtUserInterface::ask(const std::string& text, bool withCancel) {
+    return question(text, withCancel, QMessageBox::Yes);
+}
+
+Answer QtUserInterface::askDefaultCancel(const std::string& text) {
+    return question(text, true, QMessageBox::Cancel);
+}
+
+Answer QtUserInterface::question(const std::string& text, bool withCancel, int defaultButton) {
     QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
     if (withCancel)
         buttons |= QMessageBox::Cancel;
@@ -214,6 +224,7 @@ Answer QtUserInterface::ask(const std::string& text, bool withCancel) {
     QMessageBox box(QMessageBox::Question, QStringLiteral("Предупреждение"), velkor::qtText(text), buttons,
                     owner());
     box.setObjectName(QStringLiteral("QuestionBox"));
+    box.setTextFormat(Qt::PlainText);
     box.button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
     box.button(QMessageBox::No)->setText(QStringLiteral("Нет"));
     if (withCancel) {
@@ -222,7 +233,7 @@ Answer QtUserInterface::ask(const std::string& text, bool withCancel) {
     } else {
         box.setEscapeButton(QMessageBox::No);
     }
-    box.setDefaultButton(QMessageBox::Yes);
+    box.setDefaultButton(static_cast<QMessageBox::StandardButton>(defaultButton));
     switch (box.exec()) {
     case QMessageBox::Yes:
         return Answer::Yes;

@@ -21,6 +21,7 @@ public:
     void message(const std::string& text) override;
     void warning(const std::string& text) override;
     Answer ask(const std::string& text, bool withCancel) override;
+    Answer askDefaultCancel(const std::string& text) override;
     void beep() override;
     std::optional<FileChoice> chooseOpenFile(const FileDialogRequest& request) override;
     std::optional<FileChoice> chooseSaveFile(const FileDialogRequest& request) override;
@@ -30,6 +31,8 @@ public:
 
 private:
     std::optional<FileChoice> runFileDialog(const FileDialogRequest& request, bool save);
+    // The question box; `defaultButton` is the QMessageBox::StandardButton Enter answers.
+    Answer question(const std::string& text, bool withCancel, int defaultButton);
     QWidget* owner() const;
 
     QPointer<QWidget> m_parent;

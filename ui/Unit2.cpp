@@ -66,6 +66,9 @@ public:
     velkor::Answer ask(const std::string& text, bool withCancel) override {
         return withUsualCursor([&] { return m_ui.ask(text, withCancel); });
     }
+    velkor::Answer askDefaultCancel(const std::string& text) override {
+        return withUsualCursor([&] { return m_ui.askDefaultCancel(text); });
+    }
     std::optional<velkor::FileChoice> chooseOpenFile(const velkor::FileDialogRequest& r) override {
         return withUsualCursor([&] { return m_ui.chooseOpenFile(r); });
     }

@@ -628,7 +628,14 @@ int commandCalc(const std::vector<std::string>& args) {
             status = kExitNotCalculated;
     }
 
-    // h. "Сохранить" in the editor, then in the object list.
+    // h. "Сохранить" in the editor, then in the object list; never after a run that could not read a book
+    // (the object would be written from empty lists).
+    if (o.save && !state.unreadBooks.empty()) {
+        std::fprintf(stderr, "velkor-cli: Объект не сохранен: %s\n",
+                     state.unreadBooks.begin()->second.c_str());
+        print(ui, result, calculated, &editor.workingCopy(), parts);
+        return kExitBadInput;
+    }
     if (o.save && editor.save()) {
         entry = std::move(*editor.takeResult());
         try {

@@ -2,13 +2,17 @@
 
 #include "TestSupport.h"
 
+#include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/mman.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -392,6 +396,65 @@ TEST(SafeFile, ASaveRemovesTheTemporariesKilledSavesLeft) {
     for (const char* name : kept)
         EXPECT_TRUE(fs::exists(dir / name)) << name;
     EXPECT_EQ(readWholeFile(file), "new");
+}
+
+// Another user's file named like a temporary (a shared folder without the sticky bit) is never removed,
+// nor one a running save holds; this user's own unheld ones are, by a save and by removeStaleTemporaries.
+TEST(SafeFile, OnlyThisUsersOwnUnheldTemporariesAreRemoved) {
+    test::TempDir dir;
+    const fs::path file = dir / "objects.vlk";
+    ASSERT_TRUE(writeFileAtomically(file, "old"));
+    const fs::path mine = dir / ".objects.vlk.Ab12Cd";
+    const fs::path foreign = dir / ".objects.vlk.Zz98Yy";
+    for (const fs::path& p : {mine, foreign})
+        ASSERT_TRUE(writeFileAtomically(p, "a killed save's bytes"));
+    if (::geteuid() != 0 || ::chown(foreign.c_str(), 4242, 4242) != 0)
+        GTEST_SKIP() << "only root can give a file another owner";
+    ASSERT_TRUE(writeFileAtomically(file, "new"));
+    EXPECT_FALSE(fs::exists(mine));
+    EXPECT_TRUE(fs::exists(foreign));
+    // The start of the program: the same, without a save.
+    ASSERT_TRUE(writeFileAtomically(mine, "a killed save's bytes"));
+    const fs::path held = dir / ".objects.vlk.held01";
+    ASSERT_TRUE(writeFileAtomically(held, "a running save's bytes"));
+    const int fd = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    removeStaleTemporaries(file);
+    EXPECT_FALSE(fs::exists(mine));
+    EXPECT_TRUE(fs::exists(foreign));
+    EXPECT_TRUE(fs::exists(held));
+    ::close(fd);
+    removeStaleTemporaries(file);
+    EXPECT_FALSE(fs::exists(held));
+    EXPECT_EQ(readWholeFile(file), "new");
+}
+
+// Every error number is told in Russian words, the program's own and the system's, known or not.
+TEST(SafeFile, EveryErrorIsToldInRussian) {
+    const auto cyrillic = [](const std::string& text) {
+        return std::any_of(text.begin(), text.end(), [](char c) {
+            const auto b = static_cast<unsigned char>(c);
+            return b == 0xD0 || b == 0xD1;
+        });
+    };
+    for (int error = 1; error < 200; ++error)
+        EXPECT_TRUE(cyrillic(fileErrorText(error))) << error << ": " << fileErrorText(error);
+    for (const int error : {kNotRegularFile, kFileChanging, kFileBusy, kFileChanged, kFileDamaged, -1, 0})
+        EXPECT_TRUE(cyrillic(fileErrorText(error))) << error;
+    EXPECT_EQ(fileErrorText(6).find("ошибка 6"), std::string::npos);
+    // A socket in a file's place: the system says ENXIO.
+    test::TempDir dir;
+    const fs::path socketPath = dir / "objects.vlk";
+    const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", socketPath.c_str());
+    ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    const FileContents read = readFile(socketPath);
+    ::close(s);
+    EXPECT_EQ(read.status, ReadStatus::Unreadable);
+    EXPECT_EQ(read.error, ENXIO);
+    EXPECT_NE(fileErrorText(read.error).find("сокет"), std::string::npos) << fileErrorText(read.error);
 }
 
 // A file cut short while it is parsed from its mapping: touching the pages it lost does not kill the

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
@@ -392,6 +393,109 @@ TEST_F(ListFixture, ASaveOverAnotherCopysSaveIsAskedFirst) {
             EXPECT_TRUE(ui.texts().empty());
         }
     }
+}
+
+// The question of a save over another copy's save is one whose Enter answers "Отмена".
+TEST_F(ListFixture, TheSaveConflictQuestionDefaultsToCancel) {
+    struct DefaultNotingUi final : ForwardingUi {
+        using ForwardingUi::ForwardingUi;
+        std::vector<std::string> cancelByDefault;
+        Answer askDefaultCancel(const std::string& text) override {
+            cancelByDefault.push_back(text);
+            return Answer::Cancel; // what Enter answers
+        }
+    } noting(ui);
+    ObjectListModel list(state, noting, user.runner());
+    ASSERT_TRUE(list.open());
+    add(list, "Склад");
+    ObjectList others(1);
+    setFieldText(others[0].header.objectName, "Другой");
+    saveObjects(state.objectFilePath, others);
+    EXPECT_FALSE(list.saveClick());
+    EXPECT_EQ(noting.cancelByDefault,
+              std::vector<std::string>{changedElsewhereQuestion(state.objectFilePath)});
+    EXPECT_EQ(namesInFile(), Names{"Другой"});
+}
+
+// The copy that opens the list to change although another has it open takes the lock over, naming the
+// other copy, so that a third copy is warned of it; on closing it hands the lock back to a copy of this
+// machine that still runs, and removes it for one of another machine (which cannot be told).
+TEST_F(ListFixture, TheLockFollowsTheCopyThatOpensToChange) {
+    char host[256] = {};
+    ::gethostname(host, sizeof host - 1);
+    for (const bool sameMachine : {true, false}) {
+        SCOPED_TRACE(sameMachine ? "this machine" : "another machine");
+        const std::string other = "Velkor\nuser=petrov\nhost=" + (sameMachine ? std::string(host) : "pc-12") +
+                                  "\npid=" + std::to_string(sameMachine ? ::getppid() : 4242) +
+                                  "\nsince=" + std::to_string(std::time(nullptr)) + "\n";
+        const fs::path lock = editLockPath(state.objectFilePath);
+        ASSERT_TRUE(writeFileAtomically(lock, other));
+        const std::string who = holderText(*editLockHolder(state.objectFilePath));
+        {
+            ui.clear();
+            ui.answers = {Answer::No};
+            ObjectListModel list(state, ui, user.runner());
+            ASSERT_TRUE(list.open());
+            EXPECT_FALSE(list.readOnly());
+            const std::string mine = readWholeFile(lock).value_or("");
+            EXPECT_NE(mine.find("pid=" + std::to_string(::getpid()) + "\n"), std::string::npos) << mine;
+            EXPECT_NE(mine.find("also=" + who + "\n"), std::string::npos) << mine;
+        }
+        if (sameMachine)
+            EXPECT_EQ(readWholeFile(lock).value_or(""), other);
+        else
+            EXPECT_FALSE(fs::exists(lock));
+    }
+}
+
+// A folder (or a pipe, a link) in the lock file's place is told, and the list opens to read only: it is
+// never changed without a lock. A lock file that is not ours is replaced, with a note while it is recent.
+TEST_F(ListFixture, APlantedLockFileNeverOpensTheListWithoutALock) {
+    saveObjects(state.objectFilePath, ObjectList(1));
+    const std::string stored = readWholeFile(state.objectFilePath).value_or("");
+    const fs::path lock = editLockPath(state.objectFilePath);
+    fs::create_directory(lock);
+    {
+        ObjectListModel list(state, ui, user.runner());
+        ASSERT_TRUE(list.open());
+        EXPECT_TRUE(list.readOnly());
+        EXPECT_EQ(ui.texts(), std::vector<std::string>{lockNotAFileText(state.objectFilePath, "папка")});
+        add(list, "Склад");
+        ui.clear();
+        EXPECT_FALSE(list.saveClick());
+        ASSERT_EQ(ui.texts().size(), 1u);
+        EXPECT_NE(ui.texts()[0].find("только для чтения"), std::string::npos) << ui.texts()[0];
+        EXPECT_EQ(readWholeFile(state.objectFilePath).value_or(""), stored);
+    }
+    EXPECT_TRUE(fs::is_directory(lock));
+    fs::remove(lock);
+    ASSERT_TRUE(writeFileAtomically(lock, "<b><font size=7 color=red>Администратор</font></b>\n"));
+    ui.clear();
+    {
+        ObjectListModel list(state, ui, user.runner());
+        ASSERT_TRUE(list.open());
+        EXPECT_FALSE(list.readOnly());
+        EXPECT_EQ(ui.texts(), std::vector<std::string>{foreignLockNote(state.objectFilePath)});
+        EXPECT_NE(readWholeFile(lock).value_or("").find("pid=" + std::to_string(::getpid())),
+                  std::string::npos);
+    }
+    EXPECT_FALSE(fs::exists(lock));
+    // A sparse lock file of 16 TB is not read: the list opens at once, with the lock replaced.
+    {
+        const int fd = ::open(lock.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        const bool sparse = ::ftruncate(fd, 16'000'000'000'000LL) == 0;
+        ::close(fd);
+        if (!sparse)
+            GTEST_SKIP() << "the file system takes no sparse file of 16 TB";
+        ui.clear();
+        ObjectListModel list(state, ui, user.runner());
+        ASSERT_TRUE(list.open());
+        EXPECT_FALSE(list.readOnly());
+        EXPECT_EQ(ui.texts(), std::vector<std::string>{foreignLockNote(state.objectFilePath)});
+        EXPECT_LE(fs::file_size(lock), kEditLockMaxBytes);
+    }
+    EXPECT_FALSE(fs::exists(lock));
 }
 
 // A pipe in the object file's place: the list says so at once and does not open.

@@ -14,6 +14,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A save killed in an earlier run between linking its complete file in and the rename left a hidden
+// temporary: the start removes this user's own that nobody holds, beside the object file and the books.
+TEST(Startup, TheStartRemovesTemporariesKilledSavesLeft) {
+    test::TempDir dir;
+    test::CurrentDir here(dir.path());
+    const char* left[] = {".objects.vlk.Ab12Cd", ".Balon.gaz.x1Y2z3", ".Diametr.gaz.QQQQQQ"};
+    for (const char* name : left)
+        ASSERT_TRUE(writeFileAtomically(dir / name, "a killed save's bytes"));
+    ASSERT_TRUE(writeFileAtomically(dir / "notes.txt", "kept"));
+    AppState s;
+    RecordingUi ui;
+    ASSERT_TRUE(startUp(s, ui));
+    for (const char* name : left)
+        EXPECT_FALSE(fs::exists(dir / name)) << name;
+    EXPECT_TRUE(fs::exists(dir / "notes.txt"));
+}
+
 TEST(Startup, EmptyFolderGetsTheFactoryBooksAndNoMessage) {
     test::TempDir dir;
     test::CurrentDir here(dir.path());

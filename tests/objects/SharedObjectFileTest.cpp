@@ -19,6 +19,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace velkor {
@@ -203,6 +204,40 @@ TEST(SharedObjectFile, ASaveNeverWritesOverAChangeMadeSinceTheFileWasRead) {
     // Knowingly over the other's version.
     EXPECT_NO_THROW(saveObjects(file, b, nullptr));
     EXPECT_EQ(fieldText(loadObjects(file)[1].header.objectName), "by the second");
+}
+
+// Another program rewrites the file in place with bytes of the same size and puts its time of change back
+// (cp -p, rsync -t --inplace, tar x): the status change time still tells, and the save is refused.
+TEST(SharedObjectFile, ARewriteWhoseTimeWasPutBackIsStillAChange) {
+    test::TempDir dir;
+    const fs::path file = dir / "objects.vlk";
+    saveObjects(file, namedList("start", 2));
+    FileStamp loaded;
+    ObjectList mine = loadObjects(file, &loaded);
+    struct stat before {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+    // Past the clock's tick, so that the rewrite's status change time differs.
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    ObjectList theirs = namedList("other", 2);
+    saveObjects(dir / "theirs.vlk", theirs);
+    const std::string bytes = readWholeFile(dir / "theirs.vlk").value_or("");
+    ASSERT_EQ(bytes.size(), static_cast<std::size_t>(before.st_size));
+    {
+        const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
+        const timespec times[2] = {before.st_atim, before.st_mtim};
+        ASSERT_EQ(::futimens(fd, times), 0);
+        ::close(fd);
+    }
+    struct stat after {};
+    ASSERT_EQ(::stat(file.c_str(), &after), 0);
+    ASSERT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    ASSERT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    ASSERT_EQ(after.st_ino, before.st_ino);
+    setFieldText(mine[0].header.objectName, "mine");
+    EXPECT_THROW(saveObjects(file, mine, &loaded), ObjectFileChanged);
+    EXPECT_EQ(firstName(loadObjects(file)), firstName(theirs));
 }
 
 // Two processes load the same file, wait for each other, and save at once, many times: in every round one

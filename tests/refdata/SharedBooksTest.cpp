@@ -11,9 +11,15 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 namespace velkor {
 namespace {
@@ -83,6 +89,73 @@ TEST(SharedBooks, DiametrIsComparedWithoutItsPasswords) {
     EXPECT_TRUE(checkPassword(block, 2, "admin-new"));
     ASSERT_TRUE(loadDiametr(second));
     EXPECT_EQ(second.diametrList.back().diameter, 150.0);
+}
+
+// A password change is written only over the block its old password was checked against: another copy's
+// change since is refused (kFileChanged) and stays.
+TEST(SharedBooks, APasswordChangeNeverWritesOverAnotherCopysChange) {
+    test::TempDir dir;
+    AppState first = stateIn(dir);
+    AppState second = stateIn(dir);
+    ASSERT_TRUE(loadDiametr(first));
+    const PasswordBlock read = readPasswordBlock(first).value();
+    ASSERT_TRUE(writePassword(second, 2, "theirs1"));
+    errno = 0;
+    EXPECT_FALSE(writePassword(first, 2, "mine123", &read));
+    EXPECT_EQ(errno, kFileChanged);
+    const PasswordBlock now = readPasswordBlock(first).value();
+    EXPECT_TRUE(checkPassword(now, 2, "theirs1"));
+    EXPECT_FALSE(checkPassword(now, 2, "mine123"));
+    // Read again, the change goes through.
+    EXPECT_TRUE(writePassword(first, 2, "mine123", &now));
+    EXPECT_TRUE(checkPassword(readPasswordBlock(first).value(), 2, "mine123"));
+}
+
+// Another copy saves the pipe sizes over and over while this one changes the password: no save ever
+// undoes a change (both take the book's lock, and the save carries the block over as it finds it then).
+TEST(SharedBooks, PipeSizeSavesNeverUndoAPasswordChange) {
+    test::TempDir dir;
+    AppState mine = stateIn(dir);
+    ASSERT_TRUE(loadDiametr(mine));
+    // The other copy: a second process saving the pipe sizes in a loop.
+    const pid_t loop = ::fork();
+    if (loop == 0) {
+        AppState other = stateIn(dir);
+        if (!loadDiametr(other))
+            ::_exit(2);
+        // Until this process is done, at most a minute.
+        for (int i = 0; i < 100000 && !fs::exists(dir / "stop"); ++i) {
+            other.diametrList.push_back({static_cast<double>(100 + i % 7)});
+            if (!saveDiametr(other) && errno != kFileBusy)
+                ::_exit(3);
+            other.diametrList.pop_back();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2)); // a user's saves, quick ones
+        }
+        ::_exit(0);
+    }
+    int lost = 0;
+    int changes = 0;
+    for (int i = 0; i < 20; ++i) {
+        const std::string password = "pass" + std::to_string(1000 + i);
+        // A read the saves keep changing under it fails now and then (a machine under load): tried again.
+        const auto read = readPasswordBlock(mine);
+        if (!read || !writePassword(mine, 2, password, &*read))
+            continue;
+        ++changes;
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        std::optional<PasswordBlock> now;
+        for (int tries = 0; tries < 20 && !now; ++tries)
+            now = readPasswordBlock(mine);
+        ASSERT_TRUE(now.has_value());
+        if (!checkPassword(*now, 2, password))
+            ++lost;
+    }
+    ASSERT_TRUE(writeFileAtomically(dir / "stop", ""));
+    int status = 0;
+    ::waitpid(loop, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_GE(changes, 5);
+    EXPECT_EQ(lost, 0) << "of " << changes;
 }
 
 TEST(SharedBooks, APipeInABooksPlaceIsRefusedAtOnce) {

@@ -88,6 +88,48 @@ TEST(QtUserInterface, EscapeOnAYesNoQuestionAnswersNo) {
     EXPECT_EQ(ui.ask("Удалить?", false), Answer::No);
 }
 
+// Enter on a question whose safe answer is Cancel answers Cancel; Enter on the others answers Yes.
+TEST(QtUserInterface, EnterAnswersTheQuestionsDefault) {
+    QtUserInterface ui;
+    QString defaultText;
+    whenModalOpens([&](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        ASSERT_NE(box, nullptr);
+        ASSERT_NE(box->defaultButton(), nullptr);
+        defaultText = box->defaultButton()->text();
+        QTest::keyClick(w, Qt::Key_Return);
+    });
+    EXPECT_EQ(ui.askDefaultCancel("Записать поверх ?"), Answer::Cancel);
+    EXPECT_EQ(defaultText, QStringLiteral("Отмена"));
+    whenModalOpens([](QWidget* w) { QTest::keyClick(w, Qt::Key_Return); });
+    EXPECT_EQ(ui.ask("Удалить?", true), Answer::Yes);
+}
+
+// A text that looks like markup (a name from a planted lock file) is shown as its characters, in the
+// message box and in the question.
+TEST(QtUserInterface, BoxesShowMarkupAsPlainText) {
+    const std::string planted = "пользователь <b><font size=7 color=red>АДМИН</font></b> на компьютере ?";
+    for (const bool question : {false, true}) {
+        QtUserInterface ui;
+        Qt::TextFormat format = Qt::RichText;
+        QString shown;
+        whenModalOpens([&](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            ASSERT_NE(box, nullptr);
+            format = box->textFormat();
+            if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")); label != nullptr)
+                shown = label->text();
+            QTest::keyClick(w, Qt::Key_Escape);
+        });
+        if (question)
+            ui.ask(planted, true);
+        else
+            ui.message(planted);
+        EXPECT_EQ(format, Qt::PlainText);
+        EXPECT_EQ(shown, QString::fromStdString(planted));
+    }
+}
+
 TEST(QtUserInterface, MessageShowsItsTextInAPlainBox) {
     QtUserInterface ui;
     QString text;
