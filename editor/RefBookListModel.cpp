@@ -102,6 +102,27 @@ void RefBookListModel::editClick(const RefBookEditorRunner& runEditor) {
     });
 }
 
+bool RefBookListModel::gridKey(GridKey key, const RefBookEditorRunner& runEditor) {
+    switch (key) {
+    case GridKey::Insert:
+        if (!addVisible())
+            return false;
+        addClick(runEditor);
+        return true;
+    case GridKey::Enter:
+        if (!editVisible())
+            return false;
+        editClick(runEditor);
+        return true;
+    case GridKey::Delete:
+        if (!deleteVisible())
+            return false;
+        deleteClick();
+        return true;
+    }
+    return false;
+}
+
 void RefBookListModel::deleteClick() {
     if (!deleteVisible() || m_listed.empty())
         return;

@@ -52,9 +52,9 @@ constexpr int kGridColumns[] = {165, 54, 127, 111, 101};
 constexpr int kGridRowHeight = 20;
 constexpr int kCellInset = 3;
 constexpr int kTreeIndent = 19;
-constexpr int kMargin = 6;         // around the tab control and inside the tabs
-constexpr int kInnerMargin = 4;    // inside the panels of the network tab
-constexpr int kNumberWidth = 90;   // the number boxes of the tab "Объект"
+constexpr int kMargin = 6;       // around the tab control and inside the tabs
+constexpr int kInnerMargin = 4;  // inside the panels of the network tab
+constexpr int kNumberWidth = 90; // the number boxes of the tab "Объект"
 // The nozzle count column of the zone grid and its grey background.
 constexpr int kCountColumn = 3;
 const QColor kCountBackground(0xC0, 0xC0, 0xC0);
@@ -118,6 +118,11 @@ TForm3::TForm3(velkor::ObjectEditorModel& model, velkor::UserInterface& ui,
     m_bitBtn1->setAutoDefault(true);
     m_bitBtn1->setDefault(true);
     m_bitBtn2 = button(QStringLiteral("Выход"), "BitBtn2", this);
+    // Opened from a list that is open only for reading: the object is looked at, never saved.
+    if (m_model.readOnly()) {
+        setWindowTitle(windowTitle() + QString::fromUtf8(velkor::kReadOnlyCaption));
+        m_bitBtn1->setEnabled(false);
+    }
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
