@@ -75,8 +75,8 @@ std::string noteFor(const RefBookField& f, const std::string& image, const std::
         const char stored = image[f.offset];
         if (stored == '\0' || (!shown.empty() && toCp1251(shown)[0] == stored))
             return {};
-        return "Сохранено значение \"" + fromCp1251(std::string_view(&stored, 1)) +
-               "\"; поле принимает только латинские буквы" + keeps;
+        return "Сохранено значение «" + fromCp1251(std::string_view(&stored, 1)) +
+               "»; поле принимает только латинские буквы" + keeps;
     }
     default:
         return {};

@@ -136,8 +136,8 @@ void RefBookListModel::deleteClick() {
 }
 
 std::string RefBookListModel::saveFailedMessage() const {
-    return std::string(kSaveFailedMessage) + " \"" + (m_state.workDir / m_def.fileName).string() +
-           "\" ! Изменения не сохранены.";
+    return std::string(kSaveFailedMessage) + " «" + (m_state.workDir / m_def.fileName).string() +
+           "» ! Изменения не сохранены.";
 }
 
 bool RefBookListModel::saveBook() {
