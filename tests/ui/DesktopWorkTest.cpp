@@ -20,8 +20,10 @@
 #include "ui/List_fiting.h"
 #include "ui/List_rukav.h"
 #include "ui/Mainmenu.h"
+#include "ui/NetworkDialogs.h"
 #include "ui/Unit11.h"
 #include "ui/Unit2.h"
+#include "ui/Unit3.h"
 #include "ui/Unit5.h"
 #include "ui/Unit7.h"
 #include "ui/Unit9.h"
@@ -640,6 +642,28 @@ TEST_F(ObjectList, AListOpenToReadOnlySaysSoOffersNoEditAndReopensOnceTheOtherCo
     QTest::mouseClick(child<QPushButton>(&form, "BitBtn2"), Qt::LeftButton);
 }
 
+// The object editor opened from a list open to read only: its caption says so and "Сохранить" is off;
+// Esc leaves without a question although the object was changed.
+TEST_F(ObjectList, TheEditorOfAListOpenToReadOnlyOffersNoSave) {
+    storeObjects({"Склад"});
+    const ObjectList_ objects = loadObjects(state.objectFilePath);
+    ObjectEditorModel model(state, ui);
+    model.setReadOnly(true);
+    ASSERT_TRUE(model.open(&objects[0]));
+    QtNetworkDialogRunner dialogs(ui, nullptr);
+    TForm3 editor(model, ui, dialogs);
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    test::saveShot(&editor, QStringLiteral("desktop-Form3-readonly"));
+    EXPECT_EQ(editor.windowTitle(), q("Объект — только чтение"));
+    EXPECT_FALSE(child<QPushButton>(&editor, "BitBtn1")->isEnabled());
+    model.setText(EditorBox::ObjectName, "Другое");
+    QTest::keyClick(&editor, Qt::Key_Escape);
+    EXPECT_FALSE(editor.isVisible());
+    EXPECT_FALSE(model.hasResult());
+    EXPECT_TRUE(ui.events.empty());
+}
+
 // --- The last object files in "Файл" -----------------------------------------------------------------------
 
 TEST_F(MainWindow, FileListsTheLastFiveObjectFilesOpenedNewestFirstAndOpensOne) {
@@ -672,6 +696,10 @@ TEST_F(MainWindow, FileListsTheLastFiveObjectFilesOpenedNewestFirstAndOpensOne) 
         if (a->objectName() == QStringLiteral("RecentFile"))
             shown.push_back(a->text());
     ASSERT_EQ(shown.size(), 5u);
+    file->popup(form.mapToGlobal(QPoint(0, 20)));
+    QTest::qWait(20);
+    test::saveShot(file, QStringLiteral("desktop-Form1-file"));
+    file->close();
     EXPECT_EQ(shown[0], QString::fromStdString("&1 obj.vlk — " + (dir.path() / "p7").string()));
     EXPECT_EQ(shown[4], QString::fromStdString("&5 obj.vlk — " + (dir.path() / "p3").string()));
     QString caption;
