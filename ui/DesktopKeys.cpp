@@ -21,12 +21,19 @@
 #include <QUrl>
 
 #include <filesystem>
+#include <iterator>
 
 namespace {
 
 // The keys of the English layout and the Russian letters on the same keys, in keyboard order.
 constexpr char kLatinKeys[] = "QWERTYUIOP[]ASDFGHJKL;'ZXCVBNM,.`";
 constexpr char32_t kRussianLetters[] = U"ЙЦУКЕНГШЩЗХЪФЫВАПРОЛДЖЭЯЧСМИТЬБЮЁ";
+
+// The same keys by their place on the keyboard: the X keycodes (the evdev codes + 8) that X11 and
+// Wayland report as the native scan code, whatever Latin layout is active (AZERTY, QWERTZ, ...).
+constexpr unsigned kKeyCodes[] = {24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 38, 39, 40, 41, 42,
+                                  43, 44, 45, 46, 47, 48, 52, 53, 54, 55, 56, 57, 58, 59, 60, 49};
+static_assert(std::size(kKeyCodes) == sizeof kLatinKeys - 1);
 
 // The key of a text's mnemonic ("&Файл" gives Ф), 0 when it has none.
 int mnemonicKey(const QString& text) {
@@ -118,6 +125,13 @@ DesktopKeys::~DesktopKeys() {
     qApp->removeEventFilter(this);
 }
 
+char32_t DesktopKeys::russianLetterOnKeyCode(unsigned keyCode) {
+    for (std::size_t i = 0; i < std::size(kKeyCodes); ++i)
+        if (keyCode == kKeyCodes[i])
+            return kRussianLetters[i];
+    return 0;
+}
+
 char32_t DesktopKeys::russianLetterOnKey(int latinKey) {
     for (std::size_t i = 0; kLatinKeys[i] != '\0'; ++i)
         if (latinKey == static_cast<unsigned char>(kLatinKeys[i]))
@@ -176,8 +190,13 @@ bool DesktopKeys::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
 
-    // The mnemonics are Russian letters: with the English layout the same key gives a Latin one.
-    const char32_t letter = russianLetterOnKey(key->key());
+    // The mnemonics are Russian letters: with a Latin layout the same key gives a Latin one. The key's
+    // place tells the letter where the window system reports it, else the English layout's key does.
+    if (russianLetterOnKey(key->key()) == 0)
+        return false;
+    char32_t letter = russianLetterOnKeyCode(key->nativeScanCode());
+    if (letter == 0)
+        letter = russianLetterOnKey(key->key());
     if (letter == 0 || (modifiers & (Qt::ControlModifier | Qt::MetaModifier)))
         return false;
     const int russianKey = keyOfLetter(letter);

@@ -37,6 +37,8 @@ public:
     // The letter of the Russian layout on the key that gives `latinKey` (Qt::Key_A ... Qt::Key_Z and
     // the punctuation keys of the letters) in the English one, or 0.
     static char32_t russianLetterOnKey(int latinKey);
+    // The same for the key at a place of the keyboard, by its X keycode (the native scan code), or 0.
+    static char32_t russianLetterOnKeyCode(unsigned keyCode);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -32,6 +32,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -386,6 +387,18 @@ TEST_F(MainWindow, F10AndAltWithTheKeyOfTheTitleOpenAMenuAtItsFirstItemOnBothLay
         EXPECT_EQ(menu->objectName(), q(c.menu));
         ASSERT_NE(menu->activeAction(), nullptr);
         EXPECT_EQ(menu->activeAction()->objectName(), q(c.first));
+        menu->close();
+        QTest::qWait(20);
+        form.activateWindow();
+    }
+    // Another Latin layout (AZERTY: "Q" on the key of "Ф"): the key's place decides, as the window system
+    // reports it.
+    {
+        QKeyEvent azerty(QEvent::KeyPress, Qt::Key_Q, Qt::AltModifier, 38, 0, 0, QStringLiteral("q"));
+        QApplication::sendEvent(&form, &azerty);
+        QMenu* menu = openMenu(form);
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->objectName(), QStringLiteral("N1"));
         menu->close();
         QTest::qWait(20);
         form.activateWindow();
