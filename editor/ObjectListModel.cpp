@@ -95,11 +95,24 @@ bool ObjectListModel::lockFreed() const {
 }
 
 bool ObjectListModel::reopenForChange() {
-    if (!m_readOnly || m_modified)
+    // Taken again by another copy meanwhile: the list stays as it is, to read.
+    if (!m_readOnly || m_modified || editLockHolder(m_state.objectFilePath))
         return false;
     const int selected = m_selected;
-    if (!open())
+    ObjectList shown = std::move(m_objects);
+    const FileStamp loaded = m_loaded;
+    const std::string heldBy = m_heldBy;
+    if (!open()) {
+        // The file could not be read again (its reason has been shown): the list read before stays.
+        m_objects = std::move(shown);
+        m_loaded = loaded;
+        m_heldBy = heldBy;
+        m_ready = true;
+        m_readOnly = true;
+        m_declined = false;
+        selectRow(selected);
         return false;
+    }
     selectRow(selected);
     return true;
 }

@@ -67,8 +67,8 @@ public:
     std::string caption() const;
     // A list open to read only whose other copy has closed it since: it may be opened again to change.
     bool lockFreed() const;
-    // Reads the file again and opens the list to change it (or, when another copy took the list in the
-    // meantime, asks as the first opening did). Only for a list open to read only with no change.
+    // Reads the file again and opens the list to change it. Only for a list open to read only whose lock
+    // is free; a file that cannot be read again is told and the list read before stays, to read.
     bool reopenForChange();
     // The note over the grid of a list open to read only: who has it open to change.
     std::string readOnlyText() const { return readOnlyNote(m_heldBy); }
