@@ -240,12 +240,9 @@ bool RefBookList::eventFilter(QObject* watched, QEvent* event) {
 // The grid's keys: Ctrl+Tab leaves it as Tab does; Insert, Enter or F2 and Delete run the toolbar's
 // commands where the window shows them.
 bool RefBookList::StringGrid1KeyDown(QKeyEvent* event) {
-    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    if ((event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) &&
-        (modifiers & Qt::ControlModifier)) {
-        focusNextPrevChild(event->key() == Qt::Key_Tab && !(modifiers & Qt::ShiftModifier));
+    if (velkor::ctrlTabLeavesGrid(m_stringGrid1, event))
         return true;
-    }
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     if (modifiers != Qt::NoModifier)
         return false;
     std::optional<velkor::GridKey> key;

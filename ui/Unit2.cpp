@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyledItemDelegate>
@@ -238,6 +239,7 @@ TForm2::TForm2(velkor::AppState& state, velkor::UserInterface& ui, EditorRunner 
     m_stringGrid1->setShowGrid(true);
     m_stringGrid1->setWordWrap(false);
     m_stringGrid1->setTabKeyNavigation(false);
+    m_stringGrid1->installEventFilter(this); // Ctrl+Tab leaves the grid as Tab does
     m_stringGrid1->setItemDelegate(new CellTipDelegate(m_stringGrid1));
 
     m_bitBtn1->setObjectName(QStringLiteral("BitBtn1"));
@@ -280,6 +282,13 @@ TForm2::TForm2(velkor::AppState& state, velkor::UserInterface& ui, EditorRunner 
 }
 
 TForm2::~TForm2() = default;
+
+bool TForm2::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_stringGrid1 && event->type() == QEvent::KeyPress &&
+        velkor::ctrlTabLeavesGrid(m_stringGrid1, static_cast<QKeyEvent*>(event)))
+        return true;
+    return QDialog::eventFilter(watched, event);
+}
 
 void TForm2::FormCreate() {
     {

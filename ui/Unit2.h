@@ -40,6 +40,7 @@ public:
     const velkor::ObjectListModel& model() const { return m_model; }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // "Выход", Esc and the close box (which Qt routes here) ask first when something changed.
     void reject() override;
 

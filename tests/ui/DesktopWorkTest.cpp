@@ -564,6 +564,7 @@ TEST_F(ObjectList, TabFollowsTheLayoutAndEveryButtonHasItsOwnMnemonic) {
     EXPECT_EQ(tabWalk(grid, 8),
               (std::vector<std::string>{"SpeedButton1", "SpeedButton2", "SpeedButton3", "SpeedButton4",
                                         "SpeedButton5", "BitBtn1", "BitBtn2", "StringGrid1"}));
+    EXPECT_EQ(tabWalk(grid, 1, Qt::ControlModifier), std::vector<std::string>{"SpeedButton1"});
     const std::vector<QChar> letters = mnemonicsOf(&form);
     EXPECT_EQ(letters.size(), 7u);
     EXPECT_EQ(std::set<QChar>(letters.begin(), letters.end()).size(), 7u);
