@@ -3,6 +3,7 @@
 #include "core/Errors.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <system_error>
 
@@ -34,6 +35,12 @@ Launch Launch::ofThisProcess(int argc, char** argv) {
 }
 
 WorkDirChoice chooseWorkDir(const Launch& launch) {
+    const auto file = std::find_if(launch.args.begin(), launch.args.end(),
+                                   [](const std::string& a) { return isObjectFileArgument(a); });
+    if (file != launch.args.end()) {
+        const fs::path path = fs::path(*file).is_absolute() ? fs::path(*file) : launch.currentDir / *file;
+        return {path.lexically_normal().parent_path(), false};
+    }
     const bool fromMenu =
         std::find(launch.args.begin(), launch.args.end(), kDesktopOption) != launch.args.end();
     if (!fromMenu)
@@ -129,6 +136,26 @@ bool isOneOf(const std::string& word, const auto& list) {
 
 } // namespace
 
+std::string noDisplayProblem(const std::vector<std::string>& args, const char* display, const char* wayland,
+                             const char* qpaPlatform) {
+    const auto set = [](const char* v) { return v != nullptr && *v != '\0'; };
+    if (set(display) || set(wayland) || set(qpaPlatform))
+        return "";
+    for (const std::string& a : args)
+        if (a == "-platform" || a.starts_with("-platform="))
+            return "";
+    return "нет графического экрана (не заданы DISPLAY и WAYLAND_DISPLAY): программе нужен рабочий стол; "
+           "расчеты без экрана выполняет velkor-cli";
+}
+
+bool isObjectFileArgument(const std::string& word) {
+    if (word.size() <= 4 || word.starts_with("-"))
+        return false;
+    std::string end = word.substr(word.size() - 4);
+    std::transform(end.begin(), end.end(), end.begin(), [](unsigned char c) { return std::tolower(c); });
+    return end == ".vlk";
+}
+
 ProgramRequest readProgramArguments(const std::vector<std::string>& args) {
     using Action = ProgramRequest::Action;
     ProgramRequest request;
@@ -136,30 +163,41 @@ ProgramRequest readProgramArguments(const std::vector<std::string>& args) {
         const std::string& word = args[i];
         if (word == "--help" || word == "-h" || word == "--version") {
             if (args.size() > 1)
-                return {Action::UsageError, "параметр \"" + word + "\" указывается без других аргументов"};
-            return {word == "--version" ? Action::Version : Action::Help, ""};
+                return {Action::UsageError, "параметр «" + word + "» указывается без других аргументов", {}};
+            return {word == "--version" ? Action::Version : Action::Help, "", {}};
         }
         if (word == kDesktopOption || isOneOf(word, kQtFlags))
             continue;
-        if (isOneOf(word, kQtOptionsWithValue)) {
-            if (word.find('=') == std::string::npos && ++i >= args.size())
-                return {Action::UsageError, "параметр \"" + word + "\": не указано значение"};
+        if (isObjectFileArgument(word) && request.objectFile.empty()) {
+            request.objectFile = word;
             continue;
         }
-        return {Action::UsageError, word.starts_with("-") ? "неизвестный параметр \"" + word + "\""
-                                                          : "лишний аргумент \"" + word + "\""};
+        if (isOneOf(word, kQtOptionsWithValue)) {
+            if (word.find('=') == std::string::npos && ++i >= args.size())
+                return {Action::UsageError, "параметр «" + word + "»: не указано значение", {}};
+            continue;
+        }
+        return {Action::UsageError,
+                word.starts_with("-") ? "неизвестный параметр «" + word + "»"
+                                      : "лишний аргумент «" + word + "»",
+                {}};
     }
     return request;
 }
 
 std::string programHelp() {
-    return "Использование: velkor [--desktop]\n"
+    return "Использование: velkor [--desktop] [ФАЙЛ.vlk]\n"
            "               velkor --help | -h | --version\n"
            "\n"
            "Программа гидравлического расчета установок газового пожаротушения.\n"
            "Запущенная из терминала, программа работает в текущей папке: там она держит справочники\n"
            "(GOTV.gaz, Balon.gaz, Rukav.gaz, Fiting.gaz, Diametr.gaz), файл объектов objects.vlk и папку\n"
            "DOC с руководством пользователя.\n"
+           "\n"
+           "Запущенная на файле объектов ФАЙЛ.vlk (так его открывает двойной щелчок в менеджере файлов),\n"
+           "программа работает в папке этого файла и после входа открывает его список объектов.\n"
+           "Без графического экрана (нет DISPLAY и WAYLAND_DISPLAY) программа сообщает об этом и\n"
+           "завершается с кодом 1; расчеты без экрана выполняет velkor-cli.\n"
            "\n"
            "  --desktop    работать в своей папке данных $XDG_DATA_HOME/velkor (по умолчанию\n"
            "               ~/.local/share/velkor); так программу запускает пункт меню\n"

@@ -27,7 +27,9 @@ struct WorkDirChoice {
     bool dataFolder = false; // the program's own folder, prepared on first start
 };
 
-// Chooses the working folder. Started from a terminal the program works in the current directory.
+// Chooses the working folder. Started on an object file ("velkor FILE.vlk", a double click in the file
+// manager) the program works in that file's folder. Started from a terminal it works in the current
+// directory.
 // Started from the desktop menu (kDesktopOption among the arguments), where the current directory is
 // the home folder, it works in its own data folder: $XDG_DATA_HOME/velkor, or ~/.local/share/velkor
 // when XDG_DATA_HOME is unset, empty or relative. Without a usable home folder it stays in the current
@@ -55,17 +57,26 @@ std::string enterWorkDir(const Launch& launch, std::string* notice = nullptr);
 // What the desktop program's command line asks for.
 struct ProgramRequest {
     enum class Action { Run, Help, Version, UsageError } action = Action::Run;
-    std::string problem; // UsageError: the line that names the argument at fault
+    std::string problem;    // UsageError: the line that names the argument at fault
+    std::string objectFile; // Run: the object file to open after the login ("velkor FILE.vlk"), or empty
 };
 
-// Reads the desktop program's arguments: kDesktopOption, "--help" or "-h", "--version", and the
-// options the Qt toolkit takes itself ("-style fusion", "-platform offscreen", ...). Anything else is a
-// usage error.
+// Reads the desktop program's arguments: kDesktopOption, "--help" or "-h", "--version", the options
+// the Qt toolkit takes itself ("-style fusion", "-platform offscreen", ...) and one object file (a name
+// ending in ".vlk", as the file manager passes it). Anything else is a usage error.
 ProgramRequest readProgramArguments(const std::vector<std::string>& args);
 
 // The text of `velkor --help`, and the usage line that follows a usage error.
 std::string programHelp();
 inline constexpr const char* kProgramUsageLine =
-    "Использование: velkor [--desktop] (подробнее: velkor --help)";
+    "Использование: velkor [--desktop] [ФАЙЛ.vlk] (подробнее: velkor --help)";
+
+// The desktop program needs a display: empty when it has one (DISPLAY or WAYLAND_DISPLAY set, or a Qt
+// platform chosen by QT_QPA_PLATFORM or "-platform"), else the line that says there is none.
+std::string noDisplayProblem(const std::vector<std::string>& args, const char* display, const char* wayland,
+                             const char* qpaPlatform);
+
+// Whether a command-line word names an object file: it ends in ".vlk" (in any case).
+bool isObjectFileArgument(const std::string& word);
 
 } // namespace velkor

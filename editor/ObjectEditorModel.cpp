@@ -969,6 +969,8 @@ void ObjectEditorModel::zoneGridDoubleClick(const std::function<bool(ZoneParamsD
 
 bool ObjectEditorModel::save() {
     m_focus.reset();
+    if (m_readOnly)
+        return false;
     bool saved = false;
     runHandler(m_ui, [&] { saved = runSave(); });
     return saved;
@@ -1058,7 +1060,7 @@ std::unique_ptr<ObjectEntry> ObjectEditorModel::takeResult() {
 }
 
 bool ObjectEditorModel::close() {
-    return !m_modified || askToSaveChanges(m_ui, [this] { return save(); });
+    return !m_modified || m_readOnly || askToSaveChanges(m_ui, [this] { return save(); });
 }
 
 // --- Undo and redo -----------------------------------------------------------------------------------

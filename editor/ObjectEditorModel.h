@@ -154,6 +154,10 @@ public:
     bool open(const ObjectEntry* source, const CalendarDate& today = todaysDate());
     // The opening guard: false, with "Ошибка открытия формы "Объект" !", when the editor is not ready.
     bool openingGuard();
+    // Opened from a list that is open only for reading: the object is shown and calculated, but
+    // "Сохранить" is not offered, gives no result, and closing never asks.
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+    bool readOnly() const { return m_readOnly; }
 
     // --- Boxes ---------------------------------------------------------------------------------------
     const std::string& text(EditorBox box) const { return m_texts[index(box)]; }
@@ -307,6 +311,7 @@ private:
     const AppState& m_state;
     UserInterface& m_ui;
     std::unique_ptr<ObjectEntry> m_work;
+    bool m_readOnly = false;
     bool m_confirmed = false; // "Сохранить" passed: the working copy is the editor's result
     std::array<std::string, kEditorBoxCount> m_texts;
     std::array<int, kEditorBoxCount> m_carets{};
@@ -340,5 +345,7 @@ private:
 
 // The editor's caption, as the opening guard names it.
 inline constexpr const char* kEditorCaption = "Объект";
+// What the caption of a window open only for reading ends in.
+inline constexpr const char* kReadOnlyCaption = " — только чтение";
 
 } // namespace velkor

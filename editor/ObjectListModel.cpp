@@ -6,6 +6,7 @@
 #include "editor/OpeningGuard.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <utility>
 
 namespace velkor {
@@ -37,6 +38,10 @@ std::string changedElsewhereQuestion(const std::string& path) {
 
 std::string readOnlyMessage(const std::string& holder) {
     return "Список объектов открыт только для чтения: его изменяет " + holder + ". Изменения не сохранены.";
+}
+
+std::string readOnlyNote(const std::string& holder) {
+    return "Список открыт только для чтения: его изменяет " + holder + ".";
 }
 
 bool ObjectListModel::open() {
@@ -107,6 +112,43 @@ bool ObjectListModel::open() {
     return m_ready;
 }
 
+std::string ObjectListModel::caption() const {
+    std::string out = kObjectListCaption;
+    const std::string name = std::filesystem::path(m_state.objectFilePath).filename().string();
+    if (!name.empty())
+        out += " — " + name;
+    if (m_readOnly)
+        out += kReadOnlyCaption;
+    return out;
+}
+
+bool ObjectListModel::lockFreed() const {
+    return m_ready && m_readOnly && !editLockHolder(m_state.objectFilePath);
+}
+
+bool ObjectListModel::reopenForChange() {
+    // Taken again by another copy meanwhile: the list stays as it is, to read.
+    if (!m_readOnly || m_modified || editLockHolder(m_state.objectFilePath))
+        return false;
+    const int selected = m_selected;
+    ObjectList shown = std::move(m_objects);
+    const FileStamp loaded = m_loaded;
+    const std::string heldBy = m_heldBy;
+    if (!open()) {
+        // The file could not be read again (its reason has been shown): the list read before stays.
+        m_objects = std::move(shown);
+        m_loaded = loaded;
+        m_heldBy = heldBy;
+        m_ready = true;
+        m_readOnly = true;
+        m_declined = false;
+        selectRow(selected);
+        return false;
+    }
+    selectRow(selected);
+    return true;
+}
+
 bool ObjectListModel::openingGuard() {
     if (m_ready)
         return true;
@@ -150,12 +192,13 @@ void ObjectListModel::selectRow(int index) {
 
 bool ObjectListModel::runEditorOn(const ObjectEntry* source, ObjectEntry* result) {
     ObjectEditorModel editor(m_state, m_ui);
+    editor.setReadOnly(m_readOnly);
     editor.open(source);
     if (!editor.openingGuard())
         return false;
     if (m_runEditor)
         m_runEditor(editor);
-    if (!editor.hasResult())
+    if (!editor.hasResult() || m_readOnly)
         return false;
     *result = std::move(*editor.takeResult());
     return true;
@@ -168,6 +211,8 @@ void ObjectListModel::appendObject(ObjectEntry entry) {
 }
 
 void ObjectListModel::addClick() {
+    if (!editingAllowed())
+        return;
     runHandler(m_ui, [&] {
         ObjectEntry result;
         if (runEditorOn(nullptr, &result))
@@ -189,7 +234,7 @@ void ObjectListModel::changeClick() {
 }
 
 void ObjectListModel::deleteClick() {
-    if (m_objects.empty())
+    if (m_objects.empty() || !editingAllowed())
         return;
     if (m_ui.ask(kDeleteQuestion, false) != Answer::Yes)
         return;
@@ -210,6 +255,8 @@ void ObjectListModel::copyClick() {
 }
 
 void ObjectListModel::pasteClick() {
+    if (!editingAllowed())
+        return;
     if (!m_state.objectClipboard) {
         m_ui.message(kNothingCopiedText);
         return;

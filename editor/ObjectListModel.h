@@ -28,6 +28,10 @@ std::string openElsewhereQuestion(const std::string& holder);
 std::string changedElsewhereQuestion(const std::string& path);
 // The message of "Сохранить" in a list opened to read only.
 std::string readOnlyMessage(const std::string& holder);
+// What a list open to read only says over its grid, and once the other copy has closed the list.
+std::string readOnlyNote(const std::string& holder);
+inline constexpr const char* kListFreedText =
+    "Другая копия программы закрыла список объектов: его можно открыть для изменения.";
 
 // The grid's columns: "№ договора", "Дата договора", "Наименование объекта", "Заказчик".
 inline constexpr int kObjectListColumns = 4;
@@ -58,6 +62,19 @@ public:
     bool ready() const { return m_ready; }
     // Opened to read only, as another copy has the list open: "Сохранить" writes nothing.
     bool readOnly() const { return m_readOnly; }
+    // The commands that change the list ("Добавить", "Удалить", "Вставить", "Сохранить"): offered only
+    // in a list that was read and is open to change. "Изменить" of a list open to read only shows the
+    // object in the editor to read only.
+    bool editingAllowed() const { return m_ready && !m_readOnly; }
+    // The caption: "Список объектов — objects.vlk", and " — только чтение" when opened to read only.
+    std::string caption() const;
+    // A list open to read only whose other copy has closed it since: it may be opened again to change.
+    bool lockFreed() const;
+    // Reads the file again and opens the list to change it. Only for a list open to read only whose lock
+    // is free; a file that cannot be read again is told and the list read before stays, to read.
+    bool reopenForChange();
+    // The note over the grid of a list open to read only: who has it open to change.
+    std::string readOnlyText() const { return readOnlyNote(m_heldBy); }
 
     const ObjectList& objects() const { return m_objects; }
     // The grid's data rows: one per object, or one empty row for an empty list.

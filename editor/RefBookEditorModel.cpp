@@ -80,8 +80,8 @@ std::string noteFor(const RefBookField& f, const std::string& image, const std::
         const char stored = image[f.offset];
         if (stored == '\0' || (!shown.empty() && toCp1251(shown)[0] == stored))
             return {};
-        return "Сохранено значение \"" + fromCp1251(std::string_view(&stored, 1)) +
-               "\"; поле принимает только латинские буквы" + keeps;
+        return "Сохранено значение «" + fromCp1251(std::string_view(&stored, 1)) +
+               "»; поле принимает только латинские буквы" + keeps;
     }
     default:
         return {};
@@ -124,6 +124,44 @@ RefBookEditorModel::RefBookEditorModel(const RefBookEditorDef& def, UserInterfac
             for (std::size_t i = 0; i < n; ++i)
                 m_notes[i] = noteFor(def.fields[i], m_record, m_texts[i]);
         });
+}
+
+std::string RefBookEditorModel::boxHint(std::size_t i) const {
+    const RefBookField& f = m_def.fields[i];
+    std::string caption = f.caption;
+    while (!caption.empty() && (caption.back() == ':' || caption.back() == ' '))
+        caption.pop_back();
+    if (f.unit != nullptr)
+        caption += std::string(", ") + f.unit;
+    std::string what;
+    switch (f.kind) {
+    case RefBookFieldKind::Name:
+        what = "текст до " + std::to_string(f.maxLength > 0 ? f.maxLength : 50) + " знаков";
+        break;
+    case RefBookFieldKind::Integer:
+        what = "целое число";
+        break;
+    case RefBookFieldKind::Decimal:
+        what = "число с точкой, не более " + std::to_string(f.decimals) + " знаков после нее";
+        break;
+    case RefBookFieldKind::Letter:
+        what = "одна латинская буква";
+        break;
+    case RefBookFieldKind::GasType:
+        return caption + ": задан справочником и не меняется";
+    }
+    switch (f.check) {
+    case RefBookCheck::None:
+        what += "; пустое поле — 0";
+        break;
+    case RefBookCheck::Required:
+        what += ", обязательно";
+        break;
+    case RefBookCheck::RequiredNonZero:
+        what += ", обязательно и не 0";
+        break;
+    }
+    return caption + ": " + what;
 }
 
 std::string RefBookEditorModel::storedNote(std::size_t i) const {

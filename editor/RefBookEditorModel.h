@@ -93,6 +93,8 @@ public:
     // that is not Latin), while its text is still the one it opened with; empty otherwise. The stored value
     // stays as it is on "Сохранить" until the box is changed.
     std::string storedNote(std::size_t i) const;
+    // What the box takes, in one line for its tooltip: "Длина, мм: целое число, обязательно".
+    std::string boxHint(std::size_t i) const;
 
     // The box that the last failed check focused.
     std::optional<std::size_t> focusedField() const { return m_focus; }

@@ -107,6 +107,27 @@ void RefBookListModel::editClick(const RefBookEditorRunner& runEditor) {
     });
 }
 
+bool RefBookListModel::gridKey(GridKey key, const RefBookEditorRunner& runEditor) {
+    switch (key) {
+    case GridKey::Insert:
+        if (!addVisible())
+            return false;
+        addClick(runEditor);
+        return true;
+    case GridKey::Enter:
+        if (!editVisible())
+            return false;
+        editClick(runEditor);
+        return true;
+    case GridKey::Delete:
+        if (!deleteVisible())
+            return false;
+        deleteClick();
+        return true;
+    }
+    return false;
+}
+
 void RefBookListModel::deleteClick() {
     if (!deleteVisible() || m_listed.empty())
         return;
@@ -120,8 +141,8 @@ void RefBookListModel::deleteClick() {
 }
 
 std::string RefBookListModel::saveFailedMessage() const {
-    return std::string(kSaveFailedMessage) + " \"" + (m_state.workDir / m_def.fileName).string() +
-           "\" ! Изменения не сохранены.";
+    return std::string(kSaveFailedMessage) + " «" + (m_state.workDir / m_def.fileName).string() +
+           "» ! Изменения не сохранены.";
 }
 
 bool RefBookListModel::saveBook() {

@@ -45,6 +45,13 @@ struct RefBookListDef {
     void (*erase)(AppState&, std::size_t position);
 };
 
+// The keys of the grid that run the toolbar's commands.
+enum class GridKey {
+    Insert, // "Добавить"
+    Enter,  // "Изменить" on the current row (Enter and F2)
+    Delete, // "Удалить"
+};
+
 // Runs an editor modally: true when it closed with OK (its model saved).
 using RefBookEditorRunner = std::function<bool(RefBookEditorModel&)>;
 
@@ -82,6 +89,9 @@ public:
     void editClick(const RefBookEditorRunner& runEditor);
     void gridDoubleClick(const RefBookEditorRunner& runEditor) { editClick(runEditor); }
     void deleteClick();
+    // A key of the grid: the command of a button the window shows. False when the window offers no such
+    // button (the key then does what it does elsewhere in the window: Enter presses the default button).
+    bool gridKey(GridKey key, const RefBookEditorRunner& runEditor);
     // "Сохранить": true when the book was written and the window closes with OK. A book that cannot be
     // written is reported and the window stays open with its changes.
     bool saveClick();

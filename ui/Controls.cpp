@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -76,6 +77,23 @@ int fitHeaderCaptions(QTableWidget* grid) {
         total += grid->columnWidth(c);
     }
     return total;
+}
+
+bool ctrlTabLeavesGrid(QWidget* grid, const QKeyEvent* event) {
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if ((event->key() != Qt::Key_Tab && event->key() != Qt::Key_Backtab) ||
+        !(modifiers & Qt::ControlModifier))
+        return false;
+    const bool forward = event->key() == Qt::Key_Tab && !(modifiers & Qt::ShiftModifier);
+    for (QWidget* w = forward ? grid->nextInFocusChain() : grid->previousInFocusChain(); w != grid;
+         w = forward ? w->nextInFocusChain() : w->previousInFocusChain()) {
+        if (w->window() == grid->window() && (w->focusPolicy() & Qt::TabFocus) && w->isVisible() &&
+            w->isEnabled() && w->focusProxy() == nullptr) {
+            w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return true;
 }
 
 } // namespace velkor

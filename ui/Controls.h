@@ -8,6 +8,7 @@
 #include <string>
 
 class QHBoxLayout;
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 class QTableWidget;
@@ -39,6 +40,10 @@ QHBoxLayout* buttonRow(QPushButton* confirm, QPushButton* cancel, int width);
 void centreOnScreen(QWidget* dialog);
 // Centres a window of a chosen size on its screen; a size beyond the screen's free area is cut to it.
 void centreOnScreen(QWidget* window, QSize size);
+
+// Ctrl+Tab and Ctrl+Shift+Tab on a grid move the focus on as Tab and Shift+Tab do, so that they leave it
+// (a grid's Tab does not move from cell to cell in our windows). True when the key was one of them.
+bool ctrlTabLeavesGrid(QWidget* grid, const QKeyEvent* event);
 
 // Widens every column of a grid whose caption does not fit its width in the header's font (bold in our
 // grids, wider than the widths were chosen for); the columns whose captions fit keep their widths.

@@ -35,6 +35,9 @@ TEdChPassword::TEdChPassword(velkor::ChangePasswordModel& model, velkor::UserInt
     const QString captions[] = {QStringLiteral("Старый пароль:"), QStringLiteral("Новый пароль:"),
                                 QStringLiteral("Подтверждение пароля:")};
     QLineEdit* edits[] = {m_edit1, m_edit2, m_edit3};
+    const QString hints[] = {QStringLiteral("Пароль, который меняется, как он задан сейчас"),
+                             QStringLiteral("Новый пароль: от 6 до 10 знаков"),
+                             QStringLiteral("Новый пароль еще раз, для проверки")};
     for (int i = 0; i < 3; ++i) {
         auto* label = new QLabel(captions[i], this);
         label->setObjectName(QStringLiteral("Label%1").arg(i + 1));
@@ -45,6 +48,7 @@ TEdChPassword::TEdChPassword(velkor::ChangePasswordModel& model, velkor::UserInt
         edits[i]->setStyleSheet(QStringLiteral("lineedit-password-character: 42")); // shown as "*"
         edits[i]->setAccessibleName(captions[i]);
         edits[i]->setMinimumWidth(160);
+        edits[i]->setToolTip(hints[i]);
         layout->addWidget(label, i, 0);
         layout->addWidget(edits[i], i, 1);
         connect(edits[i], &QLineEdit::textChanged, this,
@@ -55,6 +59,8 @@ TEdChPassword::TEdChPassword(velkor::ChangePasswordModel& model, velkor::UserInt
     m_bitBtn1->setAutoDefault(true);
     m_bitBtn2->setObjectName(QStringLiteral("BitBtn2"));
     m_bitBtn2->setAutoDefault(false);
+    m_bitBtn1->setToolTip(QStringLiteral("Заменить старый пароль новым"));
+    m_bitBtn2->setToolTip(QStringLiteral("Закрыть окно, не меняя пароль"));
     QHBoxLayout* buttons = velkor::buttonRow(m_bitBtn1, m_bitBtn2, kButtonWidth);
     layout->addLayout(buttons, 3, 0, 1, 2);
     layout->setSizeConstraint(QLayout::SetFixedSize);

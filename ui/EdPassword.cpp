@@ -32,6 +32,9 @@ TEdPassword::TEdPassword(velkor::LoginModel& model, velkor::UserInterface& ui, Q
     m_edit1->setStyleSheet(QStringLiteral("lineedit-password-character: 42")); // shown as "*"
     m_edit1->setAccessibleName(m_label1->text());
     m_edit1->setMinimumWidth(240);
+    m_edit1->setToolTip(QStringLiteral("Пароль пользователя или администратора, как он был задан"));
+    m_bitBtn1->setToolTip(QStringLiteral("Войти в программу с введенным паролем"));
+    m_bitBtn2->setToolTip(QStringLiteral("Завершить программу"));
     m_bitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     m_bitBtn1->setDefault(true);
     m_bitBtn1->setAutoDefault(true);

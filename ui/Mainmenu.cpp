@@ -4,9 +4,12 @@
 #include "core/UserInterface.h"
 #include "editor/LoginModel.h"
 #include "editor/MainMenuModel.h"
+#include "editor/RecentFiles.h"
 #include "editor/Startup.h"
 #include "editor/TitleBlock.h"
 #include "ui/AccessibleCombo.h"
+#include "ui/Controls.h"
+#include "ui/DesktopKeys.h"
 #include "ui/EdChPassword.h"
 #include "ui/EdPassword.h"
 #include "ui/Ed_stamp.h"
@@ -23,10 +26,15 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <utility>
+
 TForm1::TForm1(velkor::UserInterface& ui, QWidget* parent) : QMainWindow(parent), m_ui(ui) {
     setObjectName(QStringLiteral("Form1"));
     // Every window's combo boxes speak their labels from the first window on.
     velkor::installAccessibleCombos();
+    // F1, Enter on a button and the mnemonics with a Latin layout, in every window of the run.
+    m_keys = new DesktopKeys(m_state, m_ui, this);
+    m_recent = std::make_unique<velkor::RecentFiles>(velkor::recentFilesStoreOfThisUser());
     setWindowTitle(QStringLiteral("Программа  гидравлического расчета установок газового пажаротушения"));
     // The whole screen also where no window manager maximises (a kiosk session, some remote displays).
     if (const QScreen* display = screen(); display != nullptr)
@@ -66,11 +74,16 @@ void TForm1::buildMenu() {
 
     QMenu* file = bar->addMenu(QStringLiteral("&Файл"));
     file->setObjectName(QStringLiteral("N1"));
+    m_n1 = file;
     connect(addItem(file, "N2", "&Загрузить/Создать"), &QAction::triggered, this, &TForm1::N2Click);
     m_n3 = addItem(file, "N3", "&Изменить пароль");
     connect(m_n3, &QAction::triggered, this, &TForm1::N3Click);
     connect(addItem(file, "NStamp", "&Основная надпись…"), &QAction::triggered, this, &TForm1::NStampClick);
     file->addSeparator();
+    // The last object files opened go here, between two separators, when the menu opens.
+    m_recentEnd = file->addSeparator();
+    m_recentEnd->setVisible(false);
+    connect(file, &QMenu::aboutToShow, this, &TForm1::showRecentFiles);
     connect(addItem(file, "N4", "&Выход"), &QAction::triggered, this, &TForm1::N4Click);
 
     QMenu* calc = bar->addMenu(QStringLiteral("&Расчет"));
@@ -118,10 +131,34 @@ void TForm1::openFirstMenu() {
     QMenuBar* bar = menuBar();
     for (QAction* title : bar->actions()) {
         if (title->isVisible() && title->isEnabled()) {
-            bar->setActiveAction(title);
+            velkor::openMenuAtFirstItem(bar, title);
             return;
         }
     }
+}
+
+void TForm1::setRecentFilesStore(const std::string& store) {
+    m_recent = std::make_unique<velkor::RecentFiles>(store);
+}
+
+void TForm1::showRecentFiles() {
+    for (QAction* old :
+         m_n1->findChildren<QAction*>(QStringLiteral("RecentFile"), Qt::FindDirectChildrenOnly))
+        delete old;
+    const std::vector<std::string>& files = m_recent->files();
+    for (int i = 0; i < static_cast<int>(files.size()); ++i) {
+        auto* action = new QAction(velkor::qtText(velkor::RecentFiles::menuText(i, files[i])), m_n1);
+        action->setObjectName(QStringLiteral("RecentFile"));
+        action->setToolTip(velkor::qtText(files[i]));
+        m_n1->insertAction(m_recentEnd, action);
+        connect(action, &QAction::triggered, this, [this, path = files[i]] { RecentFileClick(path); });
+    }
+    m_recentEnd->setVisible(!files.empty());
+}
+
+void TForm1::RecentFileClick(const std::string& path) {
+    m_state.objectFilePath = path;
+    N6Click();
 }
 
 void TForm1::FormCreate() {
@@ -166,6 +203,10 @@ void TForm1::FormActivate() {
     m_n12->setVisible(effect.fitingsVisible);
     m_n3->setVisible(effect.changePasswordVisible);
     takeKeyboardBack();
+    if (!m_fileToOpen.empty()) {
+        m_state.objectFilePath = std::exchange(m_fileToOpen, {});
+        N6Click();
+    }
 }
 
 void TForm1::takeKeyboardBack() {
@@ -207,6 +248,8 @@ void TForm1::N4Click() {
 void TForm1::N6Click() {
     velkor::runHandler(m_ui, [&] {
         TForm2 form(m_state, m_ui, m_editorRunner, this);
+        if (form.model().ready())
+            m_recent->add(m_state.objectFilePath);
         form.execGuarded();
     });
     takeKeyboardBack();

@@ -8,12 +8,16 @@
 #include <QSize>
 
 #include <functional>
+#include <memory>
+#include <string>
 
+class DesktopKeys;
 class QAction;
 class QMenu;
 
 namespace velkor {
 class ObjectEditorModel;
+class RecentFiles;
 class UserInterface;
 } // namespace velkor
 
@@ -39,6 +43,12 @@ public:
     // The login has run (on the first activation, or soon after the window was first shown).
     bool loginDone() const { return m_loginDone; }
 
+    // The object file whose list opens after the login ("velkor FILE.vlk").
+    void openAfterLogin(const std::string& objectFile) { m_fileToOpen = objectFile; }
+    // Where the last object files opened are kept (the user's own file unless replaced: the tests do).
+    void setRecentFilesStore(const std::string& store);
+    const velkor::RecentFiles& recentFiles() const { return *m_recent; }
+
 protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -47,13 +57,15 @@ private:
     void FormCreate();
     void FormActivate();
     void FormDestroy();
-    void N2Click();     // Файл → Загрузить/Создать
-    void N3Click();     // Файл → Изменить пароль
-    void NStampClick(); // Файл → Основная надпись…
-    void N4Click();     // Файл → Выход
-    void N6Click();     // Расчет → Расчет
-    void N14Click();    // Информация → О программе
-    void N15Click();    // Информация → Документация
+    void N2Click();                                // Файл → Загрузить/Создать
+    void N3Click();                                // Файл → Изменить пароль
+    void NStampClick();                            // Файл → Основная надпись…
+    void N4Click();                                // Файл → Выход
+    void N6Click();                                // Расчет → Расчет
+    void RecentFileClick(const std::string& path); // Файл → one of the last object files
+    void showRecentFiles();
+    void N14Click(); // Информация → О программе
+    void N15Click(); // Информация → Документация
     void openReferenceBook(velkor::RefBook menu);
     void openFirstMenu(); // F10, the menu key
     void takeKeyboardBack();
@@ -67,6 +79,11 @@ private:
     QSize m_editorSize; // the object editor's size when it last closed in this run
     bool m_loginDone = false;
     bool m_loginScheduled = false;
-    QAction* m_n3 = nullptr;  // Изменить пароль
-    QAction* m_n12 = nullptr; // Фитинги
+    QAction* m_n3 = nullptr;        // Изменить пароль
+    QAction* m_n12 = nullptr;       // Фитинги
+    QMenu* m_n1 = nullptr;          // Файл
+    QAction* m_recentEnd = nullptr; // the separator after the last object files
+    std::unique_ptr<velkor::RecentFiles> m_recent;
+    std::string m_fileToOpen;
+    DesktopKeys* m_keys = nullptr;
 };

@@ -69,6 +69,7 @@ RefBookEditor::RefBookEditor(velkor::RefBookEditorModel& model, const QString& o
                 combo->addItem(QString::fromUtf8(item));
             combo->setCurrentIndex(model.comboIndex(i));
             combo->setEnabled(model.enabled(i));
+            combo->setToolTip(velkor::qtText(model.boxHint(i)));
             box = combo;
         } else {
             auto* edit = new QLineEdit(parentPanel);
@@ -134,6 +135,8 @@ RefBookEditor::RefBookEditor(velkor::RefBookEditorModel& model, const QString& o
     m_bitBtn2->setObjectName(QStringLiteral("BitBtn2"));
     m_bitBtn1->setAccessibleName(m_bitBtn1->text());
     m_bitBtn2->setAccessibleName(m_bitBtn2->text());
+    m_bitBtn1->setToolTip(QStringLiteral("Проверить поля и записать их в запись справочника"));
+    m_bitBtn2->setToolTip(QStringLiteral("Закрыть окно, ничего не меняя"));
     m_bitBtn1->setDefault(true);
     m_bitBtn2->setAutoDefault(false);
     auto* bottom = new QHBoxLayout(bottomPanel);
@@ -183,10 +186,12 @@ void RefBookEditor::EditChange(std::size_t field) {
 }
 
 void RefBookEditor::showStoredNote(std::size_t field) {
+    // A box that keeps a stored value it cannot show says so; the others say what they take.
     const QString note = velkor::qtText(m_model.storedNote(field));
     m_notes[field]->setVisible(!note.isEmpty());
     m_notes[field]->setToolTip(note);
-    m_edits[field]->setToolTip(note);
+    const QString hint = note.isEmpty() ? velkor::qtText(m_model.boxHint(field)) : note;
+    m_edits[field]->setToolTip(hint);
     m_edits[field]->setAccessibleDescription(note);
 }
 

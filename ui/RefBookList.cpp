@@ -4,6 +4,7 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyledItemDelegate>
@@ -12,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -61,8 +63,8 @@ RefBookList::RefBookList(const velkor::RefBookListDef& def, const QString& objec
     : QDialog(parent), m_model(def, state, ui), m_panel2(new QWidget(this)),
       m_speedButton1(new QToolButton(m_panel2)), m_speedButton2(new QToolButton(m_panel2)),
       m_speedButton3(new QToolButton(m_panel2)), m_stringGrid1(new QTableWidget(this)),
-      m_panel1(new QWidget(this)), m_bitBtn1(new QPushButton(QStringLiteral("Сохранить"), m_panel1)),
-      m_bitBtn2(new QPushButton(QStringLiteral("Выход"), m_panel1)) {
+      m_panel1(new QWidget(this)), m_bitBtn1(new QPushButton(QStringLiteral("&Сохранить"), m_panel1)),
+      m_bitBtn2(new QPushButton(QStringLiteral("&Выход"), m_panel1)) {
     setObjectName(objectName);
     setWindowTitle(velkor::qtText(def.caption));
     setModal(true);
@@ -71,17 +73,20 @@ RefBookList::RefBookList(const velkor::RefBookListDef& def, const QString& objec
     // The toolbar: three flat buttons side by side; the model says which show and where "Изменить" sits.
     m_panel2->setObjectName(QStringLiteral("Panel2"));
     m_panel2->setFixedHeight(kToolbarHeight);
+    // Each button has its mnemonic, and its key in the grid: Insert, Enter or F2, Delete.
     const struct {
         QToolButton* button;
         const char* name;
         const char* text;
-    } tools[] = {{m_speedButton1, "SpeedButton1", "Добавить"},
-                 {m_speedButton2, "SpeedButton2", "Изменить"},
-                 {m_speedButton3, "SpeedButton3", "Удалить"}};
+        const char* hint;
+    } tools[] = {{m_speedButton1, "SpeedButton1", "&Добавить", "Добавить запись в справочник (Insert)"},
+                 {m_speedButton2, "SpeedButton2", "&Изменить", "Изменить выбранную запись (Enter, F2)"},
+                 {m_speedButton3, "SpeedButton3", "&Удалить", "Удалить выбранную запись (Delete)"}};
     for (const auto& t : tools) {
         t.button->setObjectName(QLatin1String(t.name));
         t.button->setText(QString::fromUtf8(t.text));
-        t.button->setAccessibleName(QString::fromUtf8(t.text));
+        t.button->setAccessibleName(QString::fromUtf8(t.text).remove(QLatin1Char('&')));
+        t.button->setToolTip(QString::fromUtf8(t.hint));
         t.button->setAutoRaise(true);
         t.button->setFocusPolicy(Qt::TabFocus);
     }
@@ -124,10 +129,13 @@ RefBookList::RefBookList(const velkor::RefBookListDef& def, const QString& objec
     m_panel1->setFixedHeight(kBottomHeight);
     m_bitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     m_bitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    m_bitBtn1->setAccessibleName(m_bitBtn1->text());
-    m_bitBtn2->setAccessibleName(m_bitBtn2->text());
+    m_bitBtn1->setAccessibleName(QStringLiteral("Сохранить"));
+    m_bitBtn2->setAccessibleName(QStringLiteral("Выход"));
+    m_bitBtn1->setToolTip(QStringLiteral("Записать справочник в файл и закрыть окно"));
+    m_bitBtn2->setToolTip(QStringLiteral("Закрыть окно; после изменений программа спросит, сохранить ли их"));
+    // Enter presses the button with the focus ("Выход" too); elsewhere outside the grid "Сохранить".
     m_bitBtn1->setDefault(true);
-    m_bitBtn2->setAutoDefault(false);
+    m_bitBtn2->setAutoDefault(true);
     m_bitBtn1->setVisible(m_model.saveVisible());
     auto* bottom = new QHBoxLayout(m_panel1);
     bottom->setContentsMargins(8, 6, 8, 6);
@@ -147,8 +155,14 @@ RefBookList::RefBookList(const velkor::RefBookListDef& def, const QString& objec
     else
         setFixedSize(def.width, def.height);
 
-    setTabOrder(m_stringGrid1, m_bitBtn1);
+    // Tab goes from the grid to the buttons in their order on the screen, left to right, top to bottom.
+    m_stringGrid1->setTabKeyNavigation(false);
+    setTabOrder(m_stringGrid1, m_speedButton1);
+    setTabOrder(m_speedButton1, m_speedButton2);
+    setTabOrder(m_speedButton2, m_speedButton3);
+    setTabOrder(m_speedButton3, m_bitBtn1);
     setTabOrder(m_bitBtn1, m_bitBtn2);
+    m_stringGrid1->installEventFilter(this);
     m_stringGrid1->setFocus();
 
     connect(m_speedButton1, &QToolButton::clicked, this, &RefBookList::SpeedButton1Click);
@@ -208,7 +222,50 @@ void RefBookList::showGrid() {
 }
 
 velkor::RefBookEditorRunner RefBookList::editorRunner() {
-    return [this](velkor::RefBookEditorModel& model) { return runEditor(model); };
+    return [this](velkor::RefBookEditorModel& model) {
+        const bool confirmed = runEditor(model);
+        // The keyboard comes back to the grid; not every window manager gives it back by itself.
+        activateWindow();
+        m_stringGrid1->setFocus(Qt::OtherFocusReason);
+        return confirmed;
+    };
+}
+
+bool RefBookList::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_stringGrid1 && event->type() == QEvent::KeyPress &&
+        StringGrid1KeyDown(static_cast<QKeyEvent*>(event)))
+        return true;
+    return QDialog::eventFilter(watched, event);
+}
+
+// The grid's keys: Ctrl+Tab leaves it as Tab does; Insert, Enter or F2 and Delete run the toolbar's
+// commands where the window shows them.
+bool RefBookList::StringGrid1KeyDown(QKeyEvent* event) {
+    if (velkor::ctrlTabLeavesGrid(m_stringGrid1, event))
+        return true;
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (modifiers != Qt::NoModifier)
+        return false;
+    std::optional<velkor::GridKey> key;
+    switch (event->key()) {
+    case Qt::Key_Insert:
+        key = velkor::GridKey::Insert;
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_F2:
+        key = velkor::GridKey::Enter;
+        break;
+    case Qt::Key_Delete:
+        key = velkor::GridKey::Delete;
+        break;
+    default:
+        return false;
+    }
+    if (!m_model.gridKey(*key, editorRunner()))
+        return false;
+    showGrid();
+    return true;
 }
 
 void RefBookList::StringGrid1SelectCell(int row) {

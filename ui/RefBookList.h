@@ -5,6 +5,7 @@
 
 #include <QDialog>
 
+class QKeyEvent;
 class QPushButton;
 class QTableWidget;
 class QToolButton;
@@ -26,6 +27,7 @@ public:
     void reject() override;
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // Opens the book's editor on `model` modally; true when it closed with OK.
     virtual bool runEditor(velkor::RefBookEditorModel& model) = 0;
     template <class Editor> bool runEditorOf(velkor::RefBookEditorModel& model) {
@@ -41,6 +43,7 @@ private:
     void BitBtn2Click();
     void StringGrid1DblClick();
     void StringGrid1SelectCell(int row);
+    bool StringGrid1KeyDown(QKeyEvent* event);
     void showGrid();
     // The header captions fit their columns (a column is widened where its bold caption needs it, the
     // others keep their widths); the window grows by what the grid then lacks.

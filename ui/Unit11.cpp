@@ -20,6 +20,7 @@ TForm11::TForm11(const QString& text, QWidget* parent)
     setModal(true);
 
     m_label1->setObjectName(QStringLiteral("Label1"));
+    m_bitBtn1->setToolTip(QStringLiteral("Закрыть предупреждение"));
     m_label1->setAlignment(Qt::AlignCenter);
     m_label1->setWordWrap(true);
     m_label1->setTextFormat(Qt::PlainText);

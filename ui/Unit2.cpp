@@ -10,8 +10,14 @@
 #include <QFont>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTimer>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace {
@@ -21,6 +27,7 @@ constexpr int kHeight = 474;
 constexpr int kButtonWidth = 105;
 constexpr int kButtonHeight = 33;
 constexpr int kRowHeight = 20;
+constexpr int kLockWatchMs = 2000; // how often a list open to read only looks whether it was freed
 constexpr int kColumnWidths[velkor::kObjectListColumns] = {129, 124, 232, 216};
 
 // Shows the wait cursor while a command that may take a while on a large file (reading or writing the
@@ -49,6 +56,29 @@ template <typename Show> auto withUsualCursor(Show show) {
     } restore;
     return show();
 }
+
+// Cells whose text is wider than the cell show it whole in their tooltip.
+class CellTipDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override {
+        if (event->type() != QEvent::ToolTip)
+            return QStyledItemDelegate::helpEvent(event, view, option, index);
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QString text = index.data(Qt::DisplayRole).toString();
+        const QStyle* style = view->style();
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+        if (!text.isEmpty() && opt.fontMetrics.horizontalAdvance(text) > option.rect.width() - 2 * margin) {
+            QToolTip::showText(event->globalPos(), text, view->viewport(), option.rect);
+            return true;
+        }
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+};
 
 } // namespace
 
@@ -128,8 +158,8 @@ TForm2::TForm2(velkor::AppState& state, velkor::UserInterface& ui, EditorRunner 
                       runEditor(editor, this);
               }),
       m_rows(new ObjectListGrid(m_model, this)), m_stringGrid1(new QTableView(this)),
-      m_bitBtn1(new QPushButton(QStringLiteral("Сохранить"), this)),
-      m_bitBtn2(new QPushButton(QStringLiteral("Выход"), this)) {
+      m_bitBtn1(new QPushButton(QStringLiteral("&Сохранить"), this)),
+      m_bitBtn2(new QPushButton(QStringLiteral("Вы&ход"), this)) {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QString::fromUtf8(velkor::kObjectListCaption));
     setModal(true);
@@ -148,26 +178,48 @@ TForm2::TForm2(velkor::AppState& state, velkor::UserInterface& ui, EditorRunner 
         void (TForm2::*handler)();
     };
     const Tool tools[] = {
-        {"Добавить", nullptr, &TForm2::SpeedButton1Click},
-        {"Изменить", nullptr, &TForm2::SpeedButton2Click},
-        {"Удалить", nullptr, &TForm2::SpeedButton3Click},
-        {"Копировать", "Копировать выбранный объект", &TForm2::SpeedButton4Click},
-        {"Вставить", "Вставить скопированный объект", &TForm2::SpeedButton5Click},
+        {"&Добавить", "Добавить новый объект и открыть его в окне «Объект»", &TForm2::SpeedButton1Click},
+        {"&Изменить", "Открыть выбранный объект в окне «Объект» (двойной щелчок по строке)",
+         &TForm2::SpeedButton2Click},
+        {"&Удалить", "Удалить выбранный объект из списка", &TForm2::SpeedButton3Click},
+        {"&Копировать", "Копировать выбранный объект", &TForm2::SpeedButton4Click},
+        {"&Вставить", "Вставить скопированный объект", &TForm2::SpeedButton5Click},
     };
     int number = 1;
     for (const Tool& t : tools) {
         auto* button = new QPushButton(QString::fromUtf8(t.text), panel1);
         button->setObjectName(QStringLiteral("SpeedButton%1").arg(number++));
+        button->setAccessibleName(button->text().remove(QLatin1Char('&')));
         button->setFixedSize(kButtonWidth, kButtonHeight);
         button->setAutoDefault(false);
-        if (t.hint != nullptr) {
-            button->setToolTip(QString::fromUtf8(t.hint));
-            button->setAccessibleDescription(QString::fromUtf8(t.hint));
-        }
+        button->setToolTip(QString::fromUtf8(t.hint));
+        button->setAccessibleDescription(QString::fromUtf8(t.hint));
         toolbar->addWidget(button);
         connect(button, &QPushButton::clicked, this, t.handler);
+        m_tools.push_back(button);
     }
     toolbar->addStretch(1);
+
+    // Opened to read only: why, and, once the other copy has closed the list, the offer to change it.
+    m_readOnlyPanel = new QWidget(this);
+    m_readOnlyPanel->setObjectName(QStringLiteral("ReadOnlyPanel"));
+    auto* readOnly = new QHBoxLayout(m_readOnlyPanel);
+    readOnly->setContentsMargins(4, 2, 4, 2);
+    m_readOnlyLabel = new QLabel(m_readOnlyPanel);
+    m_readOnlyLabel->setObjectName(QStringLiteral("ReadOnlyLabel"));
+    m_readOnlyLabel->setWordWrap(true); // the window keeps its width
+    m_reopenButton = new QPushButton(QStringLiteral("&Открыть для изменения"), m_readOnlyPanel);
+    m_reopenButton->setObjectName(QStringLiteral("ReopenButton"));
+    m_reopenButton->setAccessibleName(QStringLiteral("Открыть для изменения"));
+    m_reopenButton->setToolTip(QStringLiteral("Прочитать файл заново и открыть список для изменения"));
+    m_reopenButton->setAutoDefault(false);
+    readOnly->addWidget(m_readOnlyLabel, 1);
+    readOnly->addWidget(m_reopenButton);
+    m_readOnlyPanel->hide();
+    m_lockWatch = new QTimer(this);
+    m_lockWatch->setInterval(kLockWatchMs);
+    connect(m_lockWatch, &QTimer::timeout, this, &TForm2::showReadOnly);
+    connect(m_reopenButton, &QPushButton::clicked, this, &TForm2::ReopenButtonClick);
 
     // The grid: one header row, whole rows selected, the header in bold on one line; its cells are read
     // from the list as they come into view.
@@ -190,10 +242,16 @@ TForm2::TForm2(velkor::AppState& state, velkor::UserInterface& ui, EditorRunner 
     m_stringGrid1->setShowGrid(true);
     m_stringGrid1->setWordWrap(false);
     m_stringGrid1->setTabKeyNavigation(false);
+    m_stringGrid1->installEventFilter(this); // Ctrl+Tab leaves the grid as Tab does
+    m_stringGrid1->setItemDelegate(new CellTipDelegate(m_stringGrid1));
 
     m_bitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    m_bitBtn1->setAccessibleName(QStringLiteral("Сохранить"));
+    m_bitBtn1->setToolTip(QStringLiteral("Записать список в файл объектов и закрыть окно"));
     m_bitBtn1->setDefault(true); // Enter confirms, Esc leaves (asking first when something changed)
     m_bitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    m_bitBtn2->setAccessibleName(QStringLiteral("Выход"));
+    m_bitBtn2->setToolTip(QStringLiteral("Закрыть окно; после изменений программа спросит, сохранить ли их"));
     m_bitBtn2->setAutoDefault(false);
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
@@ -203,6 +261,7 @@ TForm2::TForm2(velkor::AppState& state, velkor::UserInterface& ui, EditorRunner 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 8, 8);
     layout->addWidget(panel1);
+    layout->addWidget(m_readOnlyPanel);
     layout->addWidget(m_stringGrid1, 1);
     layout->addLayout(bottom);
 
@@ -212,10 +271,27 @@ TForm2::TForm2(velkor::AppState& state, velkor::UserInterface& ui, EditorRunner 
     connect(m_bitBtn1, &QPushButton::clicked, this, &TForm2::BitBtn1Click);
     connect(m_bitBtn2, &QPushButton::clicked, this, &TForm2::reject);
 
+    // Tab follows the layout: the grid, then the buttons from left to right.
+    QWidget* previous = m_stringGrid1;
+    for (QWidget* next : {static_cast<QWidget*>(m_tools[0]), static_cast<QWidget*>(m_tools[1]),
+                          static_cast<QWidget*>(m_tools[2]), static_cast<QWidget*>(m_tools[3]),
+                          static_cast<QWidget*>(m_tools[4]), static_cast<QWidget*>(m_reopenButton),
+                          static_cast<QWidget*>(m_bitBtn1), static_cast<QWidget*>(m_bitBtn2)}) {
+        setTabOrder(previous, next);
+        previous = next;
+    }
+
     FormCreate();
 }
 
 TForm2::~TForm2() = default;
+
+bool TForm2::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_stringGrid1 && event->type() == QEvent::KeyPress &&
+        velkor::ctrlTabLeavesGrid(m_stringGrid1, static_cast<QKeyEvent*>(event)))
+        return true;
+    return QDialog::eventFilter(watched, event);
+}
 
 void TForm2::FormCreate() {
     {
@@ -223,6 +299,37 @@ void TForm2::FormCreate() {
         m_model.open();
     }
     fillGrid();
+    showReadOnly();
+}
+
+void TForm2::showReadOnly() {
+    setWindowTitle(velkor::qtText(m_model.caption()));
+    const bool editing = m_model.editingAllowed();
+    for (int i : {0, 2, 4}) // "Добавить", "Удалить", "Вставить"
+        m_tools[static_cast<std::size_t>(i)]->setEnabled(editing);
+    m_bitBtn1->setEnabled(editing);
+    m_readOnlyPanel->setVisible(m_model.readOnly());
+    if (!m_model.readOnly()) {
+        m_lockWatch->stop();
+        return;
+    }
+    const bool freed = m_model.lockFreed();
+    m_readOnlyLabel->setText(velkor::qtText(freed ? velkor::kListFreedText : m_model.readOnlyText()));
+    m_reopenButton->setVisible(freed);
+    if (freed)
+        m_lockWatch->stop();
+    else if (!m_lockWatch->isActive())
+        m_lockWatch->start();
+}
+
+void TForm2::ReopenButtonClick() {
+    {
+        const BusyCursor busy;
+        m_model.reopenForChange();
+    }
+    fillGrid();
+    showReadOnly();
+    m_stringGrid1->setFocus();
 }
 
 int TForm2::execGuarded() {

@@ -7,10 +7,13 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class ObjectListGrid;
 class ObjectListUi;
+class QLabel;
 class QPushButton;
+class QTimer;
 class QTableView;
 class QWidget;
 
@@ -37,6 +40,7 @@ public:
     const velkor::ObjectListModel& model() const { return m_model; }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // "Выход", Esc and the close box (which Qt routes here) ask first when something changed.
     void reject() override;
 
@@ -49,6 +53,10 @@ private:
     void SpeedButton5Click(); // Вставить
     void BitBtn1Click();      // Сохранить
     void StringGrid1DblClick();
+    void ReopenButtonClick(); // Открыть для изменения
+    // The caption and the commands as the list is open: to change or only to read (and then whether
+    // the other copy has closed it since).
+    void showReadOnly();
     void fillGrid();
     void takeSelection();
     bool save();
@@ -59,5 +67,10 @@ private:
     QTableView* m_stringGrid1;
     QPushButton* m_bitBtn1;
     QPushButton* m_bitBtn2;
+    std::vector<QPushButton*> m_tools; // SpeedButton1 ... SpeedButton5
+    QWidget* m_readOnlyPanel;
+    QLabel* m_readOnlyLabel;
+    QPushButton* m_reopenButton;
+    QTimer* m_lockWatch;
     bool m_closing = false; // the close was decided (saved, or the question answered)
 };

@@ -148,6 +148,11 @@ TForm3::TForm3(velkor::ObjectEditorModel& model, velkor::UserInterface& ui,
     m_bitBtn1->setAutoDefault(true);
     m_bitBtn1->setDefault(true);
     m_bitBtn2 = button(QStringLiteral("Выход"), "BitBtn2", this);
+    // Opened from a list that is open only for reading: the object is looked at, never saved.
+    if (m_model.readOnly()) {
+        setWindowTitle(windowTitle() + QString::fromUtf8(velkor::kReadOnlyCaption));
+        m_bitBtn1->setEnabled(false);
+    }
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

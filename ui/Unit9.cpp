@@ -36,6 +36,7 @@ TForm9::TForm9(QWidget* parent)
     m_richEdit1->setObjectName(QStringLiteral("RichEdit1"));
     m_richEdit1->setReadOnly(true);
     m_richEdit1->setAccessibleName(QStringLiteral("О программе"));
+    m_bitBtn1->setToolTip(QStringLiteral("Закрыть окно"));
     m_richEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     for (const char* paragraph : kAboutText) {
         m_richEdit1->append(QString::fromUtf8(paragraph));

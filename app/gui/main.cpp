@@ -9,6 +9,7 @@
 #include <QMessageBox>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <string>
 
@@ -43,6 +44,15 @@ int main(int argc, char** argv) {
         break;
     }
 
+    // Without a display Qt would stop the program with its own English words.
+    if (const std::string problem =
+            velkor::noDisplayProblem(launch.args, std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"),
+                                     std::getenv("QT_QPA_PLATFORM"));
+        !problem.empty()) {
+        std::fprintf(stderr, "velkor: %s\n", problem.c_str());
+        return 1;
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velkor"));
     // The desktop entry (its file name is the app id) and the window belong together for a task bar;
@@ -68,6 +78,9 @@ int main(int argc, char** argv) {
     try {
         TForm1 form(ui);
         ui.setParentWindow(&form);
+        // "velkor FILE.vlk": the working folder is the file's; its list opens after the login.
+        if (!request.objectFile.empty())
+            form.openAfterLogin((launch.currentDir / request.objectFile).lexically_normal().string());
         form.show();
         return QApplication::exec();
     } catch (const std::exception& e) {

@@ -29,6 +29,8 @@
 // every window the text names by its caption («...» after "окно", "окна", "окне", "окном", "окон") must
 // be one of them.
 //   {{user-password}}, {{admin-password}}  the factory passwords of this build
+//   [[якорь NAME]]              the next heading's anchor NAME in the HTML page, where F1 of a window
+//                               opens the guide
 #include "core/BoxText.h"
 #include "core/Cp1251.h"
 #include "core/File1.h"
@@ -51,6 +53,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -66,7 +69,7 @@ struct Block {
     enum class Kind { Title, Heading, Subheading, Paragraph, Table, Picture, TextFile, Contents } kind;
     std::string text;                           // title, heading, paragraph; picture: its caption
     std::vector<std::vector<std::string>> rows; // table
-    std::string name;                           // picture, text file
+    std::string name;                           // picture, text file; heading: its anchor, or empty
 };
 
 // Where the figures and pictures come from.
@@ -207,7 +210,8 @@ std::vector<Block> parseGuide(const std::string& text) {
     std::vector<Block> blocks;
     std::stringstream in(text);
     std::string raw;
-    bool open = false; // the last block is a paragraph that the next text line continues
+    bool open = false;  // the last block is a paragraph that the next text line continues
+    std::string anchor; // given to the next heading
     while (std::getline(in, raw)) {
         const std::string line = trimmed(raw);
         if (line.rfind('%', 0) == 0)
@@ -226,14 +230,18 @@ std::vector<Block> parseGuide(const std::string& text) {
                               {},
                               trimmed(picture->substr(0, bar))});
             open = false;
+        } else if (const auto name = directive(line, "якорь")) {
+            anchor = trimmed(*name);
+            open = false;
         } else if (const auto file = directive(line, "текст")) {
             blocks.push_back({Block::Kind::TextFile, {}, {}, trimmed(*file)});
             open = false;
         } else if (line.rfind("### ", 0) == 0) {
-            blocks.push_back({Block::Kind::Subheading, trimmed(line.substr(4)), {}, {}});
+            blocks.push_back(
+                {Block::Kind::Subheading, trimmed(line.substr(4)), {}, std::exchange(anchor, {})});
             open = false;
         } else if (line.rfind("## ", 0) == 0) {
-            blocks.push_back({Block::Kind::Heading, trimmed(line.substr(3)), {}, {}});
+            blocks.push_back({Block::Kind::Heading, trimmed(line.substr(3)), {}, std::exchange(anchor, {})});
             open = false;
         } else if (line.rfind("# ", 0) == 0) {
             blocks.push_back({Block::Kind::Title, trimmed(line.substr(2)), {}, {}});
@@ -401,8 +409,12 @@ std::vector<std::string> textFileLines(const std::filesystem::path& file) {
 class HtmlPage {
 public:
     void title(const std::string& text) { m_body += "<h1>" + velkor::xmlEscaped(text) + "</h1>\n"; }
-    void heading(const std::string& text) { m_body += "<h2>" + velkor::xmlEscaped(text) + "</h2>\n"; }
-    void subheading(const std::string& text) { m_body += "<h3>" + velkor::xmlEscaped(text) + "</h3>\n"; }
+    void heading(const std::string& text, const std::string& anchor) {
+        m_body += "<h2" + id(anchor) + ">" + velkor::xmlEscaped(text) + "</h2>\n";
+    }
+    void subheading(const std::string& text, const std::string& anchor) {
+        m_body += "<h3" + id(anchor) + ">" + velkor::xmlEscaped(text) + "</h3>\n";
+    }
     void paragraph(const std::string& text) { m_body += "<p>" + velkor::xmlEscaped(text) + "</p>\n"; }
     void table(const std::vector<std::vector<std::string>>& rows) {
         m_body += "<table>\n";
@@ -456,6 +468,10 @@ private:
         }
         return out;
     }
+    static std::string id(const std::string& anchor) {
+        return anchor.empty() ? "" : " id=\"" + velkor::xmlEscaped(anchor) + "\"";
+    }
+
     std::string m_body;
 };
 
@@ -599,9 +615,9 @@ int main(int argc, char** argv) {
                 p.format.style = "Heading" + std::to_string(entry.level);
                 p.bookmark = entry.bookmark;
                 if (entry.level == 1)
-                    page.heading(entry.text);
+                    page.heading(entry.text, b.name);
                 else
-                    page.subheading(entry.text);
+                    page.subheading(entry.text, b.name);
                 break;
             }
             case Block::Kind::Paragraph: {

@@ -40,7 +40,7 @@ TEST(ProgramOptions, HelpAndVersionNeedNoDisplay) {
     for (const char* args : {"--help", "-h"}) {
         const ProgramRun run = runProgram(dir.path(), args);
         EXPECT_EQ(run.status, 0) << args << run.err;
-        EXPECT_EQ(run.out.rfind("Использование: velkor [--desktop]\n", 0), 0u) << run.out;
+        EXPECT_EQ(run.out.rfind("Использование: velkor [--desktop] [ФАЙЛ.vlk]\n", 0), 0u) << run.out;
         EXPECT_NE(run.out.find("~/.local/share/velkor"), std::string::npos) << run.out;
         EXPECT_EQ(run.err, "") << args;
     }
@@ -52,22 +52,37 @@ TEST(ProgramOptions, HelpAndVersionNeedNoDisplay) {
     EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 
+// Plain "velkor" (and "velkor FILE.vlk") without a display: one Russian line, status 1, nothing written.
+TEST(ProgramOptions, WithoutADisplayTheProgramSaysSoAndStops) {
+    test::TempDir dir;
+    for (const char* args : {"", "objects.vlk", "--desktop"}) {
+        const ProgramRun run = runProgram(dir.path(), args);
+        EXPECT_EQ(run.status, 1) << args;
+        EXPECT_EQ(run.out, "") << args;
+        EXPECT_EQ(run.err, "velkor: нет графического экрана (не заданы DISPLAY и WAYLAND_DISPLAY): программе "
+                           "нужен рабочий стол; расчеты без экрана выполняет velkor-cli\n")
+            << args;
+    }
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
 TEST(ProgramOptions, UnknownArgumentsAreUsageErrors) {
     test::TempDir dir;
     const struct {
         const char* args;
         const char* told;
     } cases[] = {
-        {"--verbose", "velkor: неизвестный параметр \"--verbose\"\n"},
-        {"objects.vlk", "velkor: лишний аргумент \"objects.vlk\"\n"},
-        {"--version --desktop", "velkor: параметр \"--version\" указывается без других аргументов\n"},
+        {"--verbose", "velkor: неизвестный параметр «--verbose»\n"},
+        {"objects.txt", "velkor: лишний аргумент «objects.txt»\n"},
+        {"a.vlk b.vlk", "velkor: лишний аргумент «b.vlk»\n"},
+        {"--version --desktop", "velkor: параметр «--version» указывается без других аргументов\n"},
     };
     for (const auto& c : cases) {
         const ProgramRun run = runProgram(dir.path(), c.args);
         EXPECT_EQ(run.status, 2) << c.args;
         EXPECT_EQ(run.out, "") << c.args;
-        EXPECT_EQ(run.err,
-                  std::string(c.told) + "Использование: velkor [--desktop] (подробнее: velkor --help)\n")
+        EXPECT_EQ(run.err, std::string(c.told) +
+                               "Использование: velkor [--desktop] [ФАЙЛ.vlk] (подробнее: velkor --help)\n")
             << c.args;
     }
     EXPECT_TRUE(fs::is_empty(dir.path()));

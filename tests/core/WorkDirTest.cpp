@@ -42,6 +42,15 @@ TEST(ChooseWorkDir, TerminalKeepsTheCurrentDirectoryTheMenuUsesTheDataFolder) {
          true},
         {"menu without any home", {"--desktop"}, "", "", "/work/here", false},
         {"an option that only looks alike", {"--desktop-file"}, "", "/home/u", "/work/here", false},
+        // A file opened from the file manager: the program works in the file's folder, also from the menu.
+        {"an object file", {"obj.vlk"}, "", "/home/u", "/work/here", false},
+        {"an object file in a folder",
+         {"--desktop", "/home/u/p1/obj.vlk"},
+         "",
+         "/home/u",
+         "/home/u/p1",
+         false},
+        {"a relative object file", {"p2/../p3/obj.vlk"}, "", "/home/u", "/work/here/p3", false},
     };
     for (const auto& c : cases) {
         Launch launch;
@@ -184,11 +193,15 @@ TEST(ReadProgramArguments, OwnAndToolkitOptionsRunOthersAreUsageErrors) {
         {{"--help"}, A::Help, ""},
         {{"-h"}, A::Help, ""},
         {{"--version"}, A::Version, ""},
-        {{"--help", "--desktop"}, A::UsageError, "параметр \"--help\" указывается без других аргументов"},
-        {{"--verbose"}, A::UsageError, "неизвестный параметр \"--verbose\""},
-        {{"--desktop-file"}, A::UsageError, "неизвестный параметр \"--desktop-file\""},
-        {{"objects.vlk"}, A::UsageError, "лишний аргумент \"objects.vlk\""},
-        {{"-style"}, A::UsageError, "параметр \"-style\": не указано значение"},
+        {{"--help", "--desktop"}, A::UsageError, "параметр «--help» указывается без других аргументов"},
+        {{"--verbose"}, A::UsageError, "неизвестный параметр «--verbose»"},
+        {{"--desktop-file"}, A::UsageError, "неизвестный параметр «--desktop-file»"},
+        {{"objects.vlk"}, A::Run, ""},
+        {{"--desktop", "/home/u/Проект/Склад.VLK"}, A::Run, ""},
+        {{"a.vlk", "b.vlk"}, A::UsageError, "лишний аргумент «b.vlk»"},
+        {{"objects.txt"}, A::UsageError, "лишний аргумент «objects.txt»"},
+        {{".vlk"}, A::UsageError, "лишний аргумент «.vlk»"},
+        {{"-style"}, A::UsageError, "параметр «-style»: не указано значение"},
     };
     for (const auto& c : cases) {
         const ProgramRequest request = readProgramArguments(c.args);
@@ -197,7 +210,25 @@ TEST(ReadProgramArguments, OwnAndToolkitOptionsRunOthersAreUsageErrors) {
             line += a + " ";
         EXPECT_EQ(request.action, c.action) << line;
         EXPECT_EQ(request.problem, c.problem) << line;
+        EXPECT_EQ(request.objectFile,
+                  c.action == A::Run && !c.args.empty() && isObjectFileArgument(c.args.back()) ? c.args.back()
+                                                                                               : "")
+            << line;
     }
+}
+
+// Without a display the program says so in its own words; a display, Wayland or a chosen Qt platform
+// lets it start.
+TEST(NoDisplayProblem, OnlyWithoutAnyDisplayOrPlatform) {
+    const std::vector<std::string> none;
+    EXPECT_NE(noDisplayProblem(none, nullptr, nullptr, nullptr).find("нет графического экрана"),
+              std::string::npos);
+    EXPECT_NE(noDisplayProblem(none, "", "", ""), "");
+    EXPECT_EQ(noDisplayProblem(none, ":0", nullptr, nullptr), "");
+    EXPECT_EQ(noDisplayProblem(none, nullptr, "wayland-0", nullptr), "");
+    EXPECT_EQ(noDisplayProblem(none, nullptr, nullptr, "offscreen"), "");
+    EXPECT_EQ(noDisplayProblem({"-platform", "offscreen"}, nullptr, nullptr, nullptr), "");
+    EXPECT_EQ(noDisplayProblem({"-platform=offscreen"}, nullptr, nullptr, nullptr), "");
 }
 
 } // namespace

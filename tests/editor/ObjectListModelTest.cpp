@@ -314,6 +314,56 @@ TEST_F(ListFixture, TheOpenListLeavesALockFileForOtherCopiesUntilItCloses) {
     EXPECT_FALSE(fs::exists(lock));
 }
 
+// A list open to read only changes nothing, is offered for changing once the other copy's lock is gone,
+// and keeps what it shows when the file cannot be read again.
+TEST_F(ListFixture, AListOpenToReadOnlyReopensForChangingOnlyOnceItsLockIsFree) {
+    saveObjects(state.objectFilePath, ObjectList(2));
+    char host[256] = {};
+    ::gethostname(host, sizeof host - 1);
+    const fs::path lock = editLockPath(state.objectFilePath);
+    const std::string other = "Velkor\nuser=petrov\nhost=" + std::string(host) +
+                              "\npid=" + std::to_string(::getppid()) +
+                              "\nsince=" + std::to_string(std::time(nullptr)) + "\n";
+    ASSERT_TRUE(writeFileAtomically(lock, other));
+    ui.answers = {Answer::Yes};
+    ObjectListModel list(state, ui, user.runner());
+    ASSERT_TRUE(list.open());
+    ASSERT_TRUE(list.readOnly());
+    EXPECT_FALSE(list.editingAllowed());
+    EXPECT_EQ(list.caption(), "Список объектов — objects.vlk — только чтение");
+    ui.clear();
+    list.addClick();
+    list.deleteClick();
+    list.pasteClick();
+    list.changeClick(); // the editor runs, its result is not taken
+    EXPECT_EQ(list.objects().size(), 2u);
+    EXPECT_FALSE(list.modified());
+    EXPECT_FALSE(list.lockFreed());
+    EXPECT_FALSE(list.reopenForChange());
+    EXPECT_TRUE(list.readOnly());
+
+    // The other copy closed the list, but the file is now unreadable: told, the list stays to read.
+    fs::remove(lock);
+    EXPECT_TRUE(list.lockFreed());
+    const std::string stored = readWholeFile(state.objectFilePath).value_or("");
+    ASSERT_TRUE(writeFileAtomically(state.objectFilePath, "\x05"));
+    ui.clear();
+    EXPECT_FALSE(list.reopenForChange());
+    EXPECT_EQ(ui.texts().size(), 1u);
+    EXPECT_TRUE(list.readOnly());
+    EXPECT_TRUE(list.ready());
+    EXPECT_EQ(list.objects().size(), 2u);
+    // Readable again: opened to change, the lock taken.
+    ASSERT_TRUE(writeFileAtomically(state.objectFilePath, stored));
+    list.selectRow(1);
+    EXPECT_TRUE(list.reopenForChange());
+    EXPECT_FALSE(list.readOnly());
+    EXPECT_TRUE(list.editingAllowed());
+    EXPECT_EQ(list.selectedRow(), 1);
+    EXPECT_EQ(list.caption(), "Список объектов — objects.vlk");
+    EXPECT_TRUE(fs::exists(lock));
+}
+
 // Another copy has the list open: the user is told who and since when, and chooses to read only (the
 // save then writes nothing), to change it anyway, or not to open it (without the opening error).
 TEST_F(ListFixture, AListOpenInAnotherCopyIsToldAndOpensAsTheUserChooses) {

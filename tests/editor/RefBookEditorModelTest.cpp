@@ -426,7 +426,7 @@ TEST(RefBookEditor, ALetterThatIsNotLatinIsSaidAndKept) {
     RecordingUi ui;
     RefBookEditorModel e(editorOf(RefBook::Fittings), ui, recordImage(fitting));
     EXPECT_EQ(e.text(boxIndex(e, "Edit3")), "");
-    EXPECT_EQ(e.storedNote(boxIndex(e, "Edit3")), "Сохранено значение \"Т\"; поле принимает только латинские "
+    EXPECT_EQ(e.storedNote(boxIndex(e, "Edit3")), "Сохранено значение «Т»; поле принимает только латинские "
                                                   "буквы. Пока поле не изменено, при сохранении остается "
                                                   "прежнее значение.");
     // Saved unchanged, the record keeps its letter, as the note promises, without a word.

@@ -184,6 +184,34 @@ TEST(RefBookList, AUserOnlyLooksAndClosesWithoutAQuestion) {
     }
 }
 
+// The grid's keys run the commands of the buttons the window shows, and only those.
+TEST(RefBookList, TheGridKeysRunTheShownButtonsCommands) {
+    for (RefBook book : kAllBooks) {
+        for (int level : {kAccessUser, kAccessAdmin}) {
+            TempDir dir;
+            AppState s = factoryBooksIn(dir, level);
+            RecordingUi ui;
+            ui.answers = {Answer::No};
+            RefBookListModel m(refBookDef(book), s, ui);
+            SCOPED_TRACE(m.def().caption);
+            int editors = 0;
+            const RefBookEditorRunner count = [&](RefBookEditorModel& editor) {
+                ++editors;
+                EXPECT_EQ(editor.editsRecord(), editors == 2) << "Insert: a new record; Enter: the row's";
+                return false;
+            };
+            EXPECT_EQ(m.gridKey(GridKey::Insert, count), m.addVisible());
+            EXPECT_EQ(editors, m.addVisible() ? 1 : 0);
+            editors = 1;
+            EXPECT_EQ(m.gridKey(GridKey::Enter, count), m.editVisible());
+            EXPECT_EQ(editors, m.editVisible() ? 2 : 1);
+            EXPECT_EQ(m.gridKey(GridKey::Delete, count), m.deleteVisible());
+            EXPECT_EQ(ui.texts().size(), m.deleteVisible() ? 1u : 0u); // the question, answered No
+            EXPECT_FALSE(m.modified());
+        }
+    }
+}
+
 TEST(RefBookList, TheAdministratorGetsTheToolbarTheAgentsOnlyChange) {
     for (RefBook book : kAllBooks) {
         TempDir dir;

@@ -5,6 +5,7 @@
 #include "core/File1.h"
 #include "core/InstallSettings.h"
 #include "core/SafeFile.h"
+#include "editor/GuideHelp.h"
 #include "reports/DocxReader.h"
 #include "reports/DocxRender.h"
 
@@ -302,6 +303,31 @@ TEST(Guide, AMissingTextFailsWithoutADocument) {
                                 (dir / "out.docx").string() + "' 2>/dev/null";
     EXPECT_NE(std::system(command.c_str()), 0);
     EXPECT_FALSE(std::filesystem::exists(dir / "out.docx"));
+}
+
+// F1 of every window opens the HTML guide at its section: each anchor is a heading's id there, and the
+// section is the window's own.
+TEST(Guide, EveryWindowsHelpSectionIsAHeadingOfTheHtmlGuide) {
+    const std::string html = readWholeFile(VELKOR_GUIDE_HTML).value_or("");
+    ASSERT_FALSE(html.empty());
+    for (const GuideSection& s : guideSections()) {
+        const std::string id = std::string(" id=\"") + s.anchor + "\">";
+        const std::size_t at = html.find(id);
+        ASSERT_NE(at, std::string::npos) << s.window << " -> " << s.anchor;
+        const std::string tag = html.substr(at - 3, 3);
+        EXPECT_TRUE(tag == "<h2" || tag == "<h3") << s.anchor << ": " << tag;
+    }
+    const auto headingOf = [&](const char* anchor) {
+        const std::size_t at = html.find(std::string(" id=\"") + anchor + "\">");
+        const std::size_t start = html.find('>', at) + 1;
+        return html.substr(start, html.find("</h", start) - start);
+    };
+    EXPECT_EQ(headingOf("object-list"), "3. Файл объектов и список объектов");
+    EXPECT_EQ(headingOf("books"), "7. Справочники");
+    EXPECT_EQ(headingOf("battery"), "Окно «Батарея»");
+    EXPECT_EQ(*guideAnchor("Form2"), "object-list");
+    EXPECT_EQ(*guideAnchor(kRefBookWindows), "books");
+    EXPECT_FALSE(guideAnchor("Form11")); // the warning box: the section of the window it warns in
 }
 
 TEST(Guide, TheDeliveredGuideCoversWhatAUserLooksFor) {

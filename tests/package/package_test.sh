@@ -14,7 +14,7 @@ fail() {
     exit 1
 }
 
-for tool in cpack dpkg-deb lintian desktop-file-validate appstreamcli gzip python3; do
+for tool in cpack dpkg-deb lintian desktop-file-validate appstreamcli gzip python3 xdg-mime update-mime-database update-desktop-database; do
     command -v "$tool" > /dev/null || fail "$tool is missing (scripts/install-deps installs it)"
 done
 
@@ -54,6 +54,7 @@ expected=(
     ./usr/bin/velkor
     ./usr/bin/velkor-cli
     "./usr/share/applications/$app_id.desktop"
+    "./usr/share/mime/packages/$app_id.xml"
     ./usr/share/icons/hicolor/scalable/apps/velkor.svg
     "./usr/share/metainfo/$app_id.metainfo.xml"
     ./usr/share/man/man1/velkor-cli.1.gz
@@ -96,7 +97,8 @@ root=$scratch/root
 dpkg-deb -x "$deb" "$root"
 desktop=$root/usr/share/applications/$app_id.desktop
 desktop-file-validate "$desktop" || fail "desktop-file-validate refused the desktop entry"
-grep -qx 'Exec=velkor --desktop' "$desktop" || fail "the menu entry does not start velkor --desktop"
+grep -qx 'Exec=velkor --desktop %f' "$desktop" || fail "the menu entry does not start velkor --desktop with the file"
+grep -qx 'MimeType=application/x-velkor-objects;' "$desktop" || fail "the desktop entry opens no object file"
 grep -qx 'Icon=velkor' "$desktop" || fail "the desktop entry names another icon"
 grep -q '^Name\[ru\]=.' "$desktop" && grep -q '^Comment\[ru\]=.' "$desktop" ||
     fail "the desktop entry lacks its Russian name or comment"
@@ -124,12 +126,32 @@ if [ -f "$root/usr/share/doc/velkor/guide.html" ]; then
     grep -qF 'data:image/png;base64,' "$root/usr/share/doc/velkor/guide.html" || fail "the HTML guide has no pictures"
 fi
 
+# The object files' type as a desktop sees it once the package is in: a .vlk file is of the program's type,
+# and the program's entry opens it.
+share=$root/usr/share
+update-mime-database "$share/mime" > /dev/null || fail "update-mime-database refused the package's type"
+update-desktop-database "$share/applications" || fail "update-desktop-database refused the desktop entry"
+mimes=$scratch/mime
+mkdir -p "$mimes/config" "$mimes/data"
+cp "$source/samples/sample.vlk" "$mimes/Склад.vlk"
+mime_env=(env XDG_DATA_DIRS="$share" XDG_DATA_HOME="$mimes/data" XDG_CONFIG_HOME="$mimes/config"
+          XDG_CONFIG_DIRS="$mimes/config" XDG_CURRENT_DESKTOP=X-Generic DE=generic)
+type=$("${mime_env[@]}" xdg-mime query filetype "$mimes/Склад.vlk")
+[ "$type" = application/x-velkor-objects ] || fail "xdg-mime names the type of a .vlk file $type"
+handler=$("${mime_env[@]}" xdg-mime query default application/x-velkor-objects)
+[ "$handler" = "$app_id.desktop" ] || fail "xdg-mime names the handler of object files \"$handler\""
+
 # The unpacked velkor answers --help and --version without a display, and refuses what it does not know.
 velkor=$root/usr/bin/velkor
 mkdir "$scratch/empty"
 (cd "$scratch/empty" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$velkor" --help > "$scratch/help.txt") ||
     fail "velkor --help failed without a display"
 grep -q 'velkor \[--desktop\]' "$scratch/help.txt" || fail "velkor --help printed no usage"
+# Plain velkor without a display says so in Russian and exits 1.
+status=0
+(cd "$scratch/empty" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$velkor" 2> "$scratch/nodisplay.txt") || status=$?
+[ "$status" -eq 1 ] || fail "velkor without a display exited $status, expected 1"
+grep -q 'нет графического экрана' "$scratch/nodisplay.txt" || fail "velkor without a display said: $(cat "$scratch/nodisplay.txt")"
 [ "$(env -u DISPLAY "$velkor" --version)" = "velkor $version" ] || fail "velkor --version printed $("$velkor" --version)"
 status=0
 (cd "$scratch/empty" && env -u DISPLAY "$velkor" --no-such-option 2> /dev/null) || status=$?

@@ -447,7 +447,7 @@ TEST_F(LoggedIn, CalculationOpensTheObjectListWithTheEditorGiven) {
         QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("BitBtn1")), Qt::LeftButton);
     });
     item(*form, "N6")->trigger();
-    EXPECT_EQ(caption, QStringLiteral("Список объектов"));
+    EXPECT_TRUE(caption.startsWith(QStringLiteral("Список объектов — "))) << caption.toStdString();
     ASSERT_NE(editorOwner, nullptr);
     EXPECT_EQ(editorOwner->objectName(), QStringLiteral("Form2"));
     const velkor::ObjectList objects = velkor::loadObjects(dir / "objects.vlk");

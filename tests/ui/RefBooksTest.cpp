@@ -372,7 +372,13 @@ TEST(RefBookWindows, OpeningAndConfirmingEveryEditorChangesNoByteOfTheBooks) {
             QTest::mouseClick(change, Qt::LeftButton);
         }
         EXPECT_EQ(watch.seen, m.rows);
-        QTest::keyClick(grid, Qt::Key_Return); // Enter: "Сохранить"
+        // Alt+С: "Сохранить" (Enter on the grid changes the current row).
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        QTest::sendKeyEvent(QTest::Click, grid, static_cast<Qt::Key>(0x0421), QStringLiteral("С"),
+                            Qt::AltModifier);
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return !form->isVisible(); })); // a mnemonic presses as a click shows
         EXPECT_EQ(form->result(), QDialog::Accepted);
         EXPECT_EQ(bytesOf(dir / m.file), before);
         EXPECT_TRUE(ui.events.empty());
@@ -536,15 +542,18 @@ TEST(RefBookWindows, ABoxThatCannotShowItsStoredValueSaysSo) {
         << rest->toolTip().toStdString();
     EXPECT_TRUE(length->toolTip().startsWith(QStringLiteral("Сохранено значение 5E-5;")));
     EXPECT_EQ(description(rest), rest->toolTip());
-    EXPECT_TRUE(name->toolTip().isEmpty());
-    EXPECT_TRUE(description(name).isEmpty());
+    // A box that shows its value says only what it takes.
+    EXPECT_EQ(name->toolTip(), QStringLiteral("Наименование: текст до 50 знаков, обязательно"));
+    EXPECT_FALSE(description(name).startsWith(QStringLiteral("Сохранено")));
 
     // The length typed anew: its mark goes, it writes what it shows.
     length->setFocus();
     length->selectAll();
     typeText(length, QStringLiteral("0.5"));
     EXPECT_FALSE(mark("Edit6")->isVisible());
-    EXPECT_TRUE(length->toolTip().isEmpty());
+    EXPECT_EQ(
+        length->toolTip(),
+        QStringLiteral("Эквивалентная длина: число с точкой, не более 3 знаков после нее, обязательно"));
     EXPECT_TRUE(mark("Edit5")->isVisible());
     QTest::keyClick(&editor, Qt::Key_Return);
     EXPECT_EQ(editor.result(), QDialog::Accepted);
@@ -554,10 +563,12 @@ TEST(RefBookWindows, ABoxThatCannotShowItsStoredValueSaysSo) {
     EXPECT_TRUE(ui.texts().empty());
 }
 
-// Every control of a window has a name for accessibility clients: buttons their text, boxes their label.
+// Every control of a window has a name for accessibility clients: buttons their text (without the "&" of
+// the mnemonic), boxes their label.
 void expectNamed(QWidget* window) {
     for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
-        EXPECT_EQ(accessibleName(b), b->text()) << b->objectName().toStdString();
+        EXPECT_EQ(accessibleName(b), QString(b->text()).remove(QLatin1Char('&')))
+            << b->objectName().toStdString();
     for (QLabel* label : window->findChildren<QLabel*>()) {
         if (label->buddy() == nullptr)
             continue;

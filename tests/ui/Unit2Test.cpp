@@ -112,7 +112,7 @@ struct ObjectListWindow : ::testing::Test {
 
 TEST_F(ObjectListWindow, LaysOutTheGridAndToolbarAtTheirSizes) {
     auto form = openWindow();
-    EXPECT_EQ(form->windowTitle(), QStringLiteral("Список объектов"));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Список объектов — objects.vlk"));
     EXPECT_EQ(form->size(), QSize(736, 474));
     QTableView* g = grid(*form);
     ASSERT_NE(g, nullptr);
@@ -132,7 +132,8 @@ TEST_F(ObjectListWindow, LaysOutTheGridAndToolbarAtTheirSizes) {
     for (int i = 0; i < 5; ++i) {
         auto* b = form->findChild<QPushButton*>(QStringLiteral("SpeedButton%1").arg(i + 1));
         ASSERT_NE(b, nullptr);
-        EXPECT_EQ(b->text(), QString::fromUtf8(buttons[i]));
+        EXPECT_EQ(QString(b->text()).remove(QLatin1Char('&')),
+                  QString::fromUtf8(buttons[i])); // the text, its mnemonic
         EXPECT_EQ(b->size(), QSize(105, 33));
         EXPECT_EQ(velkor::test::accessibleName(b), QString::fromUtf8(buttons[i]));
     }

@@ -128,15 +128,26 @@ QStringList latinWords(QString text, const QStringList& allowed) {
 // The program's own Latin words and names of this machine: the filter label of the object file and the
 // warning box's button as the program has always named them, the factory agents "CO2" and "Хладон 227ea", the
 // temperatures "Tmin" and "T0", Microsoft Word, the program's name and the systems of the about box, the
-// guide's folder "DOC", the user's home folder and the test's working folder.
+// guide's folder "DOC", the keys a tooltip names as the keyboard has them, the user's home folder and the
+// test's working folder.
 QStringList allowedWords() {
-    return {q("Object files"), q("OK"),
-            q("CO2"),          q("Tmin"),
-            q("Word"),         q("Velkor"),
-            q("Linux"),        q("Debian"),
-            q("Ubuntu"),       q("Qt"),
-            q("Wayland"),      q("DOC"),
-            q("227ea"),        QDir::home().dirName()};
+    return {q("Object files"),
+            q("OK"),
+            q("CO2"),
+            q("Tmin"),
+            q("Word"),
+            q("Velkor"),
+            q("Linux"),
+            q("Debian"),
+            q("Ubuntu"),
+            q("Qt"),
+            q("Wayland"),
+            q("DOC"),
+            q("227ea"),
+            q("Insert"),
+            q("Enter"),
+            q("Delete"),
+            QDir::home().dirName()};
 }
 
 // A box that accessibility clients must find by its label.
