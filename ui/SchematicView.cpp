@@ -314,12 +314,15 @@ void SchematicView::canvasClicked(QPointF position) {
         velkor::hitTest(m_scene, position.x() / m_zoom, position.y() / m_zoom);
     if (!node)
         return;
-    if (node->part == velkor::SchematicPart::Battery) {
+    // Highlighting lays the picture out anew, which replaces its nodes: what was hit is read first.
+    const bool battery = node->part == velkor::SchematicPart::Battery;
+    const velkor::SectionRecord* section = node->section;
+    if (battery) {
         setHighlighted(nullptr);
         emit sectionChosen(nullptr);
-    } else if (node->section) {
-        setHighlighted(node->section);
-        emit sectionChosen(node->section);
+    } else if (section) {
+        setHighlighted(section);
+        emit sectionChosen(section);
     }
 }
 

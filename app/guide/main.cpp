@@ -579,7 +579,12 @@ int main(int argc, char** argv) {
             if (captions.empty())
                 return;
             for (const std::string& caption : quotedWindowCaptions(shown))
-                if (!captions.contains(caption))
+                // A window whose caption goes on with what it shows («Список объектов — objects.vlk») is
+                // named by the caption's first part.
+                if (!captions.contains(caption) &&
+                    std::none_of(captions.begin(), captions.end(), [&](const std::string& shownCaption) {
+                        return shownCaption.starts_with(caption + " — ");
+                    }))
                     unknownCaptions.push_back(caption);
         };
         // The headings, known before the contents that list them.
