@@ -475,14 +475,21 @@ private:
     std::string m_body;
 };
 
-// The captions of the windows pictured in the --pictures folders (their titles.txt).
+// The captions of the windows pictured in the --pictures folders (their titles.txt). A title that goes on
+// after a dash with the window's file or state ("Список объектов — objects.vlk — только чтение") names
+// its window by each of its beginnings too ("Список объектов").
 std::set<std::string> windowCaptions(const Sources& sources) {
+    static const std::string kDash = " — ";
     std::set<std::string> captions;
     for (const auto& folder : sources.pictures) {
         std::stringstream in(velkor::readWholeFile(folder / "titles.txt").value_or(""));
-        for (std::string line; std::getline(in, line);)
-            if (!line.empty())
-                captions.insert(line);
+        for (std::string line; std::getline(in, line);) {
+            if (line.empty())
+                continue;
+            captions.insert(line);
+            for (std::size_t at = line.find(kDash); at != std::string::npos; at = line.find(kDash, at + 1))
+                captions.insert(line.substr(0, at));
+        }
     }
     return captions;
 }
@@ -662,8 +669,9 @@ int main(int argc, char** argv) {
                 std::size_t longest = 1;
                 for (const std::string& line : lines)
                     longest = std::max(longest, velkor::charCount(line));
-                const double size = std::min(
-                    kFixedFontLargest, std::floor(body.page.textWidth() / 20.0 / (kFixedAdvance * longest) * 2) / 2);
+                const double size =
+                    std::min(kFixedFontLargest,
+                             std::floor(body.page.textWidth() / 20.0 / (kFixedAdvance * longest) * 2) / 2);
                 for (const std::string& line : lines) {
                     docx::Paragraph& p = body.paragraph(line, {kFixedFont, size});
                     p.format.align = docx::Align::Left;
