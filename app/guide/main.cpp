@@ -273,7 +273,8 @@ velkor::docx::Paragraph& addParagraph(velkor::docx::Section& doc, const std::str
     return p;
 }
 
-// A table with single lines over the text's width, its columns of equal width.
+// A table with single lines over the text's width, its columns of equal width. Its first row heads the
+// columns: repeated on every page the table reaches. No row is split between two pages.
 void addTable(velkor::docx::Section& doc, const std::vector<std::vector<std::string>>& rows) {
     std::size_t columns = 0;
     for (const auto& r : rows)
@@ -284,6 +285,9 @@ void addTable(velkor::docx::Section& doc, const std::vector<std::vector<std::str
                   velkor::docx::Borders::all(velkor::docx::LineStyle::Single));
     for (const auto& r : rows) {
         velkor::docx::Row& row = table.addRow();
+        row.keepTogether();
+        if (&r == &rows.front())
+            row.repeatAsHeader();
         for (std::size_t c = 0; c < columns; ++c)
             row.cell(c < r.size() ? r[c] : std::string(), {kTextFont}, velkor::docx::Align::Left);
     }
@@ -630,7 +634,9 @@ int main(int argc, char** argv) {
             case Block::Kind::Paragraph: {
                 const std::string paragraph = substituted(b.text, sources);
                 checkCaptions(paragraph);
-                addParagraph(body, paragraph, kTextFont, docx::Align::Justify);
+                // A paragraph that leads into what follows it (a list, a table) stays on its page.
+                addParagraph(body, paragraph, kTextFont, docx::Align::Justify).format.keepNext =
+                    paragraph.ends_with(':');
                 page.paragraph(paragraph);
                 break;
             }
