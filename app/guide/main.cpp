@@ -273,7 +273,8 @@ velkor::docx::Paragraph& addParagraph(velkor::docx::Section& doc, const std::str
     return p;
 }
 
-// A table with single lines over the text's width, its columns of equal width.
+// A table with single lines over the text's width, its columns of equal width. Its first row heads the
+// columns: repeated on every page the table reaches. No row is split between two pages.
 void addTable(velkor::docx::Section& doc, const std::vector<std::vector<std::string>>& rows) {
     std::size_t columns = 0;
     for (const auto& r : rows)
@@ -284,6 +285,9 @@ void addTable(velkor::docx::Section& doc, const std::vector<std::vector<std::str
                   velkor::docx::Borders::all(velkor::docx::LineStyle::Single));
     for (const auto& r : rows) {
         velkor::docx::Row& row = table.addRow();
+        row.keepTogether();
+        if (&r == &rows.front())
+            row.repeatAsHeader();
         for (std::size_t c = 0; c < columns; ++c)
             row.cell(c < r.size() ? r[c] : std::string(), {kTextFont}, velkor::docx::Align::Left);
     }
@@ -475,14 +479,21 @@ private:
     std::string m_body;
 };
 
-// The captions of the windows pictured in the --pictures folders (their titles.txt).
+// The captions of the windows pictured in the --pictures folders (their titles.txt). A title that goes on
+// after a dash with the window's file or state ("Список объектов — objects.vlk — только чтение") names
+// its window by each of its beginnings too ("Список объектов").
 std::set<std::string> windowCaptions(const Sources& sources) {
+    static const std::string kDash = " — ";
     std::set<std::string> captions;
     for (const auto& folder : sources.pictures) {
         std::stringstream in(velkor::readWholeFile(folder / "titles.txt").value_or(""));
-        for (std::string line; std::getline(in, line);)
-            if (!line.empty())
-                captions.insert(line);
+        for (std::string line; std::getline(in, line);) {
+            if (line.empty())
+                continue;
+            captions.insert(line);
+            for (std::size_t at = line.find(kDash); at != std::string::npos; at = line.find(kDash, at + 1))
+                captions.insert(line.substr(0, at));
+        }
     }
     return captions;
 }
@@ -628,7 +639,9 @@ int main(int argc, char** argv) {
             case Block::Kind::Paragraph: {
                 const std::string paragraph = substituted(b.text, sources);
                 checkCaptions(paragraph);
-                addParagraph(body, paragraph, kTextFont, docx::Align::Justify);
+                // A paragraph that leads into what follows it (a list, a table) stays on its page.
+                addParagraph(body, paragraph, kTextFont, docx::Align::Justify).format.keepNext =
+                    paragraph.ends_with(':');
                 page.paragraph(paragraph);
                 break;
             }
@@ -667,8 +680,9 @@ int main(int argc, char** argv) {
                 std::size_t longest = 1;
                 for (const std::string& line : lines)
                     longest = std::max(longest, velkor::charCount(line));
-                const double size = std::min(
-                    kFixedFontLargest, std::floor(body.page.textWidth() / 20.0 / (kFixedAdvance * longest) * 2) / 2);
+                const double size =
+                    std::min(kFixedFontLargest,
+                             std::floor(body.page.textWidth() / 20.0 / (kFixedAdvance * longest) * 2) / 2);
                 for (const std::string& line : lines) {
                     docx::Paragraph& p = body.paragraph(line, {kFixedFont, size});
                     p.format.align = docx::Align::Left;

@@ -33,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <functional>
 #include <optional>
 #include <string>
@@ -153,6 +154,49 @@ TEST(GuideShots, TheSampleObjectWindowByWindow) {
     chooseMenu(form, "Расчет", "Расчет");
     EXPECT_EQ(walked, 1);
     // Only looked at: the object file is as it was.
+    EXPECT_EQ(readWholeFile(dir / "objects.vlk"), readWholeFile(VELKOR_SAMPLE));
+}
+
+// The shared folder's chapter: the sample's list while another engineer's copy on another computer has it
+// open to change. The second copy opens it to read only, and is offered to change it once the other closes.
+TEST(GuideShots, AListOpenInAnotherCopy) {
+    const ProgramTranslations translations;
+    TempDir dir;
+    ASSERT_TRUE(writeFileAtomically(dir / "objects.vlk", readWholeFile(VELKOR_SAMPLE).value_or("")));
+    const std::filesystem::path lock = dir / ".~lock.objects.vlk#";
+    ASSERT_TRUE(writeFileAtomically(lock, "Velkor\nuser=ivanov\nhost=pc-ivanov\npid=4242\nsince=" +
+                                              std::to_string(std::time(nullptr)) + "\n"));
+    CurrentDir here(dir.path());
+    QtUserInterface ui;
+    TForm1 form(ui);
+    ui.setParentWindow(&form);
+    expectModal("EdPassword", nullptr, [](QWidget* w) {
+        QTest::keyClicks(child<QLineEdit>(w, "Edit1"), QString::fromLatin1(settings::kFactoryUserPassword));
+        click(w, "BitBtn1");
+    });
+    form.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.loginDone(); }, 5000));
+
+    int walked = 0;
+    const auto readOnlyList = [&](QWidget* list) {
+        EXPECT_TRUE(list->windowTitle().endsWith(q("только чтение"))) << list->windowTitle().toStdString();
+        EXPECT_FALSE(child<QPushButton>(list, "BitBtn1")->isEnabled());
+        saveShot(list, QStringLiteral("guide-Form2-readonly"));
+        // The other copy closes the list: its lock goes, and the offer comes within the watch's round.
+        std::filesystem::remove(lock);
+        auto* reopen = child<QPushButton>(list, "ReopenButton");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return reopen->isVisible(); }, 10000));
+        saveShot(list, QStringLiteral("guide-Form2-freed"));
+        click(list, "BitBtn2");
+        ++walked;
+    };
+    // "Открыть его только для чтения ?": Enter answers "Да".
+    expectModal("QuestionBox", nullptr, [&](QWidget* box) {
+        expectModal("Form2", nullptr, readOnlyList);
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    chooseMenu(form, "Расчет", "Расчет");
+    EXPECT_EQ(walked, 1);
     EXPECT_EQ(readWholeFile(dir / "objects.vlk"), readWholeFile(VELKOR_SAMPLE));
 }
 

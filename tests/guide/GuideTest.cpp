@@ -136,7 +136,8 @@ TEST(Guide, PictureReferencesRunsAndWindowCaptions) {
     std::filesystem::create_directories(dir / "run");
     for (const char* name : {"shots/A.png", "shots/B.png"})
         ASSERT_TRUE(writeFileAtomically(dir / name, kPixel));
-    ASSERT_TRUE(writeFileAtomically(dir / "shots/titles.txt", "Список объектов\nУчасток\n"));
+    // The list's title names its file as well: the text names the window by the title's beginning.
+    ASSERT_TRUE(writeFileAtomically(dir / "shots/titles.txt", "Список объектов — objects.vlk\nУчасток\n"));
     ASSERT_TRUE(writeFileAtomically(dir / "run/calc.json", R"({"result": 0})"));
     ASSERT_TRUE(
         writeFileAtomically(dir / "run/second.json", R"({"object": {"zones": [{"mass": 480.123}]}})"));
@@ -161,6 +162,7 @@ TEST(Guide, PictureReferencesRunsAndWindowCaptions) {
         {"Рисунок {{рис C}}.\n[[рисунок A | а]]\n", "ссылка на рисунок C, которого нет в тексте"},
         {"Окно «Список объектов» и окно «Свойства» ({{рис A}}).\n[[рисунок A | а]]\n",
          "окна «Свойства» в программе нет"},
+        {"Окно «Список» ({{рис A}}).\n[[рисунок A | а]]\n", "окна «Список» в программе нет"},
         {"Рисунок {{рис A}}.\n[[рисунок A | а]]\n[[рисунок A | снова]]\n", "рисунок A стоит в тексте дважды"},
     };
     for (const Case& c : cases) {

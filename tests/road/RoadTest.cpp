@@ -394,7 +394,8 @@ TEST_F(Road, EveryOtherWindowOpensFromTheMenuAndClosesWithEsc) {
                    {"Справочник модулей", "Form7", "Form8"},
                    {"Рукава высокого давления", "ListRukav", "EdRukav"},
                    {"Типоразмеры труб", "ListDiametr", "EdDiametr"},
-                   {"Фитинги", "ListFiting", "EdFiting"}};
+                   {"Фитинги", "ListFiting", "EdFiting"},
+                   {"Сортамент", "ListSortament", "EdSortament"}};
     for (const auto& w : windows) {
         SCOPED_TRACE(w.item);
         int editors = 0;
@@ -411,6 +412,10 @@ TEST_F(Road, EveryOtherWindowOpensFromTheMenuAndClosesWithEsc) {
         chooseMenu(*form, "Справочники", w.item);
         EXPECT_EQ(editors, 1);
     }
+
+    // The main inscription of the equipment lists.
+    expectModal("EdStamp", closedWithEsc);
+    chooseMenu(*form, "Файл", "Основная надпись…");
 
     // The password change and the about box.
     expectModal("EdChPassword", [&](QWidget* w) {
