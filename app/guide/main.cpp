@@ -480,9 +480,15 @@ std::set<std::string> windowCaptions(const Sources& sources) {
     std::set<std::string> captions;
     for (const auto& folder : sources.pictures) {
         std::stringstream in(velkor::readWholeFile(folder / "titles.txt").value_or(""));
-        for (std::string line; std::getline(in, line);)
-            if (!line.empty())
-                captions.insert(line);
+        for (std::string line; std::getline(in, line);) {
+            if (line.empty())
+                continue;
+            captions.insert(line);
+            // A window whose caption names its file ("Список объектов — objects.vlk") is the window
+            // named before the dash.
+            if (const std::size_t dash = line.find(" — "); dash != std::string::npos)
+                captions.insert(line.substr(0, dash));
+        }
     }
     return captions;
 }
@@ -662,8 +668,9 @@ int main(int argc, char** argv) {
                 std::size_t longest = 1;
                 for (const std::string& line : lines)
                     longest = std::max(longest, velkor::charCount(line));
-                const double size = std::min(
-                    kFixedFontLargest, std::floor(body.page.textWidth() / 20.0 / (kFixedAdvance * longest) * 2) / 2);
+                const double size =
+                    std::min(kFixedFontLargest,
+                             std::floor(body.page.textWidth() / 20.0 / (kFixedAdvance * longest) * 2) / 2);
                 for (const std::string& line : lines) {
                     docx::Paragraph& p = body.paragraph(line, {kFixedFont, size});
                     p.format.align = docx::Align::Left;

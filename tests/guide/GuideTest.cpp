@@ -136,7 +136,8 @@ TEST(Guide, PictureReferencesRunsAndWindowCaptions) {
     std::filesystem::create_directories(dir / "run");
     for (const char* name : {"shots/A.png", "shots/B.png"})
         ASSERT_TRUE(writeFileAtomically(dir / name, kPixel));
-    ASSERT_TRUE(writeFileAtomically(dir / "shots/titles.txt", "Список объектов\nУчасток\n"));
+    // The object list's caption names its file: the text names the window without it.
+    ASSERT_TRUE(writeFileAtomically(dir / "shots/titles.txt", "Список объектов — objects.vlk\nУчасток\n"));
     ASSERT_TRUE(writeFileAtomically(dir / "run/calc.json", R"({"result": 0})"));
     ASSERT_TRUE(
         writeFileAtomically(dir / "run/second.json", R"({"object": {"zones": [{"mass": 480.123}]}})"));
