@@ -827,7 +827,7 @@ TEST_F(ObjectList, TheEditorOfAListOpenToReadOnlyOffersNoSave) {
 // --- The last object files in "Файл" -----------------------------------------------------------------------
 
 TEST_F(MainWindow, FileListsTheLastFiveObjectFilesOpenedNewestFirstAndOpensOne) {
-    const fs::path store = dir.path() / "config" / "recent-files";
+    const fs::path store = dir.path() / "config" / "velkor.conf";
     std::vector<std::string> files;
     for (int i = 1; i <= 7; ++i) {
         fs::create_directories(dir.path() / ("p" + std::to_string(i)));
