@@ -13,6 +13,7 @@
 #include "editor/ObjectEditorModel.h"
 #include "editor/RecentFiles.h"
 #include "editor/TitleBlock.h"
+#include "model/NetworkRecords.h"
 #include "objects/ObjectFile.h"
 #include "refdata/RefBooks.h"
 #include "refdata/Sortament.h"
@@ -822,6 +823,60 @@ TEST_F(ObjectList, TheEditorOfAListOpenToReadOnlyOffersNoSave) {
     EXPECT_FALSE(editor.isVisible());
     EXPECT_FALSE(model.hasResult());
     EXPECT_TRUE(ui.events.empty());
+}
+
+// Nor does that editor add, delete or paste a section: its buttons are off and the tree's keys and the
+// model do nothing; "Изменить" still opens a section to show its fittings. The same object open for
+// changing has them all.
+TEST_F(ObjectList, TheEditorOfAListOpenToReadOnlyAddsDeletesAndPastesNoSection) {
+    const ObjectEntry object = test::calculatedOneModuleObject(state);
+    for (const bool readOnly : {true, false}) {
+        SCOPED_TRACE(readOnly ? "read only" : "for changing");
+        ObjectEditorModel model(state, ui);
+        model.setReadOnly(readOnly);
+        ASSERT_TRUE(model.open(&object));
+        QtNetworkDialogRunner dialogs(ui, nullptr);
+        TForm3 editor(model, ui, dialogs);
+        editor.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+        EXPECT_EQ(child<QPushButton>(&editor, "SpeedButton1")->isEnabled(), !readOnly);
+        EXPECT_EQ(child<QPushButton>(&editor, "SpeedButton3")->isEnabled(), !readOnly);
+        EXPECT_TRUE(child<QPushButton>(&editor, "SpeedButton2")->isEnabled());
+        NetworkTabModel& network = model.networkTab();
+        const std::size_t nodes = network.nodes().size();
+        ASSERT_GE(nodes, 2u);
+        network.select(1);
+        state.networkClipboard = std::make_unique<SectionRecord>();
+        state.networkClipboard->number = 9;
+        state.networkClipboard->length = 1;
+        state.networkClipboard->diameter = 20;
+        EXPECT_EQ(network.canPaste(), !readOnly);
+        EXPECT_EQ(network.canAddOrDelete(), !readOnly);
+        if (readOnly) {
+            int opened = 0;
+            whenModalOpens([&](QWidget* w) {
+                ++opened;
+                qobject_cast<QDialog*>(w)->reject();
+            });
+            network.addClick(dialogs);
+            network.pasteClick();
+            network.deleteClick();
+            EXPECT_EQ(opened, 0);
+            EXPECT_EQ(network.nodes().size(), nodes);
+            EXPECT_FALSE(model.modified());
+            EXPECT_TRUE(ui.events.empty());
+            // "Изменить" shows the section.
+            bool shown = false;
+            whenModalOpens([&](QWidget* w) {
+                shown = true;
+                qobject_cast<QDialog*>(w)->reject();
+            });
+            QTest::mouseClick(child<QPushButton>(&editor, "SpeedButton2"), Qt::LeftButton);
+            EXPECT_TRUE(shown);
+        }
+        state.networkClipboard.reset();
+        ui.clear();
+    }
 }
 
 // --- The last object files in "Файл" -----------------------------------------------------------------------
