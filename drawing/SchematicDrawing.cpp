@@ -11,8 +11,8 @@
 #include <cairo.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -141,27 +141,44 @@ FontMetrics& metrics() {
     return m;
 }
 
-// The highlight colour of the scene as cairo takes it.
-std::array<double, 3> highlightOf(const SchematicScene& scene) {
-    const std::uint32_t c = scene.highlightColour;
-    // The fault's red as the drawings have always set it: its files stay the same.
-    if (c == kFaultColour)
-        return {0.85, 0.05, 0.05};
-    return {((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0};
+// The inks of a scene, drawn in this order: the ordinary ink, then the highlighted parts in the scene's
+// highlight colour, then the parts a design check names in the fault's red over both.
+enum class Ink { Plain, Highlight, Warning };
+constexpr Ink kInks[] = {Ink::Plain, Ink::Highlight, Ink::Warning};
+
+template <class T> Ink inkOf(const T& item) {
+    return item.warned ? Ink::Warning : item.highlighted ? Ink::Highlight : Ink::Plain;
 }
 
-void setColour(cairo_t* cr, const SchematicScene& scene, bool highlighted) {
-    if (!highlighted) {
+// An ink's colour, 0xRRGGBB.
+std::uint32_t colourOf(const SchematicScene& scene, Ink ink) {
+    switch (ink) {
+    case Ink::Plain:
+        return 0x000000;
+    case Ink::Highlight:
+        return scene.highlightColour;
+    case Ink::Warning:
+        break;
+    }
+    return kFaultColour;
+}
+
+void setColour(cairo_t* cr, const SchematicScene& scene, Ink ink) {
+    if (ink == Ink::Plain) {
         cairo_set_source_rgb(cr, kInk[0], kInk[1], kInk[2]);
         return;
     }
-    const std::array<double, 3> c = highlightOf(scene);
-    cairo_set_source_rgb(cr, c[0], c[1], c[2]);
+    const std::uint32_t c = colourOf(scene, ink);
+    // The fault's red as the drawings have always set it: its files stay the same.
+    if (c == kFaultColour)
+        cairo_set_source_rgb(cr, 0.85, 0.05, 0.05);
+    else
+        cairo_set_source_rgb(cr, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0);
 }
 
 // The texts of one colour and weight, as glyphs in one call: a vector surface then writes one group for
 // them all instead of one per text, which keeps a large network's SVG small and quick.
-void showTexts(cairo_t* cr, const SchematicScene& scene, bool highlighted, bool bold) {
+void showTexts(cairo_t* cr, const SchematicScene& scene, Ink ink, bool bold) {
     std::vector<cairo_glyph_t> glyphs;
     double size = -1;
     unsigned long space = 0; // the blank's glyph draws nothing: it is left out
@@ -172,7 +189,7 @@ void showTexts(cairo_t* cr, const SchematicScene& scene, bool highlighted, bool 
         glyphs.clear();
     };
     for (const SchematicText& t : scene.texts) {
-        if (t.highlighted != highlighted || t.bold != bold || t.text.empty())
+        if (inkOf(t) != ink || t.bold != bold || t.text.empty())
             continue;
         if (t.size != size) {
             flush();
@@ -211,26 +228,25 @@ void paint(cairo_t* cr, const SchematicScene& scene, bool texts = true, bool bac
         cairo_paint(cr);
     }
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
-    // Ordinary ink first, the highlighted parts over it.
-    for (int pass = 0; pass < 2; ++pass) {
-        const bool hl = pass == 1;
-        setColour(cr, scene, hl);
-        cairo_set_line_width(cr, hl ? kHighlightLineWidth : kLineWidth);
+    // Ordinary ink first, the highlighted parts over it, the warned parts over all.
+    for (const Ink ink : kInks) {
+        setColour(cr, scene, ink);
+        cairo_set_line_width(cr, ink != Ink::Plain ? kHighlightLineWidth : kLineWidth);
         for (const SchematicLine& l : scene.lines) {
-            if (l.highlighted != hl)
+            if (inkOf(l) != ink)
                 continue;
             cairo_move_to(cr, l.x1, l.y1);
             cairo_line_to(cr, l.x2, l.y2);
         }
         cairo_stroke(cr);
         for (const SchematicFrame& f : scene.frames) {
-            if (f.highlighted != hl)
+            if (inkOf(f) != ink)
                 continue;
             cairo_rectangle(cr, f.rect.x, f.rect.y, f.rect.width, f.rect.height);
         }
         cairo_stroke(cr);
         for (const SchematicNozzle& n : scene.nozzles) {
-            if (n.highlighted != hl)
+            if (inkOf(n) != ink)
                 continue;
             cairo_move_to(cr, n.x - n.size / 2, n.y);
             cairo_line_to(cr, n.x + n.size / 2, n.y);
@@ -239,7 +255,7 @@ void paint(cairo_t* cr, const SchematicScene& scene, bool texts = true, bool bac
         }
         cairo_fill(cr);
         for (const SchematicDot& d : scene.dots) {
-            if (d.highlighted != hl)
+            if (inkOf(d) != ink)
                 continue;
             cairo_new_sub_path(cr);
             cairo_arc(cr, d.x, d.y, d.radius, 0, 2 * M_PI);
@@ -247,7 +263,7 @@ void paint(cairo_t* cr, const SchematicScene& scene, bool texts = true, bool bac
         cairo_fill(cr);
         if (texts)
             for (int bold = 0; bold < 2; ++bold)
-                showTexts(cr, scene, hl, bold == 1);
+                showTexts(cr, scene, ink, bold == 1);
     }
 }
 
@@ -308,7 +324,7 @@ void addSvgTextLayer(const SchematicScene& scene, std::string& svg) {
         layer += "\" font-size=\"";
         number(t.size);
         layer += "\" fill=\"";
-        colour(t.highlighted ? scene.highlightColour : 0x000000);
+        colour(colourOf(scene, inkOf(t)));
         layer += t.bold ? "\" font-weight=\"bold\" xml:space=\"preserve\">" : "\" xml:space=\"preserve\">";
         appendXmlEscaped(layer, t.text);
         layer += "</text>\n";
@@ -347,9 +363,10 @@ cairo_surface_t* rasterise(const SchematicScene& scene, double scale,
     return surface;
 }
 
-bool hasHighlight(const SchematicScene& scene) {
-    auto any = [](const auto& items) {
-        return std::any_of(items.begin(), items.end(), [](const auto& i) { return i.highlighted; });
+// Whether anything of the scene is drawn in `ink`.
+bool hasInk(const SchematicScene& scene, Ink ink) {
+    auto any = [ink](const auto& items) {
+        return std::any_of(items.begin(), items.end(), [ink](const auto& i) { return inkOf(i) == ink; });
     };
     return any(scene.lines) || any(scene.dots) || any(scene.nozzles) || any(scene.frames) || any(scene.texts);
 }
@@ -415,7 +432,7 @@ std::string drawingSvg(const SchematicScene& scene) {
 std::string drawingPng(const SchematicScene& scene, double dpi) {
     const double scale = fittedScale(scene, dpi / kPointsPerInch);
     // Grey when all is ink: the ink's coverage alone says each pixel's shade.
-    const bool colour = hasHighlight(scene);
+    const bool colour = hasInk(scene, Ink::Highlight) || hasInk(scene, Ink::Warning);
     std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
         rasterise(scene, scale, colour ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_A8), cairo_surface_destroy);
     const int width = cairo_image_surface_get_width(surface.get());
@@ -523,33 +540,35 @@ ArgbImage drawingRegion(const SchematicScene& scene, double scale, const Schemat
 
 std::string drawingEmf(const SchematicScene& scene) {
     EmfWriter emf(scene.width, scene.height);
-    // As paint() draws: the ordinary ink first, the highlighted parts over it.
-    for (int pass = 0; pass < 2; ++pass) {
-        const bool hl = pass == 1;
-        const std::uint32_t ink = hl ? scene.highlightColour : 0x000000;
+    // As paint() draws: the ordinary ink first, the highlighted parts over it, the warned parts over all.
+    const bool warned = hasInk(scene, Ink::Warning);
+    for (const Ink pass : kInks) {
+        if (pass == Ink::Warning && !warned)
+            continue;
+        const std::uint32_t ink = colourOf(scene, pass);
         std::vector<double> segments;
         for (const SchematicLine& l : scene.lines)
-            if (l.highlighted == hl)
+            if (inkOf(l) == pass)
                 segments.insert(segments.end(), {l.x1, l.y1, l.x2, l.y2});
-        emf.setPen(ink, hl ? kHighlightLineWidth : kLineWidth);
+        emf.setPen(ink, pass != Ink::Plain ? kHighlightLineWidth : kLineWidth);
         emf.lines(segments);
         emf.noBrush();
         for (const SchematicFrame& f : scene.frames)
-            if (f.highlighted == hl)
+            if (inkOf(f) == pass)
                 emf.rectangle(f.rect.x, f.rect.y, f.rect.width, f.rect.height);
         emf.noPen();
         emf.setBrush(ink);
         for (const SchematicNozzle& n : scene.nozzles)
-            if (n.highlighted == hl)
+            if (inkOf(n) == pass)
                 emf.polygon({n.x - n.size / 2, n.y, n.x + n.size / 2, n.y, n.x, n.y + n.size});
         for (const SchematicDot& d : scene.dots)
-            if (d.highlighted == hl)
+            if (inkOf(d) == pass)
                 emf.ellipse(d.x - d.radius, d.y - d.radius, 2 * d.radius, 2 * d.radius);
         emf.setTextColour(ink);
         double size = -1;
         int bold = -1;
         for (const SchematicText& t : scene.texts) {
-            if (t.highlighted != hl || t.text.empty())
+            if (inkOf(t) != pass || t.text.empty())
                 continue;
             if (t.size != size || static_cast<int>(t.bold) != bold) {
                 size = t.size;

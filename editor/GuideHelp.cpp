@@ -18,6 +18,7 @@ const std::vector<GuideSection>& guideSections() {
         {"EdLine", "section"},         // the section dialog
         {"AddFiting", "fitting"},      // the fitting dialog
         {"Form10", "zone"},            // the zone parameters
+        {"EdStamp", "printing"},       // the main inscription of the printed documents
         {kRefBookWindows, "books"},    // every reference-book list and editor
         {"EdChPassword", "passwords"}, // the change of passwords
     };

@@ -389,7 +389,7 @@ SectionRecord* NetworkTabModel::parentOf(std::size_t node) const {
 }
 
 void NetworkTabModel::addClick(NetworkDialogRunner& runner) {
-    if (!m_selected || !m_nodes[*m_selected].section)
+    if (!canAddOrDelete() || !m_selected || !m_nodes[*m_selected].section)
         return;
     UserInterface& ui = m_host.ui();
     runHandler(ui, [&] {
@@ -440,7 +440,7 @@ void NetworkTabModel::editClick(NetworkDialogRunner& runner) {
 }
 
 void NetworkTabModel::deleteClick() {
-    if (!m_selected)
+    if (!canAddOrDelete() || !m_selected)
         return;
     const std::size_t at = *m_selected;
     SectionRecord* section = m_nodes[at].section;
@@ -539,7 +539,8 @@ void NetworkTabModel::copyClick() {
 }
 
 bool NetworkTabModel::canPaste() const {
-    return m_host.appState().networkClipboard && m_selected && m_nodes[*m_selected].section;
+    return canAddOrDelete() && m_host.appState().networkClipboard && m_selected &&
+           m_nodes[*m_selected].section;
 }
 
 void NetworkTabModel::pasteClick() {

@@ -204,6 +204,9 @@ public:
     virtual void networkChanged() = 0;
     // The user chose another node (select()).
     virtual void selectionChanged() {}
+    // The object is only looked at (its list is open only for reading): no section is added, deleted
+    // or pasted, as nothing of it can be saved.
+    virtual bool networkReadOnly() const { return false; }
 };
 
 // The network part of the tab "Участки": the tree of the working copy's network and its three buttons.
@@ -229,7 +232,9 @@ public:
     void select(std::optional<std::size_t> node);
     void selectSection(const SectionRecord* section);
 
-    // "Добавить", "Изменить", "Удалить".
+    // "Добавить", "Изменить", "Удалить". Adding and deleting are refused (nothing happens) when the
+    // object is only looked at; "Изменить" opens the dialogs to show a section's fittings all the same.
+    bool canAddOrDelete() const { return !m_host.networkReadOnly(); }
     void addClick(NetworkDialogRunner& runner);
     void editClick(NetworkDialogRunner& runner);
     void deleteClick();

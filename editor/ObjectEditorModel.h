@@ -5,8 +5,8 @@
 #include "editor/NetworkTabModel.h"
 #include "model/AppState.h"
 #include "model/ObjectRecords.h"
-#include "network/VentArea.h"
 #include "network/DesignChecks.h"
+#include "network/VentArea.h"
 #include "objects/MassCalc.h"
 
 #include <array>
@@ -276,6 +276,7 @@ private:
     std::string moduleCountText() const override { return text(EditorBox::ModuleCount); }
     void networkChanged() override;
     void selectionChanged() override;
+    bool networkReadOnly() const override { return m_readOnly; }
 
     // Sets a box's text as a change event would: filter, then the reaction; nothing when it is unchanged.
     void assign(EditorBox box, std::string text);

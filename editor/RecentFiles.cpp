@@ -1,9 +1,9 @@
 #include "editor/RecentFiles.h"
 
 #include "core/SafeFile.h"
+#include "core/UserSettings.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <sstream>
 #include <system_error>
 
@@ -11,32 +11,39 @@ namespace velkor {
 
 namespace fs = std::filesystem;
 
-fs::path recentFilesStore(const std::string& xdgConfigHome, const std::string& home) {
-    if (!xdgConfigHome.empty() && fs::path(xdgConfigHome).is_absolute())
-        return fs::path(xdgConfigHome) / "velkor" / "recent-files";
-    if (home.empty())
-        return {};
-    return fs::path(home) / ".config" / "velkor" / "recent-files";
+namespace {
+
+// The file the list was kept in before it moved into the settings, beside them.
+fs::path oldListBeside(const fs::path& settingsFile) {
+    return settingsFile.parent_path() / "recent-files";
 }
 
-fs::path recentFilesStoreOfThisUser() {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    const char* home = std::getenv("HOME");
-    return recentFilesStore(config != nullptr ? config : "", home != nullptr ? home : "");
+void addOnce(std::vector<std::string>& files, const std::string& file) {
+    if (!file.empty() && static_cast<int>(files.size()) < kRecentFilesKept &&
+        std::find(files.begin(), files.end(), file) == files.end())
+        files.push_back(file);
 }
 
-RecentFiles::RecentFiles(fs::path store) : m_store(std::move(store)) {
-    if (m_store.empty())
+} // namespace
+
+std::string recentFileKey(int index) {
+    return "recent." + std::to_string(index + 1);
+}
+
+RecentFiles::RecentFiles(fs::path settingsFile) : m_settingsFile(std::move(settingsFile)) {
+    if (m_settingsFile.empty())
         return;
-    const std::optional<std::string> text = readWholeFile(m_store);
+    const UserSettings settings = readUserSettings(m_settingsFile);
+    for (int i = 0; i < kRecentFilesKept; ++i)
+        addOnce(m_files, settings.value(recentFileKey(i)));
+    if (!m_files.empty())
+        return;
+    const std::optional<std::string> text = readWholeFile(oldListBeside(m_settingsFile));
     if (!text)
         return;
     std::istringstream lines(*text);
-    std::string line;
-    while (std::getline(lines, line) && static_cast<int>(m_files.size()) < kRecentFilesKept) {
-        if (!line.empty() && std::find(m_files.begin(), m_files.end(), line) == m_files.end())
-            m_files.push_back(line);
-    }
+    for (std::string line; std::getline(lines, line);)
+        addOnce(m_files, line);
 }
 
 void RecentFiles::add(const std::string& path) {
@@ -47,13 +54,22 @@ void RecentFiles::add(const std::string& path) {
     m_files.insert(m_files.begin(), file);
     if (static_cast<int>(m_files.size()) > kRecentFilesKept)
         m_files.resize(kRecentFilesKept);
-    if (m_store.empty())
+    if (m_settingsFile.empty())
         return;
-    std::string text;
-    for (const std::string& f : m_files)
-        text += f + "\n";
-    fs::create_directories(m_store.parent_path(), ec);
-    writeFileAtomically(m_store, text);
+    // The settings as they stand now (the main inscription may have changed since): only the list's
+    // keys are put; a file whose lines cannot all be read is left as it is.
+    std::string fault;
+    UserSettings settings = readUserSettings(m_settingsFile, &fault);
+    if (!fault.empty())
+        return;
+    for (int i = 0; i < kRecentFilesKept; ++i) {
+        if (i < static_cast<int>(m_files.size()))
+            settings.values[recentFileKey(i)] = m_files[static_cast<std::size_t>(i)];
+        else
+            settings.values.erase(recentFileKey(i));
+    }
+    if (writeUserSettings(m_settingsFile, settings))
+        fs::remove(oldListBeside(m_settingsFile), ec);
 }
 
 std::string RecentFiles::menuText(int index, const std::string& path) {

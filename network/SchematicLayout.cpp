@@ -121,6 +121,7 @@ private:
         leaf.number = number;
         leaf.depth = m_items[parent].depth + 1;
         leaf.marks.highlighted = m_items[parent].marks.highlighted;
+        leaf.marks.warned = m_items[parent].marks.warned;
         if (part == SchematicPart::Cut)
             leaf.frameLines = {mark};
         return leaf;
@@ -346,6 +347,12 @@ private:
         return y;
     }
 
+    // What one item has drawn (from `first` on) is named by a design check.
+    template <class T> static void markWarned(std::vector<T>& drawn, std::size_t first) {
+        for (std::size_t i = first; i < drawn.size(); ++i)
+            drawn[i].warned = true;
+    }
+
     SchematicScene draw() {
         SchematicScene scene;
         scene.width = m_width;
@@ -355,6 +362,8 @@ private:
             const double top = m_top[item.depth];
             const double bottom = m_top[item.depth + 1];
             const bool hl = item.marks.highlighted;
+            const std::size_t firstDrawn[] = {scene.lines.size(), scene.dots.size(), scene.nozzles.size(),
+                                              scene.frames.size(), scene.texts.size()};
             SchematicNode node;
             node.part = item.part;
             node.section = item.section;
@@ -412,6 +421,13 @@ private:
                 const Item& first = m_items[item.firstChild];
                 const Item& last = m_items[item.firstChild + item.childCount - 1];
                 scene.lines.push_back({first.x, bottom, last.x, bottom, hl});
+            }
+            if (item.marks.warned) {
+                markWarned(scene.lines, firstDrawn[0]);
+                markWarned(scene.dots, firstDrawn[1]);
+                markWarned(scene.nozzles, firstDrawn[2]);
+                markWarned(scene.frames, firstDrawn[3]);
+                markWarned(scene.texts, firstDrawn[4]);
             }
             if (item.part != SchematicPart::Section)
                 node.clickArea = node.box;

@@ -34,6 +34,7 @@ struct SectionMarks {
     bool nozzle = false;                  // a nozzle symbol below the section
     std::vector<std::string> nozzleLines; // the nozzle's zone and figures
     bool highlighted = false;             // the section (and its nozzle) named by a check's message
+    bool warned = false;                  // named by a design check: drawn in kFaultColour always
 };
 
 // The battery block: module type and count, hose.
@@ -88,24 +89,29 @@ struct SchematicText {
     double size = 0;
     bool bold = false;
     bool highlighted = false;
+    bool warned = false; // a design check names it: kFaultColour whatever the scene's colour
 };
 struct SchematicLine {
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     bool highlighted = false;
+    bool warned = false; // a design check names it: kFaultColour whatever the scene's colour
 };
 struct SchematicDot {
     double x = 0, y = 0, radius = 0;
     bool highlighted = false;
+    bool warned = false; // a design check names it: kFaultColour whatever the scene's colour
 };
 // A nozzle: a triangle pointing down, its top edge centred at (x, y).
 struct SchematicNozzle {
     double x = 0, y = 0, size = 0;
     bool highlighted = false;
+    bool warned = false; // a design check names it: kFaultColour whatever the scene's colour
 };
 // The frame of the battery block and of a mark.
 struct SchematicFrame {
     SchematicRect rect;
     bool highlighted = false;
+    bool warned = false; // a design check names it: kFaultColour whatever the scene's colour
 };
 
 enum class SchematicPart {
@@ -129,6 +135,8 @@ struct SchematicNode {
 
 // The colour of a section at fault (0xRRGGBB): what a highlighted part is drawn in unless the scene says
 // otherwise (the editor's window draws the section chosen by the user in its theme's selection colour).
+// A part marked `warned` (a design check names it) is drawn in it whatever the scene says, over the
+// highlight when it is both.
 inline constexpr std::uint32_t kFaultColour = 0xD90D0D;
 
 struct SchematicScene {

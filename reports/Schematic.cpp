@@ -117,8 +117,8 @@ SchematicInput schematicInput(const ObjectEntry& entry, const AppState& state,
     input.marks = [&entry, &state, &figures, admin, highlighted, marks,
                    warned = options.warnedSections](const SectionRecord& s) {
         SectionMarks m = schematicSectionMarks(s, state.fitingList, entry.zones);
-        m.highlighted =
-            &s == highlighted || std::find(warned.begin(), warned.end(), s.number) != warned.end();
+        m.highlighted = &s == highlighted;
+        m.warned = std::find(warned.begin(), warned.end(), s.number) != warned.end();
         if (const auto mark = marks->find(&s); m.nozzle && mark != marks->end())
             m.nozzleLines.insert(m.nozzleLines.begin(), nozzleMarkText(mark->second));
         const auto f = figures.find(&s);

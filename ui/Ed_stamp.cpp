@@ -11,11 +11,24 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <iterator>
+
 namespace {
 
 constexpr int kButtonWidth = 100;
 constexpr int kBoxWidth = 320;
 constexpr int kBoxLength = 100; // characters a box takes
+
+// What each box holds, in the order of velkor::titleBlockFields().
+constexpr const char* kFieldHints[] = {
+    "Организация, выпускающая документы: графа основной надписи",
+    "Стадия проектирования: П, Р и т. п.",
+    "Фамилия разработчика: строка «Разраб.» основной надписи",
+    "Фамилия проверившего: строка «Пров.» основной надписи",
+    "Фамилия нормоконтролера: строка «Н. контр.» основной надписи",
+    "Фамилия утвердившего: строка «Утв.» основной надписи",
+};
+static_assert(std::size(kFieldHints) == velkor::kTitleBlockFields);
 
 } // namespace
 
@@ -40,6 +53,7 @@ TEdStamp::TEdStamp(velkor::TitleBlockModel& model, QWidget* parent)
         edit->setObjectName(QStringLiteral("Edit%1").arg(i + 1));
         edit->setMaxLength(kBoxLength);
         edit->setMinimumWidth(kBoxWidth);
+        edit->setToolTip(QString::fromUtf8(kFieldHints[i]));
         velkor::labelBox(label, edit);
         layout->addWidget(label, static_cast<int>(i), 0);
         layout->addWidget(edit, static_cast<int>(i), 1);
@@ -52,13 +66,17 @@ TEdStamp::TEdStamp(velkor::TitleBlockModel& model, QWidget* parent)
     m_checkBox1->setObjectName(QStringLiteral("CheckBox1"));
     m_checkBox1->setAccessibleName(QStringLiteral("Спецификация на листах A4"));
     m_checkBox1->setChecked(m_model.a4());
+    m_checkBox1->setToolTip(QStringLiteral("Печатать спецификацию оборудования на листах A4 вместо A3"));
     layout->addWidget(m_checkBox1, rows, 1);
     m_bitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     m_bitBtn1->setAccessibleName(m_bitBtn1->text());
+    m_bitBtn1->setToolTip(
+        QStringLiteral("Записать основную надпись в настройки пользователя и закрыть окно"));
     m_bitBtn1->setDefault(true);
     m_bitBtn1->setAutoDefault(true);
     m_bitBtn2->setObjectName(QStringLiteral("BitBtn2"));
     m_bitBtn2->setAccessibleName(m_bitBtn2->text());
+    m_bitBtn2->setToolTip(QStringLiteral("Закрыть окно, ничего не меняя"));
     m_bitBtn2->setAutoDefault(false);
     layout->addLayout(velkor::buttonRow(m_bitBtn1, m_bitBtn2, kButtonWidth), rows + 1, 0, 1, 2);
     layout->setSizeConstraint(QLayout::SetFixedSize);

@@ -2,6 +2,7 @@
 #include "ui/Mainmenu.h"
 
 #include "core/UserInterface.h"
+#include "core/UserSettings.h"
 #include "editor/LoginModel.h"
 #include "editor/MainMenuModel.h"
 #include "editor/RecentFiles.h"
@@ -34,7 +35,7 @@ TForm1::TForm1(velkor::UserInterface& ui, QWidget* parent) : QMainWindow(parent)
     velkor::installAccessibleCombos();
     // F1, Enter on a button and the mnemonics with a Latin layout, in every window of the run.
     m_keys = new DesktopKeys(m_state, m_ui, this);
-    m_recent = std::make_unique<velkor::RecentFiles>(velkor::recentFilesStoreOfThisUser());
+    m_recent = std::make_unique<velkor::RecentFiles>(velkor::userSettingsPath());
     setWindowTitle(QStringLiteral("Программа  гидравлического расчета установок газового пажаротушения"));
     // The whole screen also where no window manager maximises (a kiosk session, some remote displays).
     if (const QScreen* display = screen(); display != nullptr)

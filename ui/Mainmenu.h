@@ -45,8 +45,9 @@ public:
 
     // The object file whose list opens after the login ("velkor FILE.vlk").
     void openAfterLogin(const std::string& objectFile) { m_fileToOpen = objectFile; }
-    // Where the last object files opened are kept (the user's own file unless replaced: the tests do).
-    void setRecentFilesStore(const std::string& store);
+    // The settings file that keeps the last object files opened (the user's own unless replaced: the
+    // tests do).
+    void setRecentFilesStore(const std::string& settingsFile);
     const velkor::RecentFiles& recentFiles() const { return *m_recent; }
 
 protected:

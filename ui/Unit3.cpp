@@ -153,6 +153,9 @@ TForm3::TForm3(velkor::ObjectEditorModel& model, velkor::UserInterface& ui,
         setWindowTitle(windowTitle() + QString::fromUtf8(velkor::kReadOnlyCaption));
         m_bitBtn1->setEnabled(false);
     }
+    // Nor is a section added, deleted or pasted then (the model refuses them; the buttons say so).
+    for (const char* name : {"SpeedButton1", "SpeedButton3"})
+        findChild<QPushButton*>(QLatin1String(name))->setEnabled(m_model.networkTab().canAddOrDelete());
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

@@ -590,12 +590,7 @@ int main(int argc, char** argv) {
             if (captions.empty())
                 return;
             for (const std::string& caption : quotedWindowCaptions(shown))
-                // A window whose caption goes on with what it shows («Список объектов — objects.vlk») is
-                // named by the caption's first part.
-                if (!captions.contains(caption) &&
-                    std::none_of(captions.begin(), captions.end(), [&](const std::string& shownCaption) {
-                        return shownCaption.starts_with(caption + " — ");
-                    }))
+                if (!captions.contains(caption))
                     unknownCaptions.push_back(caption);
         };
         // The headings, known before the contents that list them.

@@ -9,7 +9,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include <zlib.h>
@@ -221,6 +223,89 @@ TEST(SchematicDrawing, TheEmfPlacesEveryLabelAsMeasured) {
     EXPECT_EQ(u32(52), records);
     EXPECT_EQ(last, 14u); // EMR_EOF
     EXPECT_EQ(texts, scene.texts.size());
+}
+
+// The editor draws the chosen section in its theme's selection colour while the sections a design check
+// names stay in the fault's red, over the selection when a part is both: so on the screen, in the PNG,
+// the SVG and the EMF.
+TEST(SchematicDrawing, WarnedPartsAreRedWhateverTheHighlightColour) {
+    constexpr std::uint32_t kSelection = 0x2060C0;
+    SchematicScene s;
+    s.width = 200;
+    s.height = 100;
+    s.highlightColour = kSelection;
+    struct Part {
+        double x;
+        bool highlighted;
+        bool warned;
+        std::uint32_t colour;
+        const char* text;
+    };
+    const Part parts[] = {{40, false, false, 0x000000, "обычный"},
+                          {90, true, false, kSelection, "выбран"},
+                          {140, false, true, kFaultColour, "замечание"},
+                          {180, true, true, kFaultColour, "оба"}};
+    for (const Part& p : parts) {
+        SchematicLine line{p.x, 0, p.x, 100, p.highlighted};
+        line.warned = p.warned;
+        s.lines.push_back(line);
+        SchematicText text{p.text, p.x - 30, 10 + p.x / 4, 8, false, p.highlighted};
+        text.warned = p.warned;
+        s.texts.push_back(text);
+    }
+    // Within the smoothing of a thin line's edges (0.9 pt is 1.8 pixels here).
+    auto near = [](std::uint32_t a, std::uint32_t b) {
+        for (int shift : {0, 8, 16})
+            if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 40)
+                return false;
+        return true;
+    };
+    const ArgbImage screen = drawingRegion(s, 2, {0, 0, 200, 100});
+    const DecodedPng png = decodePng(drawingPng(s, 144));
+    ASSERT_EQ(png.channels, 3);
+    for (const Part& p : parts) {
+        SCOPED_TRACE(p.text);
+        const int x = static_cast<int>(p.x * 2);
+        EXPECT_TRUE(near(pixel(screen, x, 190) & 0xFFFFFF, p.colour)) << std::hex << pixel(screen, x, 190);
+        const std::uint32_t inPng = static_cast<std::uint32_t>(png.at(x, 190, 0)) << 16 |
+                                    static_cast<std::uint32_t>(png.at(x, 190, 1)) << 8 | png.at(x, 190, 2);
+        EXPECT_TRUE(near(inPng, p.colour)) << std::hex << inPng;
+    }
+
+    pugi::xml_document svg;
+    const std::string svgBytes = drawingSvg(s);
+    ASSERT_TRUE(svg.load_string(svgBytes.c_str()));
+    for (const Part& p : parts) {
+        char fill[8];
+        std::snprintf(fill, sizeof fill, "#%06x", static_cast<unsigned>(p.colour));
+        const auto text = svg.select_node(("//text[text()='" + std::string(p.text) + "']").c_str());
+        ASSERT_TRUE(text) << p.text;
+        EXPECT_STREQ(text.node().attribute("fill").value(), fill) << p.text;
+    }
+    EXPECT_NE(svgBytes.find("rgb(85%,5%,5%)"), std::string::npos); // the warned lines, as cairo writes red
+
+    // The EMF sets each text's colour before it: a COLORREF, 0x00BBGGRR.
+    const std::string emf = drawingEmf(s);
+    auto u32 = [&](std::size_t at) {
+        std::uint32_t v = 0;
+        for (std::size_t k = 4; k-- > 0;)
+            v = (v << 8) | static_cast<unsigned char>(emf.at(at + k));
+        return v;
+    };
+    std::uint32_t textColour = 0;
+    std::map<std::int32_t, std::uint32_t> colourAt; // a text's x (1/20 pt) → its colour, 0xRRGGBB
+    for (std::size_t at = 0; at < emf.size(); at += u32(at + 4)) {
+        if (u32(at) == 24) { // EMR_SETTEXTCOLOR
+            const std::uint32_t ref = u32(at + 8);
+            textColour = (ref & 0xFF) << 16 | (ref & 0xFF00) | (ref >> 16 & 0xFF);
+        } else if (u32(at) == 84) { // EMR_EXTTEXTOUTW
+            colourAt[static_cast<std::int32_t>(u32(at + 36))] = textColour;
+        }
+        ASSERT_GE(u32(at + 4), 8u);
+    }
+    ASSERT_EQ(colourAt.size(), std::size(parts));
+    for (const Part& p : parts)
+        EXPECT_EQ(colourAt[static_cast<std::int32_t>(std::lround((p.x - 30) * 20))], p.colour) << p.text;
 }
 
 TEST(SchematicDrawing, TheSvgIsXmlWithItsTextsReadable) {

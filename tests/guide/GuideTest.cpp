@@ -327,6 +327,8 @@ TEST(Guide, EveryWindowsHelpSectionIsAHeadingOfTheHtmlGuide) {
     EXPECT_EQ(headingOf("object-list"), "3. Файл объектов и список объектов");
     EXPECT_EQ(headingOf("books"), "7. Справочники");
     EXPECT_EQ(headingOf("battery"), "Окно «Батарея»");
+    EXPECT_EQ(headingOf("printing"), "6. Печать отчетов");
+    EXPECT_EQ(*guideAnchor("EdStamp"), "printing");
     EXPECT_EQ(*guideAnchor("Form2"), "object-list");
     EXPECT_EQ(*guideAnchor(kRefBookWindows), "books");
     EXPECT_FALSE(guideAnchor("Form11")); // the warning box: the section of the window it warns in

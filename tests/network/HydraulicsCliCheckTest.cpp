@@ -10,10 +10,12 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <pugixml.hpp>
 
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <set>
 #include <string>
 
 namespace velkor {
@@ -173,6 +175,40 @@ TEST(HydraulicsCliCheck, FaultyObjectsAreToldOnStderrInTheJsonAndInTheReport) {
         }
         EXPECT_TRUE(found) << warnings.dump();
         EXPECT_NE(report.find("\r\nЗамечания\r\n1. "), std::string::npos) << report;
+    }
+}
+
+// "--schematic" after a run with design warnings: the sections they name are drawn in the fault's red in
+// the SVG (their labels' fill) and make the PNG a colour one; a sound run draws neither.
+TEST(HydraulicsCliCheck, TheSchematicMarksTheSectionsTheWarningsName) {
+    for (const bool uneven : {false, true}) {
+        SCOPED_TRACE(uneven ? "uneven" : "sound");
+        test::TempDir dir;
+        ObjectList list;
+        list.push_back(storedObject());
+        if (uneven)
+            list.front().network->sections->front()->children->front()->children->front()->length = 40;
+        saveObjects(dir / "objects.vlk", list);
+        const CliRun run = runCalc(dir, "objects.vlk 1 --modules 5 --schematic s.svg --schematic s.png");
+        ASSERT_EQ(run.status, 0) << run.err;
+        std::set<std::string> named;
+        for (const auto& w : run.json["warnings"])
+            if (!w["section"].is_null())
+                named.insert("№" + std::to_string(w["section"].get<int>()));
+        EXPECT_EQ(named.empty(), !uneven) << run.json["warnings"].dump();
+        pugi::xml_document svg;
+        ASSERT_TRUE(svg.load_file((dir / "s.svg").c_str()));
+        std::set<std::string> red;
+        for (const auto& node : svg.select_nodes("//text[@fill='#d90d0d']"))
+            red.insert(node.node().text().get());
+        for (const std::string& title : named)
+            EXPECT_EQ(red.count(title), 1u) << title;
+        EXPECT_EQ(red.empty(), !uneven);
+        EXPECT_EQ(red.count("№1"), 0u);
+        // The PNG's colour type (IHDR, byte 25): 2 for RGB with a mark in colour, 0 for grey.
+        const std::string png = readWholeFile(dir / "s.png").value_or("");
+        ASSERT_GT(png.size(), 25u);
+        EXPECT_EQ(png[25], uneven ? 2 : 0);
     }
 }
 

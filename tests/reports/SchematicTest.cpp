@@ -293,6 +293,40 @@ TEST(Schematic, AChecksMessageNamesWhatIsHighlighted) {
     EXPECT_GE(inside, 4u);
 }
 
+// The sections the design checks name are marked warned (drawn red always), apart from the section the
+// user chose (drawn in the selection colour): both at once, each on its own texts, the nozzle with its
+// section.
+TEST(Schematic, WarnedSectionsAreMarkedBesideTheChosenOne) {
+    const ObjectEntry e = test::reportObject();
+    const SectionRecord* s1 = (*e.network->sections)[0].get();
+    const SectionRecord* s3 = (*s1->children)[1].get();
+    const SectionRecord* s4 = (*s3->children)[0].get();
+    SchematicOptions options;
+    options.highlight.section = s1;
+    options.highlightColour = 0x2060C0;
+    options.warnedSections = {s4->number};
+    const SchematicScene scene = buildSchematic(e, test::reportState(kAccessUser), options);
+    EXPECT_EQ(scene.highlightColour, 0x2060C0u);
+    std::size_t chosen = 0;
+    std::size_t warned = 0;
+    for (const SchematicNode& n : scene.nodes)
+        for (const SchematicText& t : scene.texts) {
+            if (!n.box.contains(t.x + 0.01, t.y + 0.01))
+                continue;
+            EXPECT_EQ(t.warned, n.section == s4) << t.text;
+            EXPECT_EQ(t.highlighted, n.section == s1) << t.text;
+            chosen += n.section == s1;
+            warned += n.section == s4;
+        }
+    EXPECT_GE(chosen, 4u); // the section's texts and its nozzle's
+    EXPECT_GE(warned, 4u);
+    ASSERT_FALSE(scene.nozzles.empty());
+    std::size_t warnedNozzles = 0;
+    for (const SchematicNozzle& z : scene.nozzles)
+        warnedNozzles += z.warned && !z.highlighted;
+    EXPECT_EQ(warnedNozzles, 1u);
+}
+
 TEST(Schematic, ALargeNetworkIsCutIntoPagesWithNoTextBelowSixPoints) {
     const ObjectEntry e = bigObject(1000);
     constexpr double width = 467, height = 680;

@@ -9,18 +9,28 @@
 #include "core/UserInterface.h"
 #include "editor/EditorTestSupport.h"
 #include "editor/LoginModel.h"
+#include "editor/NetworkTabModel.h"
 #include "editor/ObjectEditorModel.h"
 #include "editor/RecentFiles.h"
+#include "editor/TitleBlock.h"
+#include "model/NetworkRecords.h"
 #include "objects/ObjectFile.h"
 #include "refdata/RefBooks.h"
+#include "refdata/Sortament.h"
+#include "ui/Add_fiting.h"
 #include "ui/DesktopKeys.h"
 #include "ui/EdChPassword.h"
 #include "ui/EdPassword.h"
+#include "ui/Ed_batarey.h"
+#include "ui/Ed_line.h"
+#include "ui/Ed_stamp.h"
 #include "ui/List_diametr.h"
 #include "ui/List_fiting.h"
 #include "ui/List_rukav.h"
+#include "ui/List_sortament.h"
 #include "ui/Mainmenu.h"
 #include "ui/NetworkDialogs.h"
+#include "ui/Unit10.h"
 #include "ui/Unit11.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
@@ -29,6 +39,8 @@
 #include "ui/Unit9.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QAccessible>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QHelpEvent>
@@ -52,8 +64,10 @@
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -75,6 +89,7 @@ AppState booksIn(const TempDir& dir, int accessLevel) {
     EXPECT_TRUE(loadRukav(s));
     EXPECT_TRUE(loadFiting(s));
     EXPECT_TRUE(loadDiametr(s));
+    EXPECT_TRUE(loadSortament(s));
     return s;
 }
 
@@ -133,6 +148,8 @@ std::vector<Book> books() {
          [](AppState& s, UserInterface& ui) { return std::make_unique<TListDiametr>(s, ui); }, true},
         {"Фитинги", kFitingFile,
          [](AppState& s, UserInterface& ui) { return std::make_unique<TListFiting>(s, ui); }, true},
+        {"Сортамент", kSortamentFile,
+         [](AppState& s, UserInterface& ui) { return std::make_unique<TListSortament>(s, ui); }, false},
     };
 }
 
@@ -459,6 +476,11 @@ TEST(Help, F1OpensTheHtmlGuideAtTheSectionOfTheWindowWithTheFocus) {
     f1In(&list, "object-list");
     TForm9 about;
     f1In(&about, "start");
+    TListSortament sortament(s, ui);
+    f1In(&sortament, "books");
+    TitleBlockModel stampModel(ui, dir / "velkor.conf");
+    TEdStamp stamp(stampModel);
+    f1In(&stamp, "printing");
     // A window the guide has no section for shows the section of the window it belongs to.
     TForm11 warning(q("Предупреждение"), &list);
     f1In(&warning, "object-list");
@@ -491,9 +513,14 @@ void expectTooltips(QWidget* window) {
     for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
         if (b->isVisibleTo(window) && !b->text().isEmpty())
             check(b);
+    // A combo's or a spin box's text part is the box's own: the box is checked.
     for (QLineEdit* e : window->findChildren<QLineEdit*>())
-        if (e->isVisibleTo(window) && qobject_cast<QComboBox*>(e->parentWidget()) == nullptr)
+        if (e->isVisibleTo(window) && qobject_cast<QComboBox*>(e->parentWidget()) == nullptr &&
+            qobject_cast<QAbstractSpinBox*>(e->parentWidget()) == nullptr)
             check(e);
+    for (QAbstractSpinBox* b : window->findChildren<QAbstractSpinBox*>())
+        if (b->isVisibleTo(window))
+            check(b);
     for (QComboBox* c : window->findChildren<QComboBox*>())
         if (c->isVisibleTo(window))
             check(c);
@@ -529,6 +556,126 @@ TEST(Tooltips, EveryButtonAndBoxOfTheShellTheListsAndTheBooksSaysWhatItDoes) {
         });
         QTest::mouseClick(child<QToolButton>(form.get(), "SpeedButton2"), Qt::LeftButton);
         EXPECT_TRUE(seen) << b.caption;
+    }
+}
+
+// Every control of a window: each button with a text and each box has a one-line Russian tooltip and a
+// name for a screen reader, and no two buttons or labels share a mnemonic.
+void expectControlsDescribed(QWidget* window) {
+    SCOPED_TRACE(window->metaObject()->className());
+    expectTooltips(window);
+    std::vector<QWidget*> boxes;
+    for (QLineEdit* e : window->findChildren<QLineEdit*>())
+        if (e->isVisibleTo(window) && qobject_cast<QComboBox*>(e->parentWidget()) == nullptr &&
+            qobject_cast<QAbstractSpinBox*>(e->parentWidget()) == nullptr)
+            boxes.push_back(e);
+    for (QComboBox* c : window->findChildren<QComboBox*>())
+        if (c->isVisibleTo(window))
+            boxes.push_back(c);
+    for (QAbstractSpinBox* b : window->findChildren<QAbstractSpinBox*>())
+        if (b->isVisibleTo(window))
+            boxes.push_back(b);
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
+        if (b->isVisibleTo(window) && !b->text().isEmpty())
+            boxes.push_back(b);
+    for (QWidget* w : boxes) {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
+        ASSERT_NE(iface, nullptr) << w->objectName().toStdString();
+        EXPECT_FALSE(iface->text(QAccessible::Name).trimmed().isEmpty()) << w->objectName().toStdString();
+    }
+    std::vector<QChar> letters;
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
+        if (b->isVisibleTo(window) && !QKeySequence::mnemonic(b->text()).isEmpty())
+            letters.push_back(b->text()[b->text().indexOf(QLatin1Char('&')) + 1].toUpper());
+    for (QLabel* l : window->findChildren<QLabel*>())
+        if (l->isVisibleTo(window) && l->buddy() && !QKeySequence::mnemonic(l->text()).isEmpty())
+            letters.push_back(l->text()[l->text().indexOf(QLatin1Char('&')) + 1].toUpper());
+    std::set<QChar> unique(letters.begin(), letters.end());
+    EXPECT_EQ(unique.size(), letters.size());
+}
+
+// The window classes ui/README.md lists (its table's class column), the schematic widget aside.
+std::set<std::string> windowClassesOfTheReadme() {
+    std::ifstream in(VELKOR_UI_README);
+    std::set<std::string> classes;
+    static const std::regex row(R"(^\| `[A-Za-z_0-9]+` \| `(T[A-Za-z0-9]+)` \|)");
+    for (std::string line; std::getline(in, line);)
+        if (std::smatch m; std::regex_search(line, m, row))
+            classes.insert(m[1]);
+    return classes;
+}
+
+// One walk over every window of the program, each as it opens: tooltips, names, mnemonics; a window
+// class the program gains is walked too, or this test names it.
+TEST(Tooltips, EveryWindowOfTheProgramDescribesItsControls) {
+    TempDir dir;
+    test::CurrentDir cwd{dir.path()};
+    AppState s = booksIn(dir, kAccessAdmin);
+    s.objectFilePath = (dir / "objects.vlk").string();
+    RecordingUi ui;
+    std::set<std::string> walked;
+    const auto walk = [&](QWidget* window) {
+        walked.insert(window->metaObject()->className());
+        expectControlsDescribed(window);
+    };
+    TForm1 main(ui);
+    walk(&main);
+    TForm2 list(s, ui, {});
+    walk(&list);
+    TForm9 about;
+    walk(&about);
+    TForm11 warning(q("Текст"));
+    walk(&warning);
+    LoginModel login(s, ui);
+    TEdPassword password(login, ui);
+    walk(&password);
+    ChangePasswordModel change(s, ui);
+    TEdChPassword changing(change, ui);
+    walk(&changing);
+    TitleBlockModel stampModel(ui, dir / "velkor.conf");
+    TEdStamp stamp(stampModel);
+    walk(&stamp);
+    ObjectEditorModel editor(s, ui);
+    ASSERT_TRUE(editor.open(nullptr, test::kToday));
+    QtNetworkDialogRunner dialogs(ui, nullptr);
+    TForm3 form3(editor, ui, dialogs);
+    walk(&form3);
+    std::vector<ZoneRecord> zones(1);
+    setFieldText(zones[0].name, "Зона 1");
+    zones[0].nozzleCount = 1;
+    SectionDialogModel section(nullptr, 2, zones, s, ui);
+    ASSERT_TRUE(section.prepare());
+    TEdLine line(section, ui);
+    walk(&line);
+    std::vector<FitingUse> fitings;
+    FitingDialogModel fiting(fitings, std::nullopt, zones, s, ui);
+    TAddFiting addFiting(fiting);
+    walk(&addFiting);
+    BatareyRecord battery;
+    BatareyDialogModel hose(battery, "МПХ", "1", s, ui);
+    TEdBatarey batarey(hose);
+    walk(&batarey);
+    ZoneParamsDialogModel zone(zones, 0, kAccessUser, ui);
+    TForm10 params(zone, ui);
+    walk(&params);
+    for (const Book& b : books()) {
+        auto form = b.make(s, ui);
+        walk(form.get());
+        // The book's editor, opened on the first row with "Изменить".
+        form->show();
+        bool seen = false;
+        whenModalOpens([&](QWidget* opened) {
+            walk(opened);
+            seen = true;
+            qobject_cast<QDialog*>(opened)->reject();
+        });
+        QTest::mouseClick(child<QToolButton>(form.get(), "SpeedButton2"), Qt::LeftButton);
+        EXPECT_TRUE(seen) << b.caption;
+    }
+    const std::set<std::string> listed = windowClassesOfTheReadme();
+    EXPECT_GE(listed.size(), 20u);
+    for (const std::string& c : listed) {
+        EXPECT_TRUE(walked.contains(c)) << c << " is not walked";
     }
 }
 
@@ -678,10 +825,64 @@ TEST_F(ObjectList, TheEditorOfAListOpenToReadOnlyOffersNoSave) {
     EXPECT_TRUE(ui.events.empty());
 }
 
+// Nor does that editor add, delete or paste a section: its buttons are off and the tree's keys and the
+// model do nothing; "Изменить" still opens a section to show its fittings. The same object open for
+// changing has them all.
+TEST_F(ObjectList, TheEditorOfAListOpenToReadOnlyAddsDeletesAndPastesNoSection) {
+    const ObjectEntry object = test::calculatedOneModuleObject(state);
+    for (const bool readOnly : {true, false}) {
+        SCOPED_TRACE(readOnly ? "read only" : "for changing");
+        ObjectEditorModel model(state, ui);
+        model.setReadOnly(readOnly);
+        ASSERT_TRUE(model.open(&object));
+        QtNetworkDialogRunner dialogs(ui, nullptr);
+        TForm3 editor(model, ui, dialogs);
+        editor.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+        EXPECT_EQ(child<QPushButton>(&editor, "SpeedButton1")->isEnabled(), !readOnly);
+        EXPECT_EQ(child<QPushButton>(&editor, "SpeedButton3")->isEnabled(), !readOnly);
+        EXPECT_TRUE(child<QPushButton>(&editor, "SpeedButton2")->isEnabled());
+        NetworkTabModel& network = model.networkTab();
+        const std::size_t nodes = network.nodes().size();
+        ASSERT_GE(nodes, 2u);
+        network.select(1);
+        state.networkClipboard = std::make_unique<SectionRecord>();
+        state.networkClipboard->number = 9;
+        state.networkClipboard->length = 1;
+        state.networkClipboard->diameter = 20;
+        EXPECT_EQ(network.canPaste(), !readOnly);
+        EXPECT_EQ(network.canAddOrDelete(), !readOnly);
+        if (readOnly) {
+            int opened = 0;
+            whenModalOpens([&](QWidget* w) {
+                ++opened;
+                qobject_cast<QDialog*>(w)->reject();
+            });
+            network.addClick(dialogs);
+            network.pasteClick();
+            network.deleteClick();
+            EXPECT_EQ(opened, 0);
+            EXPECT_EQ(network.nodes().size(), nodes);
+            EXPECT_FALSE(model.modified());
+            EXPECT_TRUE(ui.events.empty());
+            // "Изменить" shows the section.
+            bool shown = false;
+            whenModalOpens([&](QWidget* w) {
+                shown = true;
+                qobject_cast<QDialog*>(w)->reject();
+            });
+            QTest::mouseClick(child<QPushButton>(&editor, "SpeedButton2"), Qt::LeftButton);
+            EXPECT_TRUE(shown);
+        }
+        state.networkClipboard.reset();
+        ui.clear();
+    }
+}
+
 // --- The last object files in "Файл" -----------------------------------------------------------------------
 
 TEST_F(MainWindow, FileListsTheLastFiveObjectFilesOpenedNewestFirstAndOpensOne) {
-    const fs::path store = dir.path() / "config" / "recent-files";
+    const fs::path store = dir.path() / "config" / "velkor.conf";
     std::vector<std::string> files;
     for (int i = 1; i <= 7; ++i) {
         fs::create_directories(dir.path() / ("p" + std::to_string(i)));

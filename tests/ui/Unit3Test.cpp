@@ -10,8 +10,8 @@
 #include "objects/ObjectFile.h"
 #include "reports/DocxReader.h"
 #include "reports/HydraulicReport.h"
-#include "ui/Controls.h"
 #include "ui/Add_fiting.h"
+#include "ui/Controls.h"
 #include "ui/Ed_batarey.h"
 #include "ui/Ed_line.h"
 #include "ui/SchematicView.h"
@@ -504,9 +504,31 @@ TEST(TForm3, NetworkButtons) {
 QStringList highlightedTexts(const SchematicView& view) {
     QStringList texts;
     for (const SchematicText& t : view.scene().texts)
-        if (t.highlighted)
+        if (t.highlighted && !t.warned)
             texts << QString::fromStdString(t.text);
     return texts;
+}
+
+// What the picture shows as named by the design checks: the texts drawn in the fault's red always.
+QStringList warnedTexts(const SchematicView& view) {
+    QStringList texts;
+    for (const SchematicText& t : view.scene().texts)
+        if (t.warned)
+            texts << QString::fromStdString(t.text);
+    return texts;
+}
+
+// The pixels of a grabbed picture within a small distance of `colour`.
+int pixelsNear(const QImage& image, const QColor& colour) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            n += std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
+                     std::abs(c.blue() - colour.blue()) <
+                 40;
+        }
+    return n;
 }
 
 bool sceneHas(const SchematicView& view, const QString& part) {
@@ -1164,10 +1186,25 @@ TEST(TForm3, DesignWarningsAfterTheCalculationAndOnTheSchematic) {
               static_cast<long>(warnings.size()));
     // Both nozzles the unevenness names are marked, the section feeding them is not.
     e.selectNode(0);
-    const QString marked = highlightedTexts(*view).join(QLatin1Char(' '));
+    const QString marked = warnedTexts(*view).join(QLatin1Char(' '));
     EXPECT_TRUE(marked.contains(QStringLiteral("№2"))) << marked.toStdString();
     EXPECT_TRUE(marked.contains(QStringLiteral("№3"))) << marked.toStdString();
     EXPECT_FALSE(marked.contains(QStringLiteral("№1"))) << marked.toStdString();
+    // The user chooses section No. 1: it takes the selection colour, and the warned sections stay red,
+    // both on the scene and in the painted pixels.
+    e.selectNode(2);
+    EXPECT_EQ(view->scene().highlightColour, view->palette().color(QPalette::Highlight).rgb() & 0xFFFFFF);
+    const QString chosen = highlightedTexts(*view).join(QLatin1Char(' '));
+    EXPECT_TRUE(chosen.contains(QStringLiteral("№1"))) << chosen.toStdString();
+    EXPECT_FALSE(chosen.contains(QStringLiteral("№2"))) << chosen.toStdString();
+    EXPECT_EQ(warnedTexts(*view).join(QLatin1Char(' ')), marked);
+    const QImage painted = child<QWidget>(*e.form, "SchematicImage")->grab().toImage();
+    EXPECT_GT(pixelsNear(painted, view->palette().color(QPalette::Highlight)), 20);
+    EXPECT_GT(pixelsNear(painted, QColor::fromRgb(static_cast<QRgb>(kFaultColour))), 20);
+    // A warned section chosen stays in the warning's red.
+    e.selectNode(3);
+    EXPECT_TRUE(warnedTexts(*view).join(QLatin1Char(' ')).contains(QStringLiteral("№2")));
+    EXPECT_FALSE(highlightedTexts(*view).join(QLatin1Char(' ')).contains(QStringLiteral("№2")));
 
     // One module fewer since the run: "Печать" names it and writes nothing on No.
     e.ui.clear();
