@@ -43,9 +43,10 @@ void openDocumentation(const AppState& state, UserInterface& ui) {
             ui.openDocument(path.string());
         } catch (const VelkorError& e) {
             // The guide is there but nothing opened it: the user can still open it by hand.
-            throw VelkorError("Не удалось открыть руководство пользователя: " + std::string(e.what()) +
-                              ".\nОно лежит в файле " + path.string() +
-                              "; его можно открыть в LibreOffice Writer или другой программе для документов Word.");
+            throw VelkorError(
+                "Не удалось открыть руководство пользователя: " + std::string(e.what()) +
+                ".\nОно лежит в файле " + path.string() +
+                "; его можно открыть в LibreOffice Writer или другой программе для документов Word.");
         }
     });
 }

@@ -26,7 +26,8 @@ std::atomic<std::size_t> g_blocksHeld{0};
 // given back whole as soon as its last piece is, and a large read can have its pages made ready ahead.
 char* mapBlocks(std::size_t count) noexcept {
     const std::size_t size = count * kBlockSize;
-    void* map = ::mmap(nullptr, size + kBlockSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* map =
+        ::mmap(nullptr, size + kBlockSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (map == MAP_FAILED)
         return nullptr;
     const auto start = reinterpret_cast<std::uintptr_t>(map);
@@ -164,7 +165,8 @@ struct SectionPool::Ahead {
     void makeReady() {
         std::unique_lock lock(mutex);
         for (;;) {
-            moved.wait(lock, [&] { return stop || nextReady == count || nextReady < reached + kBlocksAhead; });
+            moved.wait(lock,
+                       [&] { return stop || nextReady == count || nextReady < reached + kBlocksAhead; });
             if (stop || nextReady == count)
                 return;
             char* block = first + nextReady++ * kBlockSize;

@@ -348,9 +348,9 @@ docx::Document partsDocument(const std::vector<PartRow>& rows, const PartsReport
         for (std::size_t from = 0, to; (to = remarks.find('\n', from)) != std::string::npos; from = to + 1)
             s.paragraph(remarks.substr(from, to - from), text);
     }
-    // Without remarks the body and the footers end with their tables: the writer closes them with a paragraph of a twip's
-    // height, so that a table that fills its sheet is not followed by an empty one and the inscriptions
-    // stand on the frame's line.
+    // Without remarks the body and the footers end with their tables: the writer closes them with a paragraph
+    // of a twip's height, so that a table that fills its sheet is not followed by an empty one and the
+    // inscriptions stand on the frame's line.
     return doc;
 }
 

@@ -6,8 +6,8 @@
 #include "model/NetworkRecords.h"
 #include "model/ObjectRecords.h"
 #include "model/Records.h"
-#include "network/VentArea.h"
 #include "network/NozzleFlows.h"
+#include "network/VentArea.h"
 
 #include <cstdint>
 #include <optional>

@@ -219,7 +219,8 @@ TEST(BranchCopyWindow, AThirtyNozzleCombTakesAFewKeys) {
     EXPECT_EQ(w.ui.dialogRequests[0].filter, kPartsReportFilter);
     // With VELKOR_SHOTS the document is kept beside the pictures of the windows, to be looked at.
     if (const QString shots = qEnvironmentVariable("VELKOR_SHOTS"); !shots.isEmpty())
-        std::filesystem::copy_file(dir.path() / "equipment.docx", shots.toStdString() + "/Form3-comb-equipment.docx",
+        std::filesystem::copy_file(dir.path() / "equipment.docx",
+                                   shots.toStdString() + "/Form3-comb-equipment.docx",
                                    std::filesystem::copy_options::overwrite_existing);
     const nlohmann::json docx = test::readDocx(dir.path() / "equipment.docx");
     bool thirty = false;
