@@ -11,7 +11,7 @@
 
 namespace velkor::test {
 
-// The five books loaded from a fresh folder: the factory files are written there.
+// The books loaded from a fresh folder, as the start-up loads them: the factory files are written there.
 inline AppState factoryBooksIn(const TempDir& dir, int accessLevel) {
     AppState s;
     s.workDir = dir.path();
@@ -21,6 +21,7 @@ inline AppState factoryBooksIn(const TempDir& dir, int accessLevel) {
     EXPECT_TRUE(loadRukav(s));
     EXPECT_TRUE(loadFiting(s));
     EXPECT_TRUE(loadDiametr(s));
+    EXPECT_TRUE(loadSortament(s));
     return s;
 }
 

@@ -12,6 +12,7 @@
 #include "editor/NetworkTabModel.h"
 #include "editor/ObjectEditorModel.h"
 #include "editor/RecentFiles.h"
+#include "editor/RefBookTestSupport.h"
 #include "editor/TitleBlock.h"
 #include "model/NetworkRecords.h"
 #include "objects/ObjectFile.h"
@@ -79,19 +80,6 @@ namespace fs = std::filesystem;
 using test::TempDir;
 using test::waitFor;
 using test::whenModalOpens;
-
-AppState booksIn(const TempDir& dir, int accessLevel) {
-    AppState s;
-    s.workDir = dir.path();
-    s.accessLevel = accessLevel;
-    EXPECT_TRUE(loadGotv(s));
-    EXPECT_TRUE(loadBalon(s));
-    EXPECT_TRUE(loadRukav(s));
-    EXPECT_TRUE(loadFiting(s));
-    EXPECT_TRUE(loadDiametr(s));
-    EXPECT_TRUE(loadSortament(s));
-    return s;
-}
 
 template <class W = QWidget> W* child(QWidget* parent, const char* name) {
     auto* w = parent->findChild<W*>(QLatin1String(name));
@@ -203,7 +191,7 @@ TEST(BookKeyboard, TabLeavesTheGridForTheButtonsInTheirOrderAndEveryButtonHasIts
     for (const Book& b : books()) {
         SCOPED_TRACE(b.caption);
         TempDir dir;
-        AppState s = booksIn(dir, kAccessAdmin);
+        AppState s = test::factoryBooksIn(dir, kAccessAdmin);
         RecordingUi ui;
         auto form = b.make(s, ui);
         form->show();
@@ -239,7 +227,7 @@ TEST(BookKeyboard, TabLeavesTheGridForTheButtonsInTheirOrderAndEveryButtonHasIts
 // F2 and Enter change the current row, Delete deletes, Alt with the key of "С" saves.
 TEST(BookKeyboard, TheAdministratorAddsChangesDeletesAndSavesWithTheKeyboardOnTheEnglishLayout) {
     TempDir dir;
-    AppState s = booksIn(dir, kAccessAdmin);
+    AppState s = test::factoryBooksIn(dir, kAccessAdmin);
     RecordingUi ui;
     DesktopKeys keys(s, ui, nullptr);
     TListRukav form(s, ui);
@@ -310,7 +298,7 @@ TEST(BookKeyboard, TheAdministratorAddsChangesDeletesAndSavesWithTheKeyboardOnTh
 TEST(BookKeyboard, EnterPressesTheFocusedButtonAndAUserCannotStartAnEdit) {
     {
         TempDir dir;
-        AppState s = booksIn(dir, kAccessAdmin);
+        AppState s = test::factoryBooksIn(dir, kAccessAdmin);
         RecordingUi ui;
         DesktopKeys keys(s, ui, nullptr);
         TListDiametr form(s, ui);
@@ -332,7 +320,7 @@ TEST(BookKeyboard, EnterPressesTheFocusedButtonAndAUserCannotStartAnEdit) {
     for (const Book& b : books()) {
         SCOPED_TRACE(b.caption);
         TempDir dir;
-        AppState s = booksIn(dir, kAccessUser);
+        AppState s = test::factoryBooksIn(dir, kAccessUser);
         RecordingUi ui;
         auto form = b.make(s, ui);
         form->show();
@@ -448,7 +436,7 @@ public:
 
 TEST(Help, F1OpensTheHtmlGuideAtTheSectionOfTheWindowWithTheFocus) {
     TempDir dir;
-    AppState s = booksIn(dir, kAccessAdmin);
+    AppState s = test::factoryBooksIn(dir, kAccessAdmin);
     s.objectFilePath = (dir / "objects.vlk").string();
     fs::create_directories(dir / "DOC");
     ASSERT_TRUE(writeFileAtomically(dir / "DOC" / "guide.html", "<html></html>"));
@@ -528,7 +516,7 @@ void expectTooltips(QWidget* window) {
 
 TEST(Tooltips, EveryButtonAndBoxOfTheShellTheListsAndTheBooksSaysWhatItDoes) {
     TempDir dir;
-    AppState s = booksIn(dir, kAccessAdmin);
+    AppState s = test::factoryBooksIn(dir, kAccessAdmin);
     s.objectFilePath = (dir / "objects.vlk").string();
     RecordingUi ui;
     TForm2 list(s, ui, {});
@@ -610,7 +598,7 @@ std::set<std::string> windowClassesOfTheReadme() {
 TEST(Tooltips, EveryWindowOfTheProgramDescribesItsControls) {
     TempDir dir;
     test::CurrentDir cwd{dir.path()};
-    AppState s = booksIn(dir, kAccessAdmin);
+    AppState s = test::factoryBooksIn(dir, kAccessAdmin);
     s.objectFilePath = (dir / "objects.vlk").string();
     RecordingUi ui;
     std::set<std::string> walked;

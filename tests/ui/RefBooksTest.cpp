@@ -8,6 +8,7 @@
 #include "core/SafeFile.h"
 #include "core/UserInterface.h"
 #include "editor/RefBookMembers.h"
+#include "editor/RefBookTestSupport.h"
 #include "refdata/Factory.h"
 #include "refdata/RefBooks.h"
 #include "refdata/Sortament.h"
@@ -51,19 +52,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::TempDir;
-
-AppState booksIn(const TempDir& dir, int accessLevel) {
-    AppState s;
-    s.workDir = dir.path();
-    s.accessLevel = accessLevel;
-    EXPECT_TRUE(loadGotv(s));
-    EXPECT_TRUE(loadBalon(s));
-    EXPECT_TRUE(loadRukav(s));
-    EXPECT_TRUE(loadFiting(s));
-    EXPECT_TRUE(loadDiametr(s));
-    EXPECT_TRUE(loadSortament(s));
-    return s;
-}
 
 std::string bytesOf(const fs::path& p) {
     return readWholeFile(p).value_or("<missing>");
@@ -183,7 +171,7 @@ TEST(RefBookWindows, AtTheUserLevelEveryListOnlyShowsItsBook) {
     for (const Member& m : members()) {
         SCOPED_TRACE(m.caption);
         TempDir dir;
-        AppState s = booksIn(dir, kAccessUser);
+        AppState s = test::factoryBooksIn(dir, kAccessUser);
         RecordingUi ui;
         auto form = m.make(s, ui);
         form->show();
@@ -215,7 +203,7 @@ TEST(RefBookWindows, GridsDrawTheHeaderBoldAndNumbersRightAligned) {
     for (const Member& m : members()) {
         SCOPED_TRACE(m.caption);
         TempDir dir;
-        AppState s = booksIn(dir, kAccessAdmin);
+        AppState s = test::factoryBooksIn(dir, kAccessAdmin);
         RecordingUi ui;
         auto form = m.make(s, ui);
         auto* grid = child<QTableWidget>(form.get(), "StringGrid1");
@@ -252,7 +240,7 @@ TEST(RefBookWindows, HeaderCaptionsFitTheirColumns) {
     for (const Member& m : members()) {
         SCOPED_TRACE(m.caption);
         TempDir dir;
-        AppState s = booksIn(dir, kAccessAdmin);
+        AppState s = test::factoryBooksIn(dir, kAccessAdmin);
         RecordingUi ui;
         auto form = m.make(s, ui);
         form->show();
@@ -294,7 +282,7 @@ std::optional<std::pair<int, int>> inkColumns(const QImage& image, const QRect& 
 
 TEST(RefBookWindows, ThePictureOfTheGridHasNamesOnTheLeftAndNumbersOnTheRight) {
     TempDir dir;
-    AppState s = booksIn(dir, kAccessAdmin);
+    AppState s = test::factoryBooksIn(dir, kAccessAdmin);
     RecordingUi ui;
     TListRukav form(s, ui);
     form.show();
@@ -323,7 +311,7 @@ TEST(RefBookWindows, TheAdministratorChangesARecordThroughItsEditorAndSavesTheBo
     for (const Member& m : members()) {
         SCOPED_TRACE(m.caption);
         TempDir dir;
-        AppState s = booksIn(dir, kAccessAdmin);
+        AppState s = test::factoryBooksIn(dir, kAccessAdmin);
         RecordingUi ui;
         auto form = m.make(s, ui);
         form->show();
@@ -358,7 +346,7 @@ TEST(RefBookWindows, OpeningAndConfirmingEveryEditorChangesNoByteOfTheBooks) {
     for (const Member& m : members()) {
         SCOPED_TRACE(m.caption);
         TempDir dir;
-        AppState s = booksIn(dir, kAccessAdmin);
+        AppState s = test::factoryBooksIn(dir, kAccessAdmin);
         const std::string before = bytesOf(dir / m.file);
         RecordingUi ui;
         auto form = m.make(s, ui);
@@ -387,7 +375,7 @@ TEST(RefBookWindows, OpeningAndConfirmingEveryEditorChangesNoByteOfTheBooks) {
 
 TEST(RefBookWindows, AnAddedModuleAndADeletedFittingReachTheirBooks) {
     TempDir dir;
-    AppState s = booksIn(dir, kAccessAdmin);
+    AppState s = test::factoryBooksIn(dir, kAccessAdmin);
     RecordingUi ui;
     {
         TForm7 form(s, ui);
@@ -434,7 +422,7 @@ TEST(RefBookWindows, AnAddedModuleAndADeletedFittingReachTheirBooks) {
 
 TEST(RefBookWindows, TheAgentWindowOffersOnlyChangeInThePlaceOfAdd) {
     TempDir dir;
-    AppState s = booksIn(dir, kAccessAdmin);
+    AppState s = test::factoryBooksIn(dir, kAccessAdmin);
     RecordingUi ui;
     TForm5 form(s, ui);
     form.show();
@@ -448,7 +436,7 @@ TEST(RefBookWindows, TheAgentWindowOffersOnlyChangeInThePlaceOfAdd) {
 
 TEST(RefBookWindows, ABookThatCannotBeWrittenKeepsTheWindowOpenWithItsChanges) {
     TempDir dir;
-    AppState s = booksIn(dir, kAccessAdmin);
+    AppState s = test::factoryBooksIn(dir, kAccessAdmin);
     const std::string original = bytesOf(dir / kRukavFile);
     fs::remove(dir / kRukavFile);
     fs::create_directory(dir / kRukavFile); // refuses every write, also to root
@@ -598,7 +586,7 @@ void expectNamed(QWidget* window) {
 
 TEST(RefBookWindows, EveryControlIsNamedForAccessibilityClients) {
     TempDir dir;
-    AppState s = booksIn(dir, kAccessAdmin);
+    AppState s = test::factoryBooksIn(dir, kAccessAdmin);
     RecordingUi ui;
     for (const Member& m : members()) {
         SCOPED_TRACE(m.caption);
@@ -638,7 +626,7 @@ TEST(RefBookWindows, EveryControlIsNamedForAccessibilityClients) {
 // editor leaves the book; the item's box can be read, not changed; the book file holds what was saved.
 TEST(RefBookWindows, TheAssortmentGainsAndLosesEntriesThroughItsEditor) {
     TempDir dir;
-    AppState s = booksIn(dir, kAccessAdmin);
+    AppState s = test::factoryBooksIn(dir, kAccessAdmin);
     RecordingUi ui;
     TListSortament form(s, ui);
     form.show();
@@ -698,7 +686,7 @@ TEST(RefBookWindows, TheAssortmentGainsAndLosesEntriesThroughItsEditor) {
 TEST(RefBookWindows, ADamagedAssortmentIsRefusedWithAMessage) {
     TempDir dir;
     ASSERT_TRUE(writeFileAtomically(dir / kSortamentFile, "VELKOR-SORTAMENT 1\npipe\tabc\tx\t1\n"));
-    AppState s = booksIn(dir, kAccessAdmin);
+    AppState s = test::factoryBooksIn(dir, kAccessAdmin);
     EXPECT_FALSE(s.sortamentFault.empty());
     RecordingUi ui;
     TListSortament form(s, ui);
@@ -714,7 +702,7 @@ TEST(RefBookWindows, ADamagedAssortmentIsRefusedWithAMessage) {
 
 TEST(RefBookWindows, TheMenuEntryOpensTheWindowModally) {
     TempDir dir;
-    AppState s = booksIn(dir, kAccessUser);
+    AppState s = test::factoryBooksIn(dir, kAccessUser);
     RecordingUi ui;
     QString caption;
     const char* className = nullptr;
