@@ -3,6 +3,7 @@
 #include "EditorTestSupport.h"
 #include "TestSupport.h"
 #include "core/SafeFile.h"
+#include "editor/ObjectFolderSupport.h"
 #include "editor/Startup.h"
 #include "objects/ObjectFile.h"
 
@@ -28,22 +29,7 @@ bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
-// A folder with the factory books and an object file holding one calculated object.
-class CliFailures : public ::testing::Test {
-protected:
-    CliFailures() {
-        test::CurrentDir here(dir.path());
-        RecordingUi ui;
-        EXPECT_TRUE(startUp(state, ui));
-        state.accessLevel = kAccessUser;
-        ObjectList list;
-        list.push_back(test::calculatedOneModuleObject(state));
-        saveObjects(dir / "objects.vlk", list);
-    }
-
-    test::TempDir dir;
-    AppState state;
-};
+class CliFailures : public test::CalculatedObjectFolder {};
 
 // An object file that is there but cannot be read is told and exits 1; it is never printed as an empty
 // list or opened in the editor, and it stays as it is.

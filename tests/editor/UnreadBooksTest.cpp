@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 #include "core/SafeFile.h"
 #include "editor/ObjectEditorModel.h"
+#include "editor/ObjectFolderSupport.h"
 #include "editor/Startup.h"
 #include "objects/ObjectFile.h"
 #include "refdata/RefBooks.h"
@@ -46,16 +47,10 @@ const char* troubleName(Trouble t) {
 
 // A folder with the factory books and an object file holding one calculated object with a network
 // (module type 4, the first hose, a nozzle on its section).
-class UnreadBooks : public ::testing::Test {
+class UnreadBooks : public test::CalculatedObjectFolder {
 protected:
     UnreadBooks() {
-        test::CurrentDir here(dir.path());
         RecordingUi ui;
-        EXPECT_TRUE(startUp(state, ui));
-        state.accessLevel = kAccessUser;
-        ObjectList list;
-        list.push_back(test::calculatedOneModuleObject(state));
-        saveObjects(dir / "objects.vlk", list);
         // The object as an unchanged opening and save leaves it (the editor's opening drops the results
         // of the calculations): from then on, an opening and a save with every book read change no byte.
         const std::string once = openAndSave(state, ui);
@@ -118,8 +113,6 @@ protected:
         return books;
     }
 
-    test::TempDir dir;
-    AppState state;
     std::string stored;
     std::string reference;
 };

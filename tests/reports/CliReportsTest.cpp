@@ -7,6 +7,7 @@
 #include "editor/EditorTestSupport.h"
 #include "editor/NetworkTabModel.h"
 #include "editor/ObjectEditorModel.h"
+#include "editor/ObjectFolderSupport.h"
 #include "editor/Startup.h"
 #include "objects/ObjectFile.h"
 #include "reports/HydraulicReport.h"
@@ -21,18 +22,9 @@
 namespace velkor {
 namespace {
 
-class CliReports : public ::testing::Test {
+class CliReports : public test::CalculatedObjectFolder {
 protected:
-    CliReports() {
-        test::CurrentDir here(dir.path());
-        RecordingUi ui;
-        EXPECT_TRUE(startUp(state, ui));
-        state.accessLevel = kAccessUser;
-        ObjectList list;
-        list.push_back(test::calculatedOneModuleObject(state));
-        saveObjects(dir / "objects.vlk", list);
-        stored = test::calculatedOneModuleObject(state);
-    }
+    CliReports() { stored = test::calculatedOneModuleObject(state); }
 
     // The same reports printed from the editor in this process, into `expected`.
     void printHere() {
@@ -50,9 +42,7 @@ protected:
         EXPECT_TRUE(ui.texts().empty()) << ui.texts().front();
     }
 
-    test::TempDir dir;
     test::TempDir expected;
-    AppState state;
     ObjectEntry stored;
 };
 
