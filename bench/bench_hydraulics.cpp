@@ -66,31 +66,41 @@ private:
     int m_count = 0;
 };
 
-void BM_RunHydraulics(benchmark::State& state) {
-    const int sections = static_cast<int>(state.range(0));
-    const AppState refs = test::factoryRefs();
-    TreeBuilder builder(sections);
+// Two modules feeding the network of `builder`, its zone's agent mass the one for which the nozzles
+// discharge in 30 s with CO2 at a = 1 / (sqrt(S) * 0.65 * f) = 330, where the reduced flow
+// (11 171 kg/(s*m2)) is just above its lower limit: M = q(a) * N * 30 / (a * sqrt(S) * 0.95).
+ObjectEntry benchObject(TreeBuilder& builder, const AppState& refs) {
     ObjectEntry object = test::singleModuleObject();
     object.header.moduleCount = 2;
     object.network->sections = test::listOf(builder.network());
     object.zones[0] = test::zone(1, builder.nozzles());
-    // The zone's agent mass for which the nozzles of this network discharge in 30 s with CO2 at
-    // a = 1 / (sqrt(S) * 0.65 * f) = 330, where the reduced flow (11 171 kg/(s*m2)) is just above its
-    // lower limit: M = q(a) * N * 30 / (a * sqrt(S) * 0.95).
     distributeCharacteristics(object, refs, test::kTestModulePosition, true);
-    const double s = object.zones[0].networkCharacteristic;
-    object.zones[0].mass = 1069 / std::sqrt(s) * builder.nozzles();
+    object.zones[0].mass = 1069 / std::sqrt(object.zones[0].networkCharacteristic) * builder.nozzles();
+    return object;
+}
 
-    const HydraulicsInputs inputs{"2", test::kTestModulePosition, "30", true, true};
+const HydraulicsInputs kBenchInputs{"2", test::kTestModulePosition, "30", true, true};
+
+// The nozzle-area estimate of the editor for the normative time of 30 s.
+HydraulicsHooks benchHooks(ObjectEntry& object) {
     HydraulicsHooks hooks;
-    hooks.recalcNozzleArea = [&] {
+    hooks.recalcNozzleArea = [&object] {
         ZoneRecord& z = object.zones[0];
         z.nozzleArea = roundUp(z.mass / object.header.agentReducedFlow * (1 / 0.65) / 30, 6);
     };
+    return hooks;
+}
+
+void BM_RunHydraulics(benchmark::State& state) {
+    const int sections = static_cast<int>(state.range(0));
+    const AppState refs = test::factoryRefs();
+    TreeBuilder builder(sections);
+    ObjectEntry object = benchObject(builder, refs);
+    const HydraulicsHooks hooks = benchHooks(object);
     RecordingUi ui;
     std::optional<HydraulicsResult> result;
     for (auto _ : state) {
-        result = runHydraulics(object, refs, inputs, ui, hooks);
+        result = runHydraulics(object, refs, kBenchInputs, ui, hooks);
         benchmark::DoNotOptimize(result);
     }
     state.SetComplexityN(builder.count());
@@ -110,20 +120,9 @@ void BM_DesignChecks(benchmark::State& state) {
     const int sections = static_cast<int>(state.range(0));
     const AppState refs = test::factoryRefs();
     TreeBuilder builder(sections);
-    ObjectEntry object = test::singleModuleObject();
-    object.header.moduleCount = 2;
-    object.network->sections = test::listOf(builder.network());
-    object.zones[0] = test::zone(1, builder.nozzles());
-    distributeCharacteristics(object, refs, test::kTestModulePosition, true);
-    object.zones[0].mass = 1069 / std::sqrt(object.zones[0].networkCharacteristic) * builder.nozzles();
-    const HydraulicsInputs inputs{"2", test::kTestModulePosition, "30", true, true};
-    HydraulicsHooks hooks;
-    hooks.recalcNozzleArea = [&] {
-        ZoneRecord& z = object.zones[0];
-        z.nozzleArea = roundUp(z.mass / object.header.agentReducedFlow * (1 / 0.65) / 30, 6);
-    };
+    ObjectEntry object = benchObject(builder, refs);
     RecordingUi ui;
-    const auto result = runHydraulics(object, refs, inputs, ui, hooks);
+    const auto result = runHydraulics(object, refs, kBenchInputs, ui, benchHooks(object));
     std::vector<DesignWarning> warnings;
     for (auto _ : state) {
         warnings = designChecks(object, refs, test::kTestModulePosition);
