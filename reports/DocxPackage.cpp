@@ -164,6 +164,12 @@ bool anyBorder(const Borders& b) {
     return b.top || b.left || b.bottom || b.right || b.insideH || b.insideV;
 }
 
+// The relationship of picture `index` from a part: in the document part rId1 is the styles and the
+// pictures follow; a header's or footer's own relationships hold only the pictures.
+std::string pictureRelId(std::size_t index, bool mainPart) {
+    return "rId" + std::to_string(index + (mainPart ? 2 : 1));
+}
+
 class PartWriter final {
 public:
     PartWriter(const Document& doc, bool mainPart, int& drawingIds)
@@ -197,10 +203,6 @@ public:
             node.append_child("w:bookmarkEnd").append_attribute("w:id") = bookmark;
         return node;
     }
-
-    // The relationship of picture `index` from the part being written: in the document part rId1 is the
-    // styles and the pictures follow; a header's or footer's own relationships hold only the pictures.
-    std::string pictureRelId(int index) const { return "rId" + std::to_string(index + (m_mainPart ? 2 : 1)); }
 
 private:
     void run(pugi::xml_node p, const Run& r) {
@@ -277,7 +279,8 @@ private:
         cNvPr.append_attribute("name") = ("image" + number + "." + p.extension).c_str();
         nv.append_child("pic:cNvPicPr");
         auto fill = pic.append_child("pic:blipFill");
-        fill.append_child("a:blip").append_attribute("r:embed") = pictureRelId(part.picture).c_str();
+        fill.append_child("a:blip").append_attribute("r:embed") =
+            pictureRelId(static_cast<std::size_t>(part.picture), m_mainPart).c_str();
         fill.append_child("a:stretch").append_child("a:fillRect");
         auto spPr = pic.append_child("pic:spPr");
         auto xfrm = spPr.append_child("a:xfrm");
@@ -717,6 +720,12 @@ std::string pictureTarget(const Document& doc, std::size_t i) {
     return "media/image" + std::to_string(i + 1) + "." + doc.pictures[i].extension;
 }
 
+// The relationships of a part to every picture of the document, under the ids its runs embed them by.
+void addPictures(Relationships& rels, const Document& doc, bool mainPart) {
+    for (std::size_t i = 0; i < doc.pictures.size(); ++i)
+        rels.add(pictureRelId(i, mainPart), std::string(kRelTypes) + "image", pictureTarget(doc, i));
+}
+
 // Packs the parts into a zip archive in memory.
 std::string zipPackage(const std::vector<std::pair<std::string, std::string_view>>& parts) {
     const VelkorError failure("Не удалось собрать документ Word.");
@@ -809,9 +818,7 @@ partViews(const Document& doc, std::vector<std::pair<std::string, std::string>>&
 
     Relationships documentRels;
     documentRels.add("rId1", std::string(kRelTypes) + "styles", "styles.xml");
-    for (std::size_t i = 0; i < doc.pictures.size(); ++i)
-        documentRels.add("rId" + std::to_string(i + 2), std::string(kRelTypes) + "image",
-                         pictureTarget(doc, i));
+    addPictures(documentRels, doc, true);
     for (const HeaderFooterPart& part : parts)
         documentRels.add(part.relId, std::string(kRelTypes) + (part.footer ? "footer" : "header"), part.name);
     if (doc.updateFieldsOnOpen)
@@ -832,9 +839,7 @@ partViews(const Document& doc, std::vector<std::pair<std::string, std::string>>&
         out.emplace_back("word/" + part.name, headerFooterXml(doc, part, drawingIds));
         if (usesPictures(part.content)) {
             Relationships rels;
-            for (std::size_t i = 0; i < doc.pictures.size(); ++i)
-                rels.add("rId" + std::to_string(i + 1), std::string(kRelTypes) + "image",
-                         pictureTarget(doc, i));
+            addPictures(rels, doc, false);
             out.emplace_back("word/_rels/" + part.name + ".rels", rels.text());
         }
     }
