@@ -28,18 +28,19 @@ constexpr double kEmuPerPoint = 12700;
 // The font of text that nobody set a font for (Word's own default).
 constexpr const char* kDefaultFont = "Calibri";
 
+// What one XML part holds that its root must declare.
+struct PartNeeds {
+    bool pictures = false;
+    bool shapes = false;
+};
+
 // A header or footer part of the package.
 struct HeaderFooterPart {
     const HeaderFooter* content; // nullptr: an empty one, so that the page does not take another's
     bool footer;
     std::string name; // "header1.xml"
     std::string relId;
-};
-
-// What one XML part holds that its root must declare.
-struct PartNeeds {
-    bool pictures = false;
-    bool shapes = false;
+    PartNeeds needs; // of its content: its root's namespaces, and its own relationships to the pictures
 };
 
 void needsOf(const Paragraph& p, PartNeeds& needs) {
@@ -578,10 +579,7 @@ std::string documentXml(const Document& doc, const std::vector<HeaderFooterPart>
 std::string headerFooterXml(const Document& doc, const HeaderFooterPart& part, int& drawingIds) {
     pugi::xml_document xml;
     auto root = startXml(xml, part.footer ? "w:ftr" : "w:hdr", kNsW);
-    PartNeeds needs;
-    if (part.content)
-        needsOf(part.content->blocks, needs);
-    declareNamespaces(root, needs, false);
+    declareNamespaces(root, part.needs, false);
     PartWriter writer(doc, false, drawingIds);
     if (part.content)
         writer.blocks(root, part.content->blocks);
@@ -592,13 +590,6 @@ std::string headerFooterXml(const Document& doc, const HeaderFooterPart& part, i
     else if (!std::holds_alternative<Paragraph>(part.content->blocks.back()))
         thinParagraph(root);
     return xmlText(xml);
-}
-
-bool usesPictures(const HeaderFooter* content) {
-    PartNeeds needs;
-    if (content)
-        needsOf(content->blocks, needs);
-    return needs.pictures;
 }
 
 void styleXml(pugi::xml_node root, const Style& s) {
@@ -802,7 +793,9 @@ partViews(const Document& doc, std::vector<std::pair<std::string, std::string>>&
         const int number = footer ? ++footers : ++headers;
         parts.push_back({content ? &*content : nullptr, footer,
                          (footer ? "footer" : "header") + std::to_string(number) + ".xml",
-                         "rId" + std::to_string(parts.size() + doc.pictures.size() + 2)});
+                         "rId" + std::to_string(parts.size() + doc.pictures.size() + 2), PartNeeds{}});
+        if (content)
+            needsOf(content->blocks, parts.back().needs);
     };
     for (const Section& s : doc.sections) {
         if (hasHeadersOrFooters(s)) {
@@ -837,7 +830,7 @@ partViews(const Document& doc, std::vector<std::pair<std::string, std::string>>&
     };
     for (const HeaderFooterPart& part : parts) {
         out.emplace_back("word/" + part.name, headerFooterXml(doc, part, drawingIds));
-        if (usesPictures(part.content)) {
+        if (part.needs.pictures) {
             Relationships rels;
             addPictures(rels, doc, false);
             out.emplace_back("word/_rels/" + part.name + ".rels", rels.text());
