@@ -28,18 +28,19 @@ constexpr double kEmuPerPoint = 12700;
 // The font of text that nobody set a font for (Word's own default).
 constexpr const char* kDefaultFont = "Calibri";
 
+// What one XML part holds that its root must declare.
+struct PartNeeds {
+    bool pictures = false;
+    bool shapes = false;
+};
+
 // A header or footer part of the package.
 struct HeaderFooterPart {
     const HeaderFooter* content; // nullptr: an empty one, so that the page does not take another's
     bool footer;
     std::string name; // "header1.xml"
     std::string relId;
-};
-
-// What one XML part holds that its root must declare.
-struct PartNeeds {
-    bool pictures = false;
-    bool shapes = false;
+    PartNeeds needs; // of its content: its root's namespaces, and its own relationships to the pictures
 };
 
 void needsOf(const Paragraph& p, PartNeeds& needs) {
@@ -164,6 +165,12 @@ bool anyBorder(const Borders& b) {
     return b.top || b.left || b.bottom || b.right || b.insideH || b.insideV;
 }
 
+// The relationship of picture `index` from a part: in the document part rId1 is the styles and the
+// pictures follow; a header's or footer's own relationships hold only the pictures.
+std::string pictureRelId(std::size_t index, bool mainPart) {
+    return "rId" + std::to_string(index + (mainPart ? 2 : 1));
+}
+
 class PartWriter final {
 public:
     PartWriter(const Document& doc, bool mainPart, int& drawingIds)
@@ -197,10 +204,6 @@ public:
             node.append_child("w:bookmarkEnd").append_attribute("w:id") = bookmark;
         return node;
     }
-
-    // The relationship of picture `index` from the part being written: in the document part rId1 is the
-    // styles and the pictures follow; a header's or footer's own relationships hold only the pictures.
-    std::string pictureRelId(int index) const { return "rId" + std::to_string(index + (m_mainPart ? 2 : 1)); }
 
 private:
     void run(pugi::xml_node p, const Run& r) {
@@ -277,7 +280,8 @@ private:
         cNvPr.append_attribute("name") = ("image" + number + "." + p.extension).c_str();
         nv.append_child("pic:cNvPicPr");
         auto fill = pic.append_child("pic:blipFill");
-        fill.append_child("a:blip").append_attribute("r:embed") = pictureRelId(part.picture).c_str();
+        fill.append_child("a:blip").append_attribute("r:embed") =
+            pictureRelId(static_cast<std::size_t>(part.picture), m_mainPart).c_str();
         fill.append_child("a:stretch").append_child("a:fillRect");
         auto spPr = pic.append_child("pic:spPr");
         auto xfrm = spPr.append_child("a:xfrm");
@@ -575,10 +579,7 @@ std::string documentXml(const Document& doc, const std::vector<HeaderFooterPart>
 std::string headerFooterXml(const Document& doc, const HeaderFooterPart& part, int& drawingIds) {
     pugi::xml_document xml;
     auto root = startXml(xml, part.footer ? "w:ftr" : "w:hdr", kNsW);
-    PartNeeds needs;
-    if (part.content)
-        needsOf(part.content->blocks, needs);
-    declareNamespaces(root, needs, false);
+    declareNamespaces(root, part.needs, false);
     PartWriter writer(doc, false, drawingIds);
     if (part.content)
         writer.blocks(root, part.content->blocks);
@@ -589,13 +590,6 @@ std::string headerFooterXml(const Document& doc, const HeaderFooterPart& part, i
     else if (!std::holds_alternative<Paragraph>(part.content->blocks.back()))
         thinParagraph(root);
     return xmlText(xml);
-}
-
-bool usesPictures(const HeaderFooter* content) {
-    PartNeeds needs;
-    if (content)
-        needsOf(content->blocks, needs);
-    return needs.pictures;
 }
 
 void styleXml(pugi::xml_node root, const Style& s) {
@@ -717,6 +711,12 @@ std::string pictureTarget(const Document& doc, std::size_t i) {
     return "media/image" + std::to_string(i + 1) + "." + doc.pictures[i].extension;
 }
 
+// The relationships of a part to every picture of the document, under the ids its runs embed them by.
+void addPictures(Relationships& rels, const Document& doc, bool mainPart) {
+    for (std::size_t i = 0; i < doc.pictures.size(); ++i)
+        rels.add(pictureRelId(i, mainPart), std::string(kRelTypes) + "image", pictureTarget(doc, i));
+}
+
 // Packs the parts into a zip archive in memory.
 std::string zipPackage(const std::vector<std::pair<std::string, std::string_view>>& parts) {
     const VelkorError failure("Не удалось собрать документ Word.");
@@ -793,7 +793,9 @@ partViews(const Document& doc, std::vector<std::pair<std::string, std::string>>&
         const int number = footer ? ++footers : ++headers;
         parts.push_back({content ? &*content : nullptr, footer,
                          (footer ? "footer" : "header") + std::to_string(number) + ".xml",
-                         "rId" + std::to_string(parts.size() + doc.pictures.size() + 2)});
+                         "rId" + std::to_string(parts.size() + doc.pictures.size() + 2), PartNeeds{}});
+        if (content)
+            needsOf(content->blocks, parts.back().needs);
     };
     for (const Section& s : doc.sections) {
         if (hasHeadersOrFooters(s)) {
@@ -809,9 +811,7 @@ partViews(const Document& doc, std::vector<std::pair<std::string, std::string>>&
 
     Relationships documentRels;
     documentRels.add("rId1", std::string(kRelTypes) + "styles", "styles.xml");
-    for (std::size_t i = 0; i < doc.pictures.size(); ++i)
-        documentRels.add("rId" + std::to_string(i + 2), std::string(kRelTypes) + "image",
-                         pictureTarget(doc, i));
+    addPictures(documentRels, doc, true);
     for (const HeaderFooterPart& part : parts)
         documentRels.add(part.relId, std::string(kRelTypes) + (part.footer ? "footer" : "header"), part.name);
     if (doc.updateFieldsOnOpen)
@@ -830,11 +830,9 @@ partViews(const Document& doc, std::vector<std::pair<std::string, std::string>>&
     };
     for (const HeaderFooterPart& part : parts) {
         out.emplace_back("word/" + part.name, headerFooterXml(doc, part, drawingIds));
-        if (usesPictures(part.content)) {
+        if (part.needs.pictures) {
             Relationships rels;
-            for (std::size_t i = 0; i < doc.pictures.size(); ++i)
-                rels.add("rId" + std::to_string(i + 1), std::string(kRelTypes) + "image",
-                         pictureTarget(doc, i));
+            addPictures(rels, doc, false);
             out.emplace_back("word/_rels/" + part.name + ".rels", rels.text());
         }
     }

@@ -400,13 +400,7 @@ std::string partsText(const std::vector<PartRow>& rows, const PartsReportInputs&
 
 void writePartsText(const std::vector<PartRow>& rows, const PartsReportInputs& inputs, UserInterface& ui,
                     const std::string& fileName) {
-    std::string bytes;
-    for (const char c : toCp1251(partsText(rows, inputs))) {
-        if (c == '\n')
-            bytes += '\r';
-        bytes += c;
-    }
-    if (!writeFileAtomically(fileName + ".txt", bytes))
+    if (!writeFileAtomically(fileName + ".txt", withCrLf(toCp1251(partsText(rows, inputs)))))
         ui.message(kFileOpenError);
 }
 

@@ -7,6 +7,7 @@
 #include "core/File1.h"
 #include "core/UserInterface.h"
 #include "editor/ObjectEditorModel.h"
+#include "model/Records.h"
 #include "reports/ResultFigures.h"
 
 #include <algorithm>
@@ -21,8 +22,6 @@
 namespace velkor {
 
 namespace {
-
-constexpr std::int32_t kNozzle = 0;
 
 bool isTee(std::int32_t fitingIndex) {
     return fitingIndex == 2 || fitingIndex == 3;
@@ -50,7 +49,7 @@ void nozzleSections(const std::optional<SectionList>& sections, std::vector<cons
             continue;
         if (section->fittings)
             for (const FitingUse& use : *section->fittings)
-                if (use.fitingIndex == kNozzle) {
+                if (use.fitingIndex == kNozzleFiting) {
                     out.push_back(section.get());
                     break;
                 }
@@ -400,7 +399,7 @@ void lettersUsed(const std::optional<SectionList>& sections, std::set<std::int32
             for (const FitingUse& use : *s->fittings) {
                 if (isTee(use.fitingIndex))
                     tees = true;
-                else if (use.fitingIndex != kNozzle)
+                else if (use.fitingIndex != kNozzleFiting)
                     used.insert(use.fitingIndex);
             }
         lettersUsed(s->children, used, tees);
@@ -484,7 +483,7 @@ SectionMarks schematicSectionMarks(const SectionRecord& s, const std::vector<Fit
     const FitingUse* nozzle = nullptr;
     if (s.fittings) {
         for (const FitingUse& use : *s.fittings) {
-            if (use.fitingIndex == kNozzle) {
+            if (use.fitingIndex == kNozzleFiting) {
                 if (!nozzle)
                     nozzle = &use;
                 continue;

@@ -36,18 +36,6 @@ private:
     std::vector<std::string> m_held;
 };
 
-// The report text in Windows-1251 with "\n" line ends; every line break is written as CR LF.
-std::string withCrLf(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() + text.size() / 16);
-    for (const char c : text) {
-        if (c == '\n')
-            out.push_back('\r');
-        out.push_back(c);
-    }
-    return out;
-}
-
 void buildTextReport(const ObjectEntry& entry, const AppState& state, UserInterface& ui, std::string& out,
                      const ReportRemarks& remarks, const std::optional<VentFigures>& vent) {
     const bool admin = state.accessLevel == kAccessAdmin;
@@ -148,6 +136,17 @@ void buildTextReport(const ObjectEntry& entry, const AppState& state, UserInterf
 }
 
 } // namespace
+
+std::string withCrLf(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (const char c : text) {
+        if (c == '\n')
+            out.push_back('\r');
+        out.push_back(c);
+    }
+    return out;
+}
 
 void writeTextReport(const ObjectEntry& entry, const AppState& state, UserInterface& ui,
                      const std::string& fileName, const ReportRemarks& remarks,

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include <string>
+#include <string_view>
 
 namespace velkor {
 
@@ -17,6 +18,9 @@ class UserInterface;
 
 // The message when the text report's file cannot be written.
 inline constexpr const char* kFileOpenError = "Ошибка открытия файла";
+
+// A text with "\n" line ends as the text files are written: every line break CR LF.
+std::string withCrLf(std::string_view text);
 
 // Writes the text report of the hydraulic results of `entry` into fileName + ".txt" (Windows-1251, CR LF
 // line ends), the nozzle table with the pressure column at the administrator level. Every failure is
