@@ -91,18 +91,6 @@ void checkSectionSizes(const std::optional<SectionList>& sections) {
     }
 }
 
-// Nozzles of zone z on the section itself, summed wide so that counts from a damaged file cannot overflow.
-std::int64_t ownZoneNozzles(const SectionRecord& section, int z) {
-    std::int64_t count = 0;
-    if (section.fittings) {
-        for (const FitingUse& use : *section.fittings) {
-            if (use.fitingIndex == kNozzleFiting && use.zoneIndex == z)
-                count += use.count;
-        }
-    }
-    return count;
-}
-
 std::int64_t zoneNozzlesBelow(const SectionRecord& section, int z) {
     std::int64_t count = ownZoneNozzles(section, z);
     if (section.children) {
@@ -283,6 +271,17 @@ std::optional<HydraulicsResult> runSteps(ObjectEntry& object, const AppState& re
 }
 
 } // namespace
+
+std::int64_t ownZoneNozzles(const SectionRecord& section, int z) {
+    std::int64_t count = 0;
+    if (section.fittings) {
+        for (const FitingUse& use : *section.fittings) {
+            if (use.fitingIndex == kNozzleFiting && use.zoneIndex == z)
+                count += use.count;
+        }
+    }
+    return count;
+}
 
 std::string hydraulicsResultMessage(int result) {
     switch (result) {
