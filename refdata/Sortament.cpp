@@ -1,6 +1,7 @@
 #include "refdata/Sortament.h"
 
 #include "core/BoxText.h"
+#include "core/Cp1251.h"
 
 #include <algorithm>
 #include <charconv>
@@ -86,11 +87,6 @@ int utf8Chars(std::string_view s) {
     return chars;
 }
 
-template <std::size_t N> std::string fieldUtf8(const char (&field)[N]) {
-    const void* end = std::memchr(field, 0, N);
-    return std::string(field, end ? static_cast<const char*>(end) - field : N);
-}
-
 template <std::size_t N> void setFieldUtf8(char (&field)[N], std::string_view utf8, int chars) {
     const std::string text = firstChars(utf8, static_cast<std::size_t>(chars));
     std::memset(field, 0, N);
@@ -144,11 +140,11 @@ Key keyOf(const SortamentRecord& r) {
 } // namespace
 
 std::string sortamentItem(const SortamentRecord& r) {
-    return fieldUtf8(r.item);
+    return std::string(fieldBytes(r.item));
 }
 
 std::string sortamentDesignation(const SortamentRecord& r) {
-    return fieldUtf8(r.designation);
+    return std::string(fieldBytes(r.designation));
 }
 
 void setSortamentItem(SortamentRecord& r, std::string_view utf8) {
