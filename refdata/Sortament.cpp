@@ -288,14 +288,15 @@ std::vector<SortamentRecord> factorySortament() {
     return list;
 }
 
+bool isSortamentFor(const SortamentRecord& r, SortamentKind kind, double diameter, std::string_view item) {
+    return r.kind == kind && (kind == kSortamentPipe ? r.diameter == diameter : sortamentItem(r) == item);
+}
+
 const SortamentRecord* findSortament(const std::vector<SortamentRecord>& entries, SortamentKind kind,
                                      double diameter, std::string_view item) {
-    for (const SortamentRecord& r : entries) {
-        if (r.kind != kind)
-            continue;
-        if (kind == kSortamentPipe ? r.diameter == diameter : sortamentItem(r) == item)
+    for (const SortamentRecord& r : entries)
+        if (isSortamentFor(r, kind, diameter, item))
             return &r;
-    }
     return nullptr;
 }
 
