@@ -658,11 +658,11 @@ bool ObjectEditorModel::runOpening(const ObjectEntry* source, const CalendarDate
     // The module box for the source's agent (a new object: the first agent; refilled below). Without the
     // agent or module book the box stays empty, and an object keeps its stored module type.
     m_keptModuleIndex.reset();
-    const std::string modulesUnread =
-        unreadBookMessage(m_state, {kGotvFile, kBalonFile}, "тип модуля сохранен без изменений");
-    if (!modulesUnread.empty() && !source)
+    const bool modulesUnread =
+        m_state.unreadBooks.count(kGotvFile) != 0 || m_state.unreadBooks.count(kBalonFile) != 0;
+    if (modulesUnread && !source)
         throw VelkorError(unreadBookMessage(m_state, {kGotvFile, kBalonFile}, "новый объект создать нельзя"));
-    if (modulesUnread.empty()) {
+    if (!modulesUnread) {
         fillModuleBox(source ? source->header.agentIndex : 0);
     } else {
         m_moduleItems.clear();

@@ -44,6 +44,16 @@ std::string readOnlyNote(const std::string& holder) {
     return "Список открыт только для чтения: его изменяет " + holder + ".";
 }
 
+namespace {
+
+// The note of a list only read because something that is not a file stands in its lock's place.
+std::string lockNotAFileNote(const std::string& what) {
+    return "Список объектов открыт только для чтения: на месте файла блокировки стоит " + what +
+           ". Изменения не сохранены.";
+}
+
+} // namespace
+
 bool ObjectListModel::open() {
     m_ready = false;
     m_modified = false;
@@ -78,8 +88,7 @@ bool ObjectListModel::open() {
         // Without a lock other copies would not know: the list is only read.
         m_ui.message(lockNotAFileText(m_state.objectFilePath, lock.what));
         m_readOnly = true;
-        m_readOnlyText = "Список объектов открыт только для чтения: на месте файла блокировки стоит " +
-                         lock.what + ". Изменения не сохранены.";
+        m_readOnlyText = lockNotAFileNote(lock.what);
         break;
     case EditLockState::Kind::Foreign:
         if (lock.recent)
@@ -97,9 +106,7 @@ bool ObjectListModel::open() {
                 now.kind == EditLockState::Kind::NotAFile) {
                 m_ui.message(lockNotAFileText(m_state.objectFilePath, now.what));
                 m_readOnly = true;
-                m_readOnlyText =
-                    "Список объектов открыт только для чтения: на месте файла блокировки стоит " + now.what +
-                    ". Изменения не сохранены.";
+                m_readOnlyText = lockNotAFileNote(now.what);
             }
         }
         m_objects = loadObjects(m_state.objectFilePath, &m_loaded);

@@ -338,19 +338,15 @@ std::vector<SortamentRow> sortamentRows(const AppState& state) {
     std::vector<bool> shown(state.sortamentList.size(), false);
     auto add = [&](SortamentKind kind, double diameter, const std::string& item, const std::string& label) {
         const SortamentRecord key = sortamentEntry(kind, diameter, item);
+        const std::string keyItem = sortamentItem(key);
         // A book that names an item twice shows it once.
         for (const SortamentRow& r : rows)
-            if (r.entry.kind == kind &&
-                (kind == kSortamentPipe ? r.entry.diameter == diameter
-                                        : sortamentItem(r.entry) == sortamentItem(key)))
+            if (isSortamentFor(r.entry, kind, diameter, keyItem))
                 return;
         rows.push_back(rowOf(state.sortamentList, key, label));
-        for (std::size_t i = 0; i < state.sortamentList.size(); ++i) {
-            const SortamentRecord& e = state.sortamentList[i];
-            if (e.kind == kind &&
-                (kind == kSortamentPipe ? e.diameter == diameter : sortamentItem(e) == sortamentItem(key)))
+        for (std::size_t i = 0; i < state.sortamentList.size(); ++i)
+            if (isSortamentFor(state.sortamentList[i], kind, diameter, keyItem))
                 shown[i] = true;
-        }
     };
     // The entries the books no longer name, after their kind's items.
     auto orphans = [&](SortamentKind kind, const char* what) {

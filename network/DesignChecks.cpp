@@ -40,16 +40,6 @@ double circleDiameter(double a) {
     return std::sqrt(4 * a / std::numbers::pi);
 }
 
-// Nozzles of zone z on the section itself.
-long long ownNozzles(const SectionRecord& section, std::int32_t z) {
-    long long n = 0;
-    if (section.fittings)
-        for (const FitingUse& use : *section.fittings)
-            if (use.fitingIndex == kNozzleFiting && use.zoneIndex == z)
-                n += use.count;
-    return n;
-}
-
 // Depth first over the network: the orifice check of every section carrying the first zone's nozzles,
 // and the count of those nozzles.
 void walkNozzles(const std::optional<SectionList>& sections, const ZoneRecord& zone, double orificeArea,
@@ -59,7 +49,7 @@ void walkNozzles(const std::optional<SectionList>& sections, const ZoneRecord& z
     for (const auto& section : *sections) {
         if (!section)
             continue;
-        const long long own = ownNozzles(*section, 0);
+        const long long own = ownZoneNozzles(*section, 0);
         count += own;
         const double pipe = circleArea(section->diameter);
         if (own > 0 && orificeArea > kOrificePipeShare * pipe) {

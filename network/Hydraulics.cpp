@@ -4,6 +4,7 @@
 #include "core/File1.h"
 #include "core/ListIndex.h"
 #include "network/NetworkValidation.h"
+#include "objects/MassCalc.h"
 
 #include <cmath>
 #include <cstdint>
@@ -17,7 +18,6 @@ namespace {
 
 // Constants of the method.
 constexpr double kPi = 3.14159;                   // pi as the method takes it, in every area and volume
-constexpr double kDischargeCoefficient = 0.65;    // discharge coefficient of a nozzle
 constexpr double kLocalResistanceLength = 76.4;   // equivalent pipe length of a local resistance
 constexpr double kEquivLengthExponent = 1.25;     // diameter exponent in equivalent lengths
 constexpr double kCharacteristicExponent = 5.25;  // diameter exponent in characteristics
@@ -36,7 +36,7 @@ constexpr double kHoseLengthUnit = 0.001;         // m per mm: hose lengths are 
 
 constexpr const char* kNoHoseMessage = "Для батареи должен быть указан рукав высокого давления.";
 constexpr const char* kNoZoneMessage = "В объекте не задана ни одна зона";
-constexpr const char* kNoNozzlesMessage = "Кол-во насадок зоны должно быть больше 0!";
+constexpr const char* kNoZoneNozzlesMessage = "Кол-во насадок зоны должно быть больше 0!";
 
 // The name of a section in the failure messages of the calculation.
 std::string sectionName(const SectionRecord& section) {
@@ -89,18 +89,6 @@ void checkSectionSizes(const std::optional<SectionList>& sections) {
             throw VelkorError(sectionName(*section) + ": диаметр трубопровода не может быть отрицательным");
         checkSectionSizes(section->children);
     }
-}
-
-// Nozzles of zone z on the section itself, summed wide so that counts from a damaged file cannot overflow.
-std::int64_t ownZoneNozzles(const SectionRecord& section, int z) {
-    std::int64_t count = 0;
-    if (section.fittings) {
-        for (const FitingUse& use : *section.fittings) {
-            if (use.fitingIndex == kNozzleFiting && use.zoneIndex == z)
-                count += use.count;
-        }
-    }
-    return count;
 }
 
 std::int64_t zoneNozzlesBelow(const SectionRecord& section, int z) {
@@ -212,7 +200,7 @@ public:
             use.characteristic = m;
             ZoneRecord& zone = itemAt(m_zones, m_z, kZoneListName);
             if (zone.nozzleCount == 0)
-                fail(kNoNozzlesMessage);
+                fail(kNoZoneNozzlesMessage);
             zone.networkCharacteristic =
                 requireFinite(zone.networkCharacteristic + m / zone.nozzleCount, "характеристика сети");
         }
@@ -283,6 +271,17 @@ std::optional<HydraulicsResult> runSteps(ObjectEntry& object, const AppState& re
 }
 
 } // namespace
+
+std::int64_t ownZoneNozzles(const SectionRecord& section, int z) {
+    std::int64_t count = 0;
+    if (section.fittings) {
+        for (const FitingUse& use : *section.fittings) {
+            if (use.fitingIndex == kNozzleFiting && use.zoneIndex == z)
+                count += use.count;
+        }
+    }
+    return count;
+}
 
 std::string hydraulicsResultMessage(int result) {
     switch (result) {
@@ -505,14 +504,14 @@ HydraulicsResult fitNozzleArea(ZoneRecord& zone, const ObjectRecord& header,
         if (area < kMinNozzleArea)
             return HydraulicsResult::ReducedFlowOutOfLimits;
         if (zone.nozzleCount == 0)
-            throw VelkorError(kNoNozzlesMessage);
+            throw VelkorError(kNoZoneNozzlesMessage);
         const double oneNozzle = area / zone.nozzleCount; // f, m2
         const double q =
             calcReducedFlow(gotvList, header.agentIndex, zone.networkCharacteristic, oneNozzle, ui);
         if (q < minReducedFlow)
             return HydraulicsResult::ReducedFlowOutOfLimits;
         // Agent flow of the zone, kg/s, and the time to discharge 95 % of its mass, s.
-        const double flow = q * kDischargeCoefficient * area;
+        const double flow = q * kNozzleDischargeCoefficient * area;
         if (flow == 0)
             throw VelkorError("Ошибка вычисления: деление на ноль, расход ГОТВ равен 0");
         time = requireFinite(kDischargedShare * zone.mass / flow, "время выпуска ГОТВ");
@@ -541,7 +540,7 @@ double calcReducedFlow(const std::vector<GotvRecord>& gotvList, std::int32_t age
             throw VelkorError(
                 "Ошибка расчета приведенного расхода: деление на ноль, площадь насадка равна 0");
         // a = 1 / (sqrt(S) * mu * f); q by the agent's cubic law, kg/(s*m2).
-        const double a = 1 / (std::sqrt(S) * (kDischargeCoefficient * f));
+        const double a = 1 / (std::sqrt(S) * (kNozzleDischargeCoefficient * f));
         const double q = agent.coefA + agent.coefB * a + agent.coefC * a * a + agent.coefD * a * a * a;
         return requireFinite(q, "приведенный расход");
     } catch (const std::exception& e) {
@@ -555,7 +554,7 @@ double calcNozzlePressure(const std::vector<GotvRecord>& gotvList, std::int32_t 
     try {
         const GotvRecord& agent = itemAt(gotvList, agentIndex, kAgentListName);
         // y = (mu * f * q)^2 * S; pressure in front of the nozzle by the agent's quadratic law, MPa.
-        const double flow = kDischargeCoefficient * f * q;
+        const double flow = kNozzleDischargeCoefficient * f * q;
         const double y = flow * flow * S;
         const double p = agent.coefA1 + agent.coefB1 * y + agent.coefC1 * y * y;
         return requireFinite(p, "давление перед насадком");

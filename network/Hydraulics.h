@@ -27,6 +27,10 @@ enum class HydraulicsResult : int {
 // The warning-box text of a result: empty for Success, "Unknown ERROR" for a code without a text.
 std::string hydraulicsResultMessage(int result);
 
+// Nozzles of zone z on the section itself (not below it), summed wide so that counts from a damaged file
+// cannot overflow.
+std::int64_t ownZoneNozzles(const SectionRecord& section, int z);
+
 // What the hydraulic calculation reads from the object editor's boxes.
 struct HydraulicsInputs {
     std::string moduleCountText; // module count box ("Количество модулей"), read by the network check

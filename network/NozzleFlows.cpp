@@ -4,6 +4,7 @@
 #include "core/Errors.h"
 #include "core/ListIndex.h"
 #include "network/Hydraulics.h"
+#include "objects/MassCalc.h"
 
 #include <cmath>
 
@@ -11,9 +12,8 @@ namespace velkor {
 
 namespace {
 
-// The discharge coefficient of a nozzle, and the share of the zone's agent that the discharge time
-// covers (the mass through a nozzle is reckoned for the whole agent: 1 / 0.95).
-constexpr double kDischargeCoefficient = 0.65;
+// The share of the zone's agent that the discharge time covers (the mass through a nozzle is reckoned
+// for the whole agent: 1 / 0.95).
 constexpr double kFullDischarge = 1.0526315789473684;
 
 const ZoneRecord& zoneOf(const ObjectEntry& entry, std::int32_t index) {
@@ -65,7 +65,8 @@ void evaluateNozzles(const ObjectEntry& entry, const std::vector<GotvRecord>& go
         // The opening area of one nozzle, m2.
         const double f = reportQuotient(zone.nozzleArea, zone.nozzleCount);
         const double q = calcReducedFlow(gotvList, agentIndex, row.characteristic, f, ui);
-        row.nozzleMass = reportFinite(kDischargeCoefficient * q * f * zone.dischargeTime * kFullDischarge);
+        row.nozzleMass =
+            reportFinite(kNozzleDischargeCoefficient * q * f * zone.dischargeTime * kFullDischarge);
         row.pressure = reportFinite(calcNozzlePressure(gotvList, agentIndex, q, row.characteristic, f, ui));
     }
 }

@@ -1,5 +1,8 @@
 #include "refdata/Sortament.h"
 
+#include "core/BoxText.h"
+#include "core/Cp1251.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -84,24 +87,8 @@ int utf8Chars(std::string_view s) {
     return chars;
 }
 
-// The first `chars` characters of a valid UTF-8 text.
-std::string firstUtf8(std::string_view s, int chars) {
-    std::size_t i = 0;
-    for (int k = 0; k < chars && i < s.size(); ++k) {
-        ++i;
-        while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80)
-            ++i;
-    }
-    return std::string(s.substr(0, i));
-}
-
-template <std::size_t N> std::string fieldUtf8(const char (&field)[N]) {
-    const void* end = std::memchr(field, 0, N);
-    return std::string(field, end ? static_cast<const char*>(end) - field : N);
-}
-
 template <std::size_t N> void setFieldUtf8(char (&field)[N], std::string_view utf8, int chars) {
-    const std::string text = firstUtf8(utf8, chars);
+    const std::string text = firstChars(utf8, static_cast<std::size_t>(chars));
     std::memset(field, 0, N);
     std::memcpy(field, text.data(), std::min(text.size(), N - 1));
 }
@@ -140,7 +127,7 @@ std::string quoted(std::string_view text) {
     const int chars = utf8Chars(text);
     if (chars < 0)
         return "(не в кодировке UTF-8)";
-    return "«" + firstUtf8(text, kShown) + (chars > kShown ? "…" : "") + "»";
+    return "«" + firstChars(text, kShown) + (chars > kShown ? "…" : "") + "»";
 }
 
 using Key = std::tuple<std::int32_t, double, std::string>;
@@ -153,11 +140,11 @@ Key keyOf(const SortamentRecord& r) {
 } // namespace
 
 std::string sortamentItem(const SortamentRecord& r) {
-    return fieldUtf8(r.item);
+    return std::string(fieldBytes(r.item));
 }
 
 std::string sortamentDesignation(const SortamentRecord& r) {
-    return fieldUtf8(r.designation);
+    return std::string(fieldBytes(r.designation));
 }
 
 void setSortamentItem(SortamentRecord& r, std::string_view utf8) {
@@ -301,14 +288,15 @@ std::vector<SortamentRecord> factorySortament() {
     return list;
 }
 
+bool isSortamentFor(const SortamentRecord& r, SortamentKind kind, double diameter, std::string_view item) {
+    return r.kind == kind && (kind == kSortamentPipe ? r.diameter == diameter : sortamentItem(r) == item);
+}
+
 const SortamentRecord* findSortament(const std::vector<SortamentRecord>& entries, SortamentKind kind,
                                      double diameter, std::string_view item) {
-    for (const SortamentRecord& r : entries) {
-        if (r.kind != kind)
-            continue;
-        if (kind == kSortamentPipe ? r.diameter == diameter : sortamentItem(r) == item)
+    for (const SortamentRecord& r : entries)
+        if (isSortamentFor(r, kind, diameter, item))
             return &r;
-    }
     return nullptr;
 }
 

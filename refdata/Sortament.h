@@ -50,6 +50,10 @@ std::string encodeSortament(const std::vector<SortamentRecord>& entries);
 // diameter, with its designation and mass of one metre. No module, hose or fitting entries.
 std::vector<SortamentRecord> factorySortament();
 
+// Whether the entry is the one of a pipe of inner diameter `diameter`, mm, or of a module, hose or fitting
+// of the name (UTF-8) as its book gives it.
+bool isSortamentFor(const SortamentRecord& r, SortamentKind kind, double diameter, std::string_view item);
+
 // The entry of a pipe of inner diameter `diameter`, mm, or of a module, hose or fitting of the name (UTF-8)
 // as its book gives it; nullptr when the book has none.
 const SortamentRecord* findSortament(const std::vector<SortamentRecord>& entries, SortamentKind kind,
