@@ -144,32 +144,41 @@ void noteRead(const AppState& state, const fs::path& path, bool whole = true) {
 // copy or program has changed it since this copy last read or wrote it; the file then stays as the
 // other left it. The write itself is checked against `now`, for a change made during the save.
 // `underLock` (when given) brings the bytes up to date with the file as it is under the save's lock.
-bool writeBook(const AppState& state, const fs::path& path, std::string bytes, const FileContents& now,
+bool writeBook(const AppState& state, const fs::path& path, std::string bytes, const FileContents& read,
                const std::function<void(std::string&)>& underLock = {}) {
-    if (now.status == ReadStatus::Read) {
-        const std::optional<std::uint64_t> seen = seenBook(state, path);
+    FileContents now = read;
+    // A change between that read and the save's lock that leaves the saved part as this copy saw it (a
+    // password changed in place) is read again and the save goes on; any other change refuses the save.
+    for (int attempt = 0;; ++attempt) {
+        const std::optional<std::uint64_t> seen =
+            now.status == ReadStatus::Read ? seenBook(state, path) : std::nullopt;
         if (seen && *seen != savedPartHash(path, now.bytes)) {
             errno = kFileChanged;
             return false;
         }
-    }
-    const FilePieces pieces{[&](const std::function<bool(std::string_view)>& put) {
-        if (underLock)
-            underLock(bytes);
-        return put(bytes);
-    }};
-    switch (writeFileChecked(path, pieces, &now.stamp)) {
-    case CheckedWrite::Written:
-        noteBook(state, path, bytes);
-        noteRead(state, path);
-        return true;
-    case CheckedWrite::Changed:
-        errno = kFileChanged;
+        const FilePieces pieces{[&](const std::function<bool(std::string_view)>& put) {
+            if (underLock)
+                underLock(bytes);
+            return put(bytes);
+        }};
+        switch (writeFileChecked(path, pieces, &now.stamp)) {
+        case CheckedWrite::Written:
+            noteBook(state, path, bytes);
+            noteRead(state, path);
+            return true;
+        case CheckedWrite::Changed:
+            if (seen && attempt < 2) {
+                now = readFile(path);
+                if (now.status == ReadStatus::Read)
+                    continue;
+            }
+            errno = kFileChanged;
+            return false;
+        case CheckedWrite::Failed:
+            break;
+        }
         return false;
-    case CheckedWrite::Failed:
-        break;
     }
-    return false;
 }
 
 void tell(BookLoad* how, BookLoadStatus status, int error = 0) {
